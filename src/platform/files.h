@@ -1,0 +1,94 @@
+#pragma once
+// Files and folders: the only way the core reaches the disk. Paths are Windows-form texts
+// ("\" separators, "X:\" drives); each implementation maps them to its native form at this
+// boundary. Every call returns a Windows-style error code (base/result.h); nothing keeps a
+// "last error" behind the caller's back.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/result.h"
+
+namespace varnel::platform {
+
+using base::Result;
+using base::Status;
+
+enum class Access { kRead, kWrite, kReadWrite };
+
+// What other openers of the same file may do meanwhile (Windows sharing modes).
+namespace share {
+inline constexpr unsigned kNone = 0;
+inline constexpr unsigned kRead = 1;
+inline constexpr unsigned kWrite = 2;
+inline constexpr unsigned kDelete = 4;
+}  // namespace share
+
+enum class Disposition {
+  kOpenExisting,  // fails with 2 (or 3) when missing
+  kCreateAlways,  // create, or truncate an existing file
+  kOpenAlways,    // open, or create when missing
+  kCreateNew,     // fails with 80 when it exists
+};
+
+enum class SeekFrom { kBegin, kCurrent, kEnd };
+
+// Windows file attribute bits.
+namespace attribute {
+inline constexpr uint32_t kReadOnly = 0x1;
+inline constexpr uint32_t kHidden = 0x2;
+inline constexpr uint32_t kSystem = 0x4;
+inline constexpr uint32_t kDirectory = 0x10;
+inline constexpr uint32_t kArchive = 0x20;
+inline constexpr uint32_t kNormal = 0x80;
+}  // namespace attribute
+
+// An open file. Reads and writes move the position; a short write is an error
+// (112 when the disk is full), never a silent partial success.
+class File : public base::ByteSource, public base::ByteSink {
+ public:
+  virtual Result<uint64_t> seek(int64_t offset, SeekFrom from) = 0;
+  virtual Result<uint64_t> position() = 0;
+  virtual Result<uint64_t> size() = 0;
+  // Sets the end of the file at the current position.
+  virtual Status truncate_here() = 0;
+  virtual Status flush() = 0;
+};
+
+struct FolderEntry {
+  std::string name;  // the component as it is spelled on disk
+  bool is_folder = false;
+  uint64_t size = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual Result<std::unique_ptr<File>> open(std::string_view path, Access access, unsigned share_mode,
+                                             Disposition disposition) = 0;
+  virtual bool file_exists(std::string_view path) = 0;
+  virtual bool folder_exists(std::string_view path) = 0;
+  virtual Result<uint64_t> file_size(std::string_view path) = 0;
+  virtual Status delete_file(std::string_view path) = 0;
+  // Replaces `to` when it exists (the last step of a new-file-then-rename write).
+  virtual Status rename(std::string_view from, std::string_view to) = 0;
+  virtual Result<uint32_t> attributes(std::string_view path) = 0;
+  virtual Status set_attributes(std::string_view path, uint32_t attributes) = 0;
+  // Creates the folder and every missing parent, with the spelling asked for.
+  virtual Status create_folders(std::string_view path) = 0;
+  // Removes an empty folder.
+  virtual Status remove_folder(std::string_view path) = 0;
+  virtual Result<std::vector<FolderEntry>> list(std::string_view folder) = 0;
+  // The path with every link resolved, in Windows form; the longest existing prefix is
+  // resolved and the missing rest appended unchanged.
+  virtual Result<std::string> resolve(std::string_view path) = 0;
+};
+
+// The file system of this machine (posix or win32), created once per process.
+FileSystem& native_file_system();
+
+}  // namespace varnel::platform
