@@ -1,0 +1,177 @@
+#pragma once
+// TRVActionManager: owns the package format. It finds the package behind its own program
+// file (ReadOffset), checks the whole package with the record kinds of its linked actions
+// before reading anything, hands the presentation records to their actions (LoadData),
+// runs the install records (Start) and writes the uninstall package while it does.
+//
+// Actions reach the manager through their ActionManager link and use the state below
+// directly; the manager references its actions but does not own them.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "engine/action.h"
+#include "engine/lang_source.h"
+#include "engine/package_source.h"
+#include "engine/record_kind.h"
+#include "platform/files.h"
+
+namespace varnel::inifiles {
+class TSPMemIniFile;
+}
+
+namespace varnel::engine {
+
+// 61 hyphen-minus characters between the readme's blocks.
+inline constexpr std::string_view kSeparatorLine = "-------------------------------------------------------------";
+
+// The manager's own messages in English, Russian, French and German.
+const std::vector<std::string>& manager_phrase_table();
+
+class TRVActionManager : public TRVLangSource {
+ public:
+  explicit TRVActionManager(platform::FileSystem& files = platform::native_file_system());
+  // Unlinks every action; a finished uninstaller (not Installator, self-delete set, not
+  // silent) removes its own file.
+  ~TRVActionManager() override;
+  TRVActionManager(const TRVActionManager&) = delete;
+  TRVActionManager& operator=(const TRVActionManager&) = delete;
+
+  platform::FileSystem& files() { return files_; }
+
+  // --- properties ---
+  const std::string& rFileName() const { return file_name_; }
+  void wFileName(std::string path) { file_name_ = std::move(path); }  // opens nothing
+  const std::string& rGamePath() const { return game_path_; }
+  // Stores a non-empty value with a trailing "\", raises OnSetAccount and hands the two
+  // texts to SetAccount of every presentation action; an empty value raises nothing.
+  void wGamePath(std::string_view path);
+  const std::string& rCurrentLanguage() const { return current_language_; }
+  // A changed value is stored and SetLanguage runs on every presentation action.
+  void wCurrentLanguage(std::string_view language);
+  uint32_t rProgress() const { return progress_; }
+  // Adds `bytes` and raises OnProgress when the progress maximum is not 0.
+  void wProgress(uint32_t bytes);
+
+  bool AutoInstall = true;  // automatic install (true) or manual unpacking (false)
+  bool Installator = true;  // installer (true) or uninstaller (false); set by "V1"
+
+  // --- events ---
+  std::function<void(TRVAction& sender)> OnError;
+  std::function<void(TRVActionManager& sender)> OnFinish;
+  std::function<void(TRVActionManager& sender)> OnProgress;
+  std::function<void(TRVActionManager& sender, std::string& path, std::string& data)> OnSetAccount;
+  // Shows a task-modal error box (set by the application; nothing is shown without it).
+  std::function<void(const std::string& caption, const std::string& text)> ErrorBox;
+  // Shows an error box unless the silent flag is set: the one way actions report to the user.
+  void ShowErrorBox(const std::string& caption, const std::string& text);
+
+  // --- state shared with the actions ---
+  bool busy = false;                // Start is running
+  bool silent = false;              // another program controls the installer
+  bool create_uninstaller = false;  // this automatic install writes an uninstall package
+  bool self_delete = true;          // a finished uninstaller removes its own file
+  bool rollback_started = false;    // a step failed; stays set to the end of the run
+  bool rollback_pending = false;    // roll back before the next step
+  uint32_t undo_counter = 0;        // undo records written so far
+  std::string uninstall_file_name;  // full path of the uninstall package
+  std::vector<std::string> saved_files;   // targets already saved in this run
+  std::vector<std::string> readme_lines;  // the readme under construction
+  std::string game_name = "GTA San Andreas";
+  uint32_t game_number = 0;  // ID_GAME of "V1"
+  uint32_t mod_number = 0;   // ID_MOD
+  uint32_t mod_type = 0;     // TYPE_MOD
+  bool published = false;    // PUBLISH not 0
+
+  // The mod's texts and numbers, filled by the presentation records ("data.config").
+  inifiles::TSPMemIniFile& ModData() { return *mod_data_; }
+  // Entries actions record during a run ("data.ini": "ALL", "IMG", "DELETE_BEFORE_INSTALL").
+  inifiles::TSPMemIniFile& RunConfig() { return *run_config_; }
+
+  // --- registration ---
+  void AddAction(TRVAction* action, bool presentation);
+  void RemoveAction(TRVAction* action);
+  const std::vector<TRVAction*>& rPresentationList() const { return presentation_list_; }
+  const std::vector<TRVAction*>& rInstallList() const { return install_list_; }
+
+  // --- the package ---
+  // Opens the package read stream on FileName (sharing read and write) and positions it
+  // at the presentation count. False when the file cannot be opened, the trailer is 0 or
+  // larger than the file.
+  bool ReadOffset();
+  // ReadOffset, then walk_package with the kinds of the linked actions, then ReadData of
+  // each presentation record's action(s), reordering the presentation list into package
+  // order. A package that fails the check loads nothing; LoadError() says why.
+  void LoadData();
+  const base::Status& LoadError() const { return load_error_; }
+  // The map of the loaded package (valid after a LoadData without error).
+  const PackageIndex& Index() const { return index_; }
+  // Size of a file in bytes; 0 when it cannot be opened or does not fit 32 bits.
+  uint32_t FileSize(std::string_view path);
+
+  uint32_t rProgramSize() const { return program_size_; }
+  uint32_t rPackageEnd() const { return package_end_; }
+  uint32_t rPresentationCount() const { return presentation_count_; }
+  uint32_t rInstallCount() const { return install_count_; }
+  uint32_t rProgressMaximum() const { return progress_maximum_; }
+
+  // The payload of the record being handed to an action (in ReadData and InstallMod):
+  // bounded to that payload; in Start every byte consumed adds to Progress.
+  PackageSource& RecordPayload() { return *record_payload_; }
+
+  // --- the uninstall package ---
+  // Copies the program part of FileName into `out`.
+  base::Status WriteBaseProgramm(platform::File& out);
+  // Writes the presentation count as read and the records of the presentation actions
+  // whose GetDataSize is not 0, in list order; records the count position.
+  base::Status WriteDataHeaderProgramm(platform::File& out);
+  // Writes the trailer (the program size) at the current position.
+  base::Status WriteOffsetToData(platform::File& out);
+  // Whether undo records are being written (installer, automatic, create-uninstaller and
+  // the uninstall package open).
+  bool WritingUninstaller() const;
+  // Appends one undo record: kind byte, the link number, then what `payload` writes. On
+  // success the undo counter grows by one; on failure the partial record is cut off again
+  // so the uninstall package stays valid, and the error is returned.
+  base::Status WriteUndoRecord(uint8_t kind, uint32_t link,
+                               const std::function<base::Status(base::ByteSink& out)>& payload);
+
+  // --- the run ---
+  void Start();
+  // Closes the uninstall package in its current state: count, trailer, close.
+  void Reverse();
+
+ private:
+  base::Status CheckAndIndex();
+  void ReadPresentationRecords();
+  PackageSource& PayloadOf(const RecordEntry& entry, bool count_progress);
+  const RecordKind* KindFor(std::string_view identifier) const;
+
+  platform::FileSystem& files_;
+  std::string file_name_;
+  std::string game_path_;
+  std::string current_language_;
+  uint32_t progress_ = 0;
+  uint32_t package_end_ = 0;
+  uint32_t program_size_ = 0;
+  uint32_t count_position_ = 0;
+  uint32_t presentation_count_ = 0;
+  uint32_t install_count_ = 0;
+  uint32_t progress_maximum_ = 0;
+  std::unique_ptr<platform::File> package_stream_;
+  std::unique_ptr<platform::File> uninstall_stream_;
+  std::optional<PackageSource> record_payload_;
+  PackageIndex index_;
+  base::Status load_error_;
+  std::vector<TRVAction*> presentation_list_;
+  std::vector<TRVAction*> install_list_;
+  std::unique_ptr<inifiles::TSPMemIniFile> mod_data_;
+  std::unique_ptr<inifiles::TSPMemIniFile> run_config_;
+};
+
+}  // namespace varnel::engine
