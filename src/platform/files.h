@@ -60,8 +60,9 @@ class File : public base::ByteSource, public base::ByteSink {
 
 struct FolderEntry {
   std::string name;  // the component as it is spelled on disk
-  bool is_folder = false;
+  bool is_folder = false;  // for a link: whether its target is a folder
   uint64_t size = 0;
+  bool is_link = false;  // a symbolic link (Windows: a reparse point); walkers do not follow it
 };
 
 class FileSystem {

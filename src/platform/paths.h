@@ -20,7 +20,18 @@ base::Status check_relative_path(std::string_view relative);
 base::Result<std::string> join_inside(FileSystem& files, std::string_view folder, std::string_view relative);
 
 // A native path of this machine in Windows form ("/home/u/sa" -> "Z:\home\u\sa"), and back.
+// Drive Z: is the file-system root; a path inside a folder given to another drive letter is
+// written with that letter. A Windows-form path without a drive is relative to the working
+// folder, and "/x" is taken as the native "/x". Going to the native form, each component
+// that is missing under its exact name takes the spelling of the entry that matches it
+// ignoring case; the rest keeps the spelling asked for. The native path is empty for a text
+// that names no place here (an unmapped drive, a UNC or device path).
 std::string windows_path_from_native(std::string_view native);
 std::string native_path_from_windows(std::string_view windows);
+
+// Maps a drive letter other than Z: to a native folder; an empty folder removes the
+// mapping. The environment variable VARNEL_DRIVE_<letter> (VARNEL_DRIVE_C=/x/drive_c) sets
+// the starting value. Refused (87) for Z: and for a folder that is not absolute.
+base::Status set_drive_folder(char letter, std::string_view native_folder);
 
 }  // namespace varnel::platform

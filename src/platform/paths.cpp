@@ -1,0 +1,93 @@
+#include "platform/paths.h"
+
+#include <array>
+#include <vector>
+
+#include "base/path_text.h"
+#include "base/text.h"
+
+namespace varnel::platform {
+
+namespace {
+
+// Names that Windows opens as devices whatever folder they are in, with or without an
+// extension.
+constexpr std::array<std::string_view, 24> kDeviceNames = {
+    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",   "COM4",   "COM5", "COM6", "COM7", "COM8",
+    "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6",   "LPT7",   "LPT8", "LPT9", "CONIN$", "CONOUT$"};
+
+// Characters no Windows file name may hold; ":" would also name a drive or a data stream.
+constexpr std::string_view kForbiddenCharacters = "<>:\"|?*";
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kDelete = 0x7F;
+
+base::Error refused(std::string_view path, std::string_view why) {
+  return base::make_error(base::error::kInvalidName, "invalid path \"" + std::string(path) + "\": " + std::string(why));
+}
+
+bool is_separator(char c) { return c == '\\' || c == '/'; }
+
+bool is_device_name(std::string_view component) {
+  std::string_view stem = component.substr(0, component.find('.'));
+  while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  std::string upper = base::upper_utf8(stem);
+  for (std::string_view device : kDeviceNames) {
+    if (upper == device) return true;
+  }
+  return false;
+}
+
+std::vector<std::string> non_empty_components(std::string_view path) {
+  std::vector<std::string> components;
+  for (std::string& part : base::split_path(path)) {
+    if (!part.empty()) components.push_back(std::move(part));
+  }
+  return components;
+}
+
+bool is_inside(const std::vector<std::string>& folder, const std::vector<std::string>& target) {
+  if (target.size() < folder.size()) return false;
+  for (size_t i = 0; i < folder.size(); ++i) {
+    if (!base::equal_ignoring_case(folder[i], target[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+base::Status check_relative_path(std::string_view relative) {
+  if (relative.empty()) return refused(relative, "empty");
+  if (is_separator(relative.front())) return refused(relative, "not relative");
+  for (char c : relative) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < kFirstPrintable || byte == kDelete) return refused(relative, "control character");
+    if (kForbiddenCharacters.find(c) != std::string_view::npos) return refused(relative, "character not allowed in a name");
+  }
+  // One trailing separator is the folder form ("Torlane\"), not an empty component.
+  std::string_view body = relative;
+  if (is_separator(body.back())) body.remove_suffix(1);
+  for (const std::string& component : base::split_path(body)) {
+    if (component.empty()) return refused(relative, "empty component");
+    if (component == "." || component == "..") return refused(relative, "relative component");
+    if (component.back() == '.' || component.back() == ' ') return refused(relative, "component ends in a dot or a space");
+    if (is_device_name(component)) return refused(relative, "device name");
+  }
+  return {};
+}
+
+base::Result<std::string> join_inside(FileSystem& files, std::string_view folder, std::string_view relative) {
+  base::Status checked = check_relative_path(relative);
+  if (!checked) return checked.error();
+  std::string joined = base::join_path(folder, relative);
+
+  base::Result<std::string> resolved_folder = files.resolve(folder);
+  if (!resolved_folder) return resolved_folder.error();
+  base::Result<std::string> resolved_target = files.resolve(joined);
+  if (!resolved_target) return resolved_target.error();
+  if (!is_inside(non_empty_components(*resolved_folder), non_empty_components(*resolved_target))) {
+    return refused(relative, "leads outside \"" + std::string(folder) + "\"");
+  }
+  return joined;
+}
+
+}  // namespace varnel::platform

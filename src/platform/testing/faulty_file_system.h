@@ -1,0 +1,106 @@
+#pragma once
+// A file system for tests that passes every call to another one (normally the native one
+// over a temporary folder) and fails the calls it is told to: "the 3rd write", "every write
+// to a path containing gta3.img from the 2nd on", "the 7th call of any kind". It counts the
+// calls, so a test can run a scenario once, read how many steps it took, and then fail each
+// step in turn. Single-threaded; files it opens must not outlive it.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace varnel::platform::testing {
+
+enum class Operation {
+  kAny,  // every call that can fail (all below; file_exists and folder_exists cannot)
+  kOpen,
+  kRead,
+  kWrite,
+  kSeek,
+  kPosition,
+  kSize,
+  kTruncate,
+  kFlush,
+  kFileSize,
+  kDeleteFile,
+  kRename,
+  kAttributes,
+  kSetAttributes,
+  kCreateFolders,
+  kRemoveFolder,
+  kList,
+  kResolve,
+};
+
+inline constexpr size_t kOperationCount = static_cast<size_t>(Operation::kResolve) + 1;
+
+std::string_view operation_name(Operation operation);
+
+struct Fault {
+  Operation operation = Operation::kAny;
+  // The nth call that matches `operation` and `path_part`, counted from when the fault was
+  // added, fails (1 is the first).
+  uint64_t nth = 1;
+  // When not empty, only calls on paths containing this text, ignoring case, count; file
+  // calls go by the path the file was opened with, a rename by either of its paths.
+  std::string path_part;
+  uint32_t code = base::error::kDiskFull;
+  // A failing write first lets this many bytes through (a short write).
+  size_t bytes_before_failure = 0;
+  // Every matching call from the nth on fails, as a disk that stays full does.
+  bool sticky = false;
+};
+
+class FaultyFileSystem final : public FileSystem {
+ public:
+  explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
+
+  void add_fault(Fault fault);
+  void clear_faults();
+  // Calls made so far of one operation, or of all that can fail (kAny).
+  uint64_t calls(Operation operation = Operation::kAny) const;
+  // How many calls were failed on purpose so far.
+  uint64_t injected() const { return injected_; }
+  void reset_counts();
+
+  Result<std::unique_ptr<File>> open(std::string_view path, Access access, unsigned share_mode,
+                                     Disposition disposition) override;
+  bool file_exists(std::string_view path) override;
+  bool folder_exists(std::string_view path) override;
+  Result<uint64_t> file_size(std::string_view path) override;
+  Status delete_file(std::string_view path) override;
+  Status rename(std::string_view from, std::string_view to) override;
+  Result<uint32_t> attributes(std::string_view path) override;
+  Status set_attributes(std::string_view path, uint32_t attributes) override;
+  Status create_folders(std::string_view path) override;
+  Status remove_folder(std::string_view path) override;
+  Result<std::vector<FolderEntry>> list(std::string_view folder) override;
+  Result<std::string> resolve(std::string_view path) override;
+
+  struct Injected {
+    base::Error error;
+    size_t bytes_before_failure = 0;
+  };
+  // Counts one call and returns the failure to inject into it, if any; the files this
+  // opens report their calls here.
+  std::optional<Injected> count(Operation operation, std::string_view path, std::string_view other_path = {});
+
+ private:
+  struct ArmedFault {
+    Fault fault;
+    std::string upper_part;
+    uint64_t seen = 0;
+  };
+
+  FileSystem& inner_;
+  std::vector<ArmedFault> faults_;
+  std::array<uint64_t, kOperationCount> calls_{};
+  uint64_t injected_ = 0;
+};
+
+}  // namespace varnel::platform::testing
