@@ -83,6 +83,7 @@ class TRVActionManager : public TRVLangSource {
   std::vector<std::string> saved_files;   // targets already saved in this run
   std::vector<std::string> readme_lines;  // the readme under construction
   std::string game_name = "GTA San Andreas";
+  std::string site_address = "https://www.torlane.com/";  // the maker's home page
   uint32_t game_number = 0;  // ID_GAME of "V1"
   uint32_t mod_number = 0;   // ID_MOD
   uint32_t mod_type = 0;     // TYPE_MOD
@@ -142,11 +143,25 @@ class TRVActionManager : public TRVLangSource {
                                const std::function<base::Status(base::ByteSink& out)>& payload);
 
   // --- the run ---
+  // One run over the install records: automatic install, manual install or uninstall;
+  // a failed step of an automatic install turns it into the uninstall of the partly
+  // written uninstall package.
   void Start();
   // Closes the uninstall package in its current state: count, trailer, close.
   void Reverse();
 
+  // --- the readme of a manual install ---
+  void PrepareReadme();
+  // The numbered instructions of the actions that did work (section "ALL").
+  void WriteInstructions();
+  // Author block, site notice, then "readme.txt" and "Torlane.url" in GamePath.
+  void FinalizeReadme();
+
  private:
+  bool CreateUninstaller();
+  void CloseUninstaller();
+  bool RunInstallRecords();
+  void CleanVersionFolders();
   base::Status CheckAndIndex();
   void ReadPresentationRecords();
   PackageSource& PayloadOf(const RecordEntry& entry, bool count_progress);

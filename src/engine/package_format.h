@@ -35,6 +35,11 @@ std::string record_identifier(const RecordHeader& header);
 // that fits 32 bits ("N1" yes; "N", "N01x", "0" no).
 base::Result<RecordHeader> parse_record_identifier(std::string_view identifier);
 
+// Whether a file of `file_size` bytes whose trailer reads `program_size` can carry a
+// package at all: a trailer of 0, one beyond the file, or too few bytes left for the two
+// counts is refused with a message that begins "carries no mod package".
+base::Status check_package_bounds(uint64_t file_size, uint32_t program_size);
+
 base::Result<RecordHeader> read_record_header(base::ByteSource& source);
 base::Status write_record_header(base::ByteSink& sink, const RecordHeader& header);
 base::Result<uint32_t> read_count(base::ByteSource& source);

@@ -1,0 +1,211 @@
+// The package container: registration, finding and checking the package, loading the
+// presentation records, and the writers of the uninstall package.
+#include "engine/action_manager.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/package_format.h"
+#include "inifiles/mem_ini_file.h"
+
+namespace varnel::engine {
+
+using base::make_error;
+namespace error = base::error;
+
+namespace {
+
+constexpr std::string_view kModDataName = "data.config";
+constexpr std::string_view kRunConfigName = "data.ini";
+
+std::unique_ptr<inifiles::TSPMemIniFile> make_store(std::string_view name, platform::FileSystem& files) {
+  // The stores hold what this package says, never what a file in the working folder says.
+  return std::make_unique<inifiles::TSPMemIniFile>(std::string(name), inifiles::Load::kNone, files);
+}
+
+}  // namespace
+
+TRVActionManager::TRVActionManager(platform::FileSystem& files)
+    : files_(files), mod_data_(make_store(kModDataName, files)), run_config_(make_store(kRunConfigName, files)) {
+  wLangList(manager_phrase_table());
+}
+
+TRVActionManager::~TRVActionManager() {
+  for (auto* list : {&presentation_list_, &install_list_}) {
+    for (TRVAction* action : *list) action->manager_ = nullptr;
+  }
+  package_stream_.reset();
+  uninstall_stream_.reset();
+  // A finished uninstaller removes its own file; unlinking is enough here, no shell involved.
+  if (!Installator && self_delete && !silent && !file_name_.empty()) (void)files_.delete_file(file_name_);
+}
+
+void TRVActionManager::ShowErrorBox(const std::string& caption, const std::string& text) {
+  if (!silent && ErrorBox) ErrorBox(caption, text);
+}
+
+void TRVActionManager::AddAction(TRVAction* action, bool presentation) {
+  (presentation ? presentation_list_ : install_list_).push_back(action);
+}
+
+void TRVActionManager::RemoveAction(TRVAction* action) {
+  for (auto* list : {&presentation_list_, &install_list_}) {
+    list->erase(std::remove(list->begin(), list->end(), action), list->end());
+  }
+}
+
+const RecordKind* TRVActionManager::KindFor(std::string_view identifier) const {
+  if (identifier.empty()) return nullptr;
+  const auto& list = identifier[0] == kPresentationKind ? presentation_list_ : install_list_;
+  for (const TRVAction* action : list) {
+    if (action->rComponentID() == identifier && action->record_kind() != nullptr) return action->record_kind();
+  }
+  return nullptr;
+}
+
+uint32_t TRVActionManager::FileSize(std::string_view path) {
+  auto file = files_.open(path, platform::Access::kRead, platform::share::kRead, platform::Disposition::kOpenExisting);
+  if (!file) return 0;
+  auto size = (*file)->size();
+  if (!size || *size > kMaxPackageFileSize) return 0;
+  return static_cast<uint32_t>(*size);
+}
+
+bool TRVActionManager::ReadOffset() {
+  package_stream_.reset();
+  record_payload_.reset();
+  auto file = files_.open(file_name_, platform::Access::kRead, platform::share::kRead | platform::share::kWrite,
+                          platform::Disposition::kOpenExisting);
+  if (!file) {
+    load_error_ = make_error(file.code(), "cannot be opened: " + file.error().message);
+    return false;
+  }
+  auto size = (*file)->size();
+  if (!size) {
+    load_error_ = size.error();
+    return false;
+  }
+  uint32_t trailer = 0;
+  if (*size >= kTrailerSize && (*file)->seek(-static_cast<int64_t>(kTrailerSize), platform::SeekFrom::kEnd)) {
+    auto value = base::read_u32le(**file);
+    if (value) trailer = *value;
+  }
+  if (auto s = check_package_bounds(*size, trailer); !s) {
+    load_error_ = s;
+    return false;
+  }
+  program_size_ = trailer;
+  package_end_ = static_cast<uint32_t>(*size);
+  if (!(*file)->seek(program_size_, platform::SeekFrom::kBegin)) return false;
+  package_stream_ = std::move(*file);
+  return true;
+}
+
+base::Status TRVActionManager::CheckAndIndex() {
+  auto index = walk_package(*package_stream_, [this](std::string_view id) { return KindFor(id); });
+  if (!index) return index.error();
+  index_ = std::move(*index);
+  return {};
+}
+
+PackageSource& TRVActionManager::PayloadOf(const RecordEntry& entry, bool count_progress) {
+  record_payload_.emplace(*package_stream_, entry.payload_offset, entry.payload_size);
+  if (count_progress) {
+    record_payload_->on_consumed = [this](uint64_t bytes) { wProgress(static_cast<uint32_t>(bytes)); };
+  }
+  return *record_payload_;
+}
+
+void TRVActionManager::LoadData() {
+  load_error_ = {};
+  index_ = {};
+  presentation_count_ = 0;
+  if (!ReadOffset()) return;
+  if (auto s = CheckAndIndex(); !s) {
+    // Nothing of a package that fails the check is read; a later Start finds no records.
+    load_error_ = s;
+    package_stream_.reset();
+    return;
+  }
+  ReadPresentationRecords();
+  record_payload_.reset();
+  if (package_stream_) (void)package_stream_->seek(static_cast<int64_t>(index_.install_count_offset), platform::SeekFrom::kBegin);
+}
+
+void TRVActionManager::ReadPresentationRecords() {
+  presentation_count_ = static_cast<uint32_t>(index_.presentation.size());
+  for (size_t i = 0; i < index_.presentation.size(); ++i) {
+    const RecordEntry& entry = index_.presentation[i];
+    // Every action with this identifier reads the record, and each moves to index i, so
+    // the list ends in package order followed by the actions that matched nothing.
+    const std::vector<TRVAction*> snapshot = presentation_list_;
+    for (TRVAction* action : snapshot) {
+      if (action->rComponentID() != entry.identifier) continue;
+      PayloadOf(entry, false);
+      action->ReadData();
+      auto at = std::find(presentation_list_.begin(), presentation_list_.end(), action);
+      if (at == presentation_list_.end()) continue;
+      presentation_list_.erase(at);
+      const size_t to = std::min(i, presentation_list_.size());
+      presentation_list_.insert(presentation_list_.begin() + static_cast<std::ptrdiff_t>(to), action);
+    }
+  }
+}
+
+base::Status TRVActionManager::WriteBaseProgramm(platform::File& out) {
+  auto in = files_.open(file_name_, platform::Access::kRead, platform::share::kRead | platform::share::kWrite,
+                        platform::Disposition::kOpenExisting);
+  if (!in) return in.error();
+  return copy_exact(**in, out, program_size_);
+}
+
+base::Status TRVActionManager::WriteDataHeaderProgramm(platform::File& out) {
+  // The count is patched once the records are out: an action that read a record but has
+  // nothing to write must not leave a count that promises one record too many.
+  auto count_at = out.position();
+  if (!count_at) return count_at.error();
+  if (auto s = write_count(out, 0); !s) return s;
+  uint32_t written = 0;
+  for (TRVAction* action : presentation_list_) {
+    const uint32_t size = action->GetDataSize();
+    if (size == 0) continue;
+    std::vector<uint8_t> buffer(size, 0);
+    action->GetData(buffer);
+    const RecordHeader header{action->rIdSimbo(), static_cast<uint32_t>(action->rIdNum())};
+    if (auto s = write_record_header(out, header); !s) return s;
+    if (auto s = out.write_all(buffer); !s) return s;
+    ++written;
+  }
+  auto end = out.position();
+  if (!end) return end.error();
+  if (auto s = out.seek(static_cast<int64_t>(*count_at), platform::SeekFrom::kBegin); !s) return s.error();
+  if (auto s = write_count(out, written); !s) return s;
+  if (auto s = out.seek(static_cast<int64_t>(*end), platform::SeekFrom::kBegin); !s) return s.error();
+  count_position_ = static_cast<uint32_t>(*end);
+  return {};
+}
+
+base::Status TRVActionManager::WriteOffsetToData(platform::File& out) { return write_trailer(out, program_size_); }
+
+bool TRVActionManager::WritingUninstaller() const {
+  return Installator && AutoInstall && create_uninstaller && uninstall_stream_ != nullptr;
+}
+
+base::Status TRVActionManager::WriteUndoRecord(uint8_t kind, uint32_t link,
+                                               const std::function<base::Status(base::ByteSink& out)>& payload) {
+  if (!uninstall_stream_) return make_error(error::kInvalidHandle, "no uninstall package is being written");
+  platform::File& out = *uninstall_stream_;
+  auto start = out.position();
+  if (!start) return start.error();
+  base::Status status = write_record_header(out, RecordHeader{kind, link});
+  if (status) status = payload(out);
+  if (!status) {
+    // Cut the partial record off so that the package stays readable.
+    if (out.seek(static_cast<int64_t>(*start), platform::SeekFrom::kBegin)) (void)out.truncate_here();
+    return status;
+  }
+  ++undo_counter;
+  return {};
+}
+
+}  // namespace varnel::engine

@@ -1,0 +1,179 @@
+// The run cycle: properties and events around a run, Start, rollback, and what a finished
+// uninstaller leaves behind.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "base/path_text.h"
+#include "engine/action_manager.h"
+#include "engine/package_format.h"
+
+namespace varnel::engine {
+
+namespace {
+
+// Phrases of the manager's table used when the uninstall package cannot be created.
+constexpr size_t kPhraseErrorCaption = 6;
+constexpr size_t kPhraseCannotContinue = 7;
+constexpr size_t kPhraseUninstallFile = 8;
+constexpr size_t kPhraseErrorCode = 9;
+
+// Game number whose mods leave version folders behind after an uninstall.
+constexpr uint32_t kGameWithVersionFolders = 1;
+constexpr std::array<std::string_view, 12> kVersionFolders = {
+    "res_mods\\0.8.4\\text", "res_mods\\0.8.5\\text", "res_mods\\0.8.6\\text", "res_mods\\0.8.7\\text",
+    "res_mods\\0.8.8\\text", "res_mods\\0.8.9\\text", "res_mods\\0.9.0\\text", "res_mods\\0.9.1\\text",
+    "res_mods\\0.9.2\\text", "res_mods\\0.9.3\\text", "res_mods\\0.9.4\\text", "res_mods\\0.9.5\\text",
+};
+
+// Removes `folder` when no file lies anywhere below it; true when it was removed.
+bool remove_if_empty(platform::FileSystem& files, const std::string& folder) {
+  auto entries = files.list(folder);
+  if (!entries) return false;
+  size_t kept = 0;
+  for (const platform::FolderEntry& entry : *entries) {
+    if (entry.name == "." || entry.name == "..") continue;
+    if (!entry.is_folder || !remove_if_empty(files, base::join_path(folder, entry.name))) ++kept;
+  }
+  if (kept != 0) return false;
+  (void)files.remove_folder(folder);
+  return true;
+}
+
+// "Mod.exe" -> "Mod": the first occurrence of the extension (with its dot) removed.
+std::string without_extension(std::string name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return name;
+  const std::string extension = name.substr(dot);
+  name.erase(name.find(extension), extension.size());
+  return name;
+}
+
+}  // namespace
+
+void TRVActionManager::wGamePath(std::string_view path) {
+  if (path.empty()) {
+    game_path_.clear();
+    return;
+  }
+  game_path_ = base::with_trailing_backslash(path);
+  std::string account_path;
+  std::string account_data;
+  if (OnSetAccount) OnSetAccount(*this, account_path, account_data);
+  for (TRVAction* action : std::vector<TRVAction*>(presentation_list_)) action->SetAccount(account_path, account_data);
+}
+
+void TRVActionManager::wCurrentLanguage(std::string_view language) {
+  if (language == current_language_) return;
+  current_language_ = std::string(language);
+  for (TRVAction* action : std::vector<TRVAction*>(presentation_list_)) action->SetLanguage();
+}
+
+void TRVActionManager::wProgress(uint32_t bytes) {
+  progress_ += bytes;
+  if (OnProgress && progress_maximum_ != 0) OnProgress(*this);
+}
+
+bool TRVActionManager::CreateUninstaller() {
+  auto file = files_.open(uninstall_file_name, platform::Access::kReadWrite, platform::share::kRead,
+                          platform::Disposition::kCreateAlways);
+  base::Status status = file ? base::Status() : base::Status(file.error());
+  if (status) {
+    uninstall_stream_ = std::move(*file);
+    status = WriteBaseProgramm(*uninstall_stream_);
+    if (status) status = WriteDataHeaderProgramm(*uninstall_stream_);
+    if (status) status = write_count(*uninstall_stream_, undo_counter);
+    if (!status) {
+      // A half-written uninstaller would be taken for a valid one by the next install.
+      uninstall_stream_.reset();
+      (void)files_.delete_file(uninstall_file_name);
+    }
+  }
+  if (status) return true;
+  const std::string language = current_language_;
+  ShowErrorBox(rLangPhrase(kPhraseErrorCaption, language),
+               rLangPhrase(kPhraseCannotContinue, language) + " " + rLangPhrase(kPhraseUninstallFile, language) + " " +
+                   rLangPhrase(kPhraseErrorCode, language) + " " + std::to_string(status.code()));
+  return false;
+}
+
+void TRVActionManager::CloseUninstaller() {
+  if (!uninstall_stream_) return;
+  platform::File& out = *uninstall_stream_;
+  if (out.seek(count_position_, platform::SeekFrom::kBegin)) (void)write_count(out, undo_counter);
+  if (out.seek(0, platform::SeekFrom::kEnd)) (void)WriteOffsetToData(out);
+  (void)out.flush();
+  uninstall_stream_.reset();
+}
+
+void TRVActionManager::Reverse() { CloseUninstaller(); }
+
+// Runs the install records; false when a step asked for a rollback (the uninstall package
+// is closed by then and the run has to restart on it).
+bool TRVActionManager::RunInstallRecords() {
+  install_count_ = 0;
+  if (!package_stream_) return true;
+  PackageSource count_source(*package_stream_, index_.install_count_offset, kCountSize);
+  if (auto count = read_count(count_source)) install_count_ = *count;
+  progress_maximum_ = package_end_ - static_cast<uint32_t>(count_source.position());
+  for (const RecordEntry& entry : index_.install) {
+    PackageSource header_source(*package_stream_, entry.offset, kRecordHeaderSize);
+    header_source.on_consumed = [this](uint64_t bytes) { wProgress(static_cast<uint32_t>(bytes)); };
+    if (!read_record_header(header_source)) return true;
+    for (TRVAction* action : std::vector<TRVAction*>(install_list_)) {
+      if (action->rComponentID() != entry.identifier || !action->CheckID(game_number)) continue;
+      PayloadOf(entry, true);
+      action->InstallMod();
+      record_payload_.reset();
+      if (rollback_started && rollback_pending) {
+        Reverse();
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+void TRVActionManager::Start() {
+  busy = true;
+  for (;;) {
+    if (rollback_started && rollback_pending) {
+      wFileName(uninstall_file_name);
+      self_delete = false;
+      LoadData();
+      Installator = false;
+    }
+    rollback_pending = false;
+    if (!AutoInstall) {
+      wGamePath(game_path_ + without_extension(base::file_name_part(file_name_)));
+      if (!files_.folder_exists(game_path_)) (void)files_.create_folders(game_path_);
+    }
+    if (Installator && AutoInstall && create_uninstaller && package_stream_ && !CreateUninstaller()) {
+      busy = false;
+      return;
+    }
+    if (!AutoInstall) PrepareReadme();
+    if (RunInstallRecords()) break;
+  }
+  if (AutoInstall) {
+    for (TRVAction* action : std::vector<TRVAction*>(install_list_)) action->BeforeInstall();
+  } else {
+    WriteInstructions();
+  }
+  if (Installator && AutoInstall && create_uninstaller) CloseUninstaller();
+  if (!AutoInstall) FinalizeReadme();
+  package_stream_.reset();
+  for (TRVAction* action : std::vector<TRVAction*>(presentation_list_)) action->Finish();
+  busy = false;
+  if (game_number == kGameWithVersionFolders && !Installator) CleanVersionFolders();
+  if (OnFinish) OnFinish(*this);
+}
+
+void TRVActionManager::CleanVersionFolders() {
+  for (std::string_view folder : kVersionFolders) {
+    const std::string path = base::join_path(game_path_, folder);
+    if (files_.folder_exists(path)) remove_if_empty(files_, path);
+  }
+}
+
+}  // namespace varnel::engine

@@ -1,0 +1,58 @@
+#include "engine/package_format.h"
+
+#include <charconv>
+
+namespace varnel::engine {
+
+using base::make_error;
+namespace error = base::error;
+
+std::string record_identifier(const RecordHeader& header) {
+  return std::string(1, static_cast<char>(header.kind)) + std::to_string(header.number);
+}
+
+base::Result<RecordHeader> parse_record_identifier(std::string_view identifier) {
+  auto refuse = [&] { return make_error(error::kInvalidParameter, "not a record identifier: \"" + std::string(identifier) + "\""); };
+  if (identifier.size() < 2) return refuse();
+  const char kind = identifier[0];
+  if (!((kind >= 'A' && kind <= 'Z') || (kind >= 'a' && kind <= 'z'))) return refuse();
+  const std::string_view digits = identifier.substr(1);
+  if (digits.size() > 1 && digits[0] == '0') return refuse();
+  uint32_t number = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (ec != std::errc() || end != digits.data() + digits.size()) return refuse();
+  return RecordHeader{static_cast<uint8_t>(kind), number};
+}
+
+base::Status check_package_bounds(uint64_t file_size, uint32_t program_size) {
+  auto refuse = [](std::string why) { return make_error(error::kInvalidData, "carries no mod package (" + why + ")"); };
+  if (file_size < kTrailerSize) return refuse("shorter than a trailer");
+  if (file_size > kMaxPackageFileSize) return refuse("4 GiB or larger");
+  if (program_size == 0) return refuse("trailer is 0");
+  if (program_size > file_size) return refuse("trailer " + std::to_string(program_size) + " is beyond the end of the file");
+  if (file_size - program_size < 2 * kCountSize + kTrailerSize) return refuse("truncated after the program part");
+  return {};
+}
+
+base::Result<RecordHeader> read_record_header(base::ByteSource& source) {
+  auto kind = base::read_u8(source);
+  if (!kind) return kind.error();
+  auto number = base::read_u32le(source);
+  if (!number) return number.error();
+  return RecordHeader{*kind, *number};
+}
+
+base::Status write_record_header(base::ByteSink& sink, const RecordHeader& header) {
+  if (auto s = base::write_u8(sink, header.kind); !s) return s;
+  return base::write_u32le(sink, header.number);
+}
+
+base::Result<uint32_t> read_count(base::ByteSource& source) { return base::read_u32le(source); }
+
+base::Status write_count(base::ByteSink& sink, uint32_t count) { return base::write_u32le(sink, count); }
+
+base::Status write_trailer(base::ByteSink& sink, uint32_t program_size) {
+  return base::write_u32le(sink, program_size);
+}
+
+}  // namespace varnel::engine
