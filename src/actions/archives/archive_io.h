@@ -1,0 +1,34 @@
+#pragma once
+// Positioned reads, writes and copies inside an archive file, shared by every archive format.
+// All of them fail with an error value; none reads past what the file holds.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "base/bytes.h"
+#include "base/result.h"
+#include "platform/files.h"
+
+namespace varnel::archives {
+
+using base::Result;
+using base::Status;
+
+// A broken archive: code 13 (invalid data) with a message that says what is wrong.
+base::Error broken_archive(std::string what);
+
+Result<uint64_t> file_length(platform::File& file);
+Status read_at(platform::File& file, uint64_t offset, std::span<uint8_t> out);
+Status write_at(platform::File& file, uint64_t offset, std::span<const uint8_t> data);
+// Copies `length` bytes from `from` to `to`; the regions must not overlap.
+Status copy_within(platform::File& file, uint64_t from, uint64_t to, uint64_t length);
+// Streams `length` bytes at `offset` into `out`.
+Status copy_out(platform::File& file, uint64_t offset, uint64_t length, base::ByteSink& out);
+// Writes `size` bytes taken from `source` at `offset`, then zero bytes up to `padded_size`.
+Status write_padded(platform::File& file, uint64_t offset, base::ByteSource& source, uint64_t size,
+                    uint64_t padded_size);
+
+// Whole units of `unit` bytes that hold `bytes` bytes.
+constexpr uint64_t round_up_units(uint64_t bytes, uint64_t unit) { return (bytes + unit - 1) / unit; }
+
+}  // namespace varnel::archives

@@ -1,0 +1,67 @@
+#pragma once
+// The 32-byte directory entry shared by IMG versions 1 and 2, the 2048-byte sector their
+// offsets and sizes count in, and the name rules of their 24-byte name field.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "actions/archives/archive_io.h"
+
+namespace varnel::archives {
+
+inline constexpr uint64_t kSectorSize = 2048;
+
+namespace img_entry {
+inline constexpr size_t kSize = 32;
+inline constexpr size_t kOffsetAt = 0;   // u32, sectors from the start of the data
+inline constexpr size_t kSectorsAt = 4;  // u32, sectors
+inline constexpr size_t kNameAt = 8;
+inline constexpr size_t kNameWidth = 24;  // zero-padded; a 24-byte name has no terminator
+}  // namespace img_entry
+
+struct ImgEntry {
+  uint32_t offset = 0;  // sectors
+  uint32_t size = 0;    // sectors
+  std::string name;     // at most img_entry::kNameWidth bytes
+
+  uint64_t data_begin() const { return uint64_t{offset} * kSectorSize; }
+  uint64_t data_end() const { return (uint64_t{offset} + size) * kSectorSize; }
+  uint64_t data_bytes() const { return uint64_t{size} * kSectorSize; }
+  bool operator==(const ImgEntry&) const = default;
+};
+
+using ImgEntryBytes = std::array<uint8_t, img_entry::kSize>;
+
+ImgEntry decode_img_entry(std::span<const uint8_t, img_entry::kSize> bytes);
+ImgEntryBytes encode_img_entry(const ImgEntry& entry);
+// Decodes `count` consecutive entries; the caller has read count × 32 bytes.
+std::vector<ImgEntry> decode_img_directory(std::span<const uint8_t> bytes, size_t count);
+std::vector<uint8_t> encode_img_directory(std::span<const ImgEntry> entries);
+
+// The name as the field keeps it: longer names are cut to their first 24 bytes, so such a
+// name never matches its stored form and is added anew each time.
+std::string img_field_name(std::string_view name);
+
+enum class NameMatch { kIgnoreCase, kExact };
+bool img_names_equal(std::string_view stored, std::string_view wanted, NameMatch match);
+std::optional<size_t> find_first_img_entry(std::span<const ImgEntry> entries, std::string_view name,
+                                           NameMatch match);
+std::optional<size_t> find_last_img_entry(std::span<const ImgEntry> entries, std::string_view name,
+                                          NameMatch match);
+// The entry whose data comes first (lowest offset; the earliest of equal ones).
+std::optional<size_t> first_data_entry(std::span<const ImgEntry> entries);
+
+// Refuses entries whose data does not lie inside [data_floor, length) of their data file.
+// Empty entries only need to start inside the file.
+Status check_img_entries(std::span<const ImgEntry> entries, uint64_t data_floor, uint64_t length);
+
+// Sectors that hold `bytes` bytes; refused when the result does not fit the u32 field.
+Result<uint32_t> img_sectors_for(uint64_t bytes);
+// `bytes` as a sector number for an entry's offset field; refused past the u32 range.
+Result<uint32_t> img_sector_at(uint64_t bytes);
+
+}  // namespace varnel::archives

@@ -1,0 +1,211 @@
+#include "actions/archives/img_v2.h"
+
+#include <algorithm>
+
+#include "actions/archives/compressor.h"
+
+namespace varnel::archives {
+
+namespace {
+
+base::Error stale_archive() {
+  return base::make_error(base::error::kInvalidHandle, "the archive could not be read back after a failed write");
+}
+
+}  // namespace
+
+Status ImgV2Archive::create(platform::File& file) {
+  std::vector<uint8_t> sector(kSectorSize, 0);
+  std::copy(img_v2::kTag.begin(), img_v2::kTag.end(), sector.begin() + img_v2::kTagAt);
+  if (Status status = write_at(file, 0, sector); !status) return status;
+  return file.truncate_here();
+}
+
+Result<ImgV2Archive> ImgV2Archive::open(platform::File& file) {
+  ImgV2Archive archive(file);
+  if (Status status = archive.load(); !status) return status.error();
+  return archive;
+}
+
+Status ImgV2Archive::load() {
+  stale_ = true;
+  Result<uint64_t> length = file_length(*file_);
+  if (!length) return length.error();
+  if (*length < img_v2::kHeaderSize) {
+    return broken_archive("the header is cut short (" + std::to_string(*length) + " of " +
+                          std::to_string(img_v2::kHeaderSize) + " bytes)");
+  }
+  std::array<uint8_t, img_v2::kHeaderSize> header{};
+  if (Status status = read_at(*file_, 0, header); !status) return status;
+  uint32_t count = base::load_u32le(header.data() + img_v2::kCountAt);
+  if (count > (*length - img_v2::kHeaderSize) / img_entry::kSize) {
+    return broken_archive("a directory of " + std::to_string(count) + " entries runs past the end of the file (" +
+                          std::to_string(*length) + " bytes)");
+  }
+  std::vector<uint8_t> directory(size_t{count} * img_entry::kSize);
+  if (Status status = read_at(*file_, img_v2::kHeaderSize, directory); !status) return status;
+  std::vector<ImgEntry> entries = decode_img_directory(directory, count);
+  if (Status status = check_img_entries(entries, directory_end(count), *length); !status) return status;
+
+  std::copy_n(header.begin() + img_v2::kTagAt, img_v2::kTagWidth, tag_.begin());
+  entries_ = std::move(entries);
+  length_ = *length;
+  stale_ = false;
+  return {};
+}
+
+Status ImgV2Archive::resync(Status failure) {
+  (void)load();
+  return failure;
+}
+
+Status ImgV2Archive::check_index(size_t index) const {
+  if (stale_) return stale_archive();
+  if (index >= entries_.size()) {
+    return base::make_error(base::error::kInvalidParameter, "no archive entry " + std::to_string(index));
+  }
+  return {};
+}
+
+uint64_t ImgV2Archive::directory_end(size_t count) const {
+  return img_v2::kHeaderSize + uint64_t{count} * img_entry::kSize;
+}
+
+std::optional<size_t> ImgV2Archive::find(std::string_view name, NameMatch match) const {
+  return find_first_img_entry(entries_, name, match);
+}
+
+std::optional<size_t> ImgV2Archive::find_last(std::string_view name, NameMatch match) const {
+  return find_last_img_entry(entries_, name, match);
+}
+
+Status ImgV2Archive::read(size_t index, base::ByteSink& out) {
+  if (Status status = check_index(index); !status) return status;
+  return copy_out(*file_, entries_[index].data_begin(), entries_[index].data_bytes(), out);
+}
+
+Result<std::vector<uint8_t>> ImgV2Archive::read(size_t index) {
+  base::MemorySink sink;
+  if (Status status = read(index, sink); !status) return status.error();
+  return sink.take();
+}
+
+TCompressor ImgV2Archive::free_space_finder(size_t directory_count) const {
+  TCompressor compressor(round_up_units(directory_end(directory_count), kSectorSize));
+  for (const ImgEntry& entry : entries_) compressor.AddBlock(entry.offset, entry.size);
+  return compressor;
+}
+
+uint64_t ImgV2Archive::end_sector(size_t directory_count) const {
+  return std::max(length_ / kSectorSize, round_up_units(directory_end(directory_count), kSectorSize));
+}
+
+Status ImgV2Archive::write_entry(size_t index, const ImgEntry& entry) {
+  return write_at(*file_, directory_end(index), encode_img_entry(entry));
+}
+
+Status ImgV2Archive::write_count(size_t count) {
+  std::array<uint8_t, sizeof(uint32_t)> field{};
+  base::store_u32le(field.data(), static_cast<uint32_t>(count));
+  return write_at(*file_, img_v2::kCountAt, field);
+}
+
+Status ImgV2Archive::make_directory_room() {
+  const size_t grown = entries_.size() + 1;
+  const uint64_t grown_end = directory_end(grown);
+  while (std::optional<size_t> first = first_data_entry(entries_)) {
+    ImgEntry& entry = entries_[*first];
+    if (entry.data_begin() >= grown_end) break;
+    Result<uint32_t> target = img_sector_at(end_sector(grown) * kSectorSize);
+    if (!target) return target.error();
+    ImgEntry moved = entry;
+    moved.offset = *target;
+    if (Status status = copy_within(*file_, entry.data_begin(), moved.data_begin(), entry.data_bytes()); !status) {
+      return status;
+    }
+    if (Status status = write_entry(*first, moved); !status) return status;
+    entry = moved;
+    length_ = std::max(length_, moved.data_end());
+  }
+  return {};
+}
+
+Status ImgV2Archive::append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size) {
+  if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
+    return status;
+  }
+  if (Status status = write_entry(entries_.size(), entry); !status) return status;
+  if (Status status = write_count(entries_.size() + 1); !status) return status;
+  entries_.push_back(entry);
+  length_ = std::max(length_, entry.data_end());
+  return {};
+}
+
+Status ImgV2Archive::add(std::string_view name, base::ByteSource& data, uint64_t size) {
+  if (stale_) return stale_archive();
+  Result<uint32_t> sectors = img_sectors_for(size);
+  if (!sectors) return sectors.error();
+  const size_t grown = entries_.size() + 1;
+  // Fed before the directory grows: the old place of moved data is not free during this write.
+  TCompressor compressor = free_space_finder(grown);
+  if (Status status = make_directory_room(); !status) return resync(status);
+  Result<uint32_t> offset = img_sector_at(compressor.FindFreeSpace(*sectors, end_sector(grown)) * kSectorSize);
+  if (!offset) return offset.error();
+  ImgEntry entry{*offset, *sectors, img_field_name(name)};
+  if (Status status = append_entry(entry, data, size); !status) return resync(status);
+  return {};
+}
+
+Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
+  if (Status status = check_index(index); !status) return status;
+  Result<uint32_t> sectors = img_sectors_for(size);
+  if (!sectors) return sectors.error();
+  const size_t count = entries_.size();
+  TCompressor compressor = free_space_finder(count);
+  Result<uint32_t> offset = img_sector_at(compressor.FindFreeSpace(*sectors, end_sector(count)) * kSectorSize);
+  if (!offset) return offset.error();
+  ImgEntry entry{*offset, *sectors, img_field_name(name)};
+  if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
+    return resync(status);
+  }
+  if (Status status = write_entry(index, entry); !status) return resync(status);
+  entries_[index] = entry;
+  length_ = std::max(length_, entry.data_end());
+  return {};
+}
+
+Status ImgV2Archive::rename(size_t index, std::string_view name) {
+  if (Status status = check_index(index); !status) return status;
+  ImgEntry entry = entries_[index];
+  entry.name = img_field_name(name);
+  if (Status status = write_entry(index, entry); !status) return resync(status);
+  entries_[index] = entry;
+  return {};
+}
+
+Status ImgV2Archive::remove(size_t index) {
+  if (Status status = check_index(index); !status) return status;
+  std::vector<ImgEntry> remaining = entries_;
+  remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(index));
+  // The shifted entries go first and the count last: cut short, the directory still
+  // describes valid data.
+  std::vector<uint8_t> shifted = encode_img_directory(std::span(remaining).subspan(index));
+  if (Status status = write_at(*file_, directory_end(index), shifted); !status) return resync(status);
+  if (Status status = write_count(remaining.size()); !status) return resync(status);
+  entries_ = std::move(remaining);
+  return {};
+}
+
+Result<bool> ImgV2Archive::add_marker() {
+  if (stale_) return stale_archive();
+  if (find(img_v2::kMarkerName, NameMatch::kExact)) return false;
+  if (Status status = make_directory_room(); !status) return resync(status).error();
+  Result<uint32_t> offset = img_sector_at(end_sector(entries_.size() + 1) * kSectorSize);
+  if (!offset) return offset.error();
+  base::MemorySource nothing({});
+  ImgEntry marker{*offset, 1, std::string(img_v2::kMarkerName)};
+  if (Status status = append_entry(marker, nothing, 0); !status) return resync(status).error();
+  return true;
+}
+
+}  // namespace varnel::archives

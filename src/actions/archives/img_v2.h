@@ -1,0 +1,86 @@
+#pragma once
+// IMG version 2 archives: one file holding an 8-byte header (tag, entry count), the
+// directory of 32-byte entries right after it, and the entries' data in 2048-byte sectors.
+//
+// Writes are ordered so that an interruption leaves a readable archive: data first, then
+// its directory entry, then the header's count. Every offset, size and count read from the
+// file is checked against its length when it is opened; a broken archive is refused.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "actions/archives/compressor.h"
+#include "actions/archives/img_entry.h"
+
+namespace varnel::archives {
+
+namespace img_v2 {
+inline constexpr size_t kTagAt = 0;
+inline constexpr size_t kTagWidth = 4;
+inline constexpr size_t kCountAt = 4;  // u32
+inline constexpr size_t kHeaderSize = 8;
+inline constexpr std::array<uint8_t, kTagWidth> kTag = {'V', 'E', 'R', '2'};
+// The marker entry that tells the system it has seen this archive before.
+inline constexpr std::string_view kMarkerName = "qtz.dff";
+}  // namespace img_v2
+
+class ImgV2Archive {
+ public:
+  // Writes an empty archive (tag "VER2", no entries, one sector long) into `file`.
+  static Status create(platform::File& file);
+  // Reads and checks the header and directory. The file must outlive the archive object.
+  static Result<ImgV2Archive> open(platform::File& file);
+
+  const std::array<uint8_t, img_v2::kTagWidth>& tag() const { return tag_; }
+  const std::vector<ImgEntry>& entries() const { return entries_; }
+
+  // The first (or last) entry with this name.
+  std::optional<size_t> find(std::string_view name, NameMatch match = NameMatch::kIgnoreCase) const;
+  std::optional<size_t> find_last(std::string_view name, NameMatch match = NameMatch::kIgnoreCase) const;
+
+  // Streams the entry's size × 2048 bytes into `out`.
+  Status read(size_t index, base::ByteSink& out);
+  Result<std::vector<uint8_t>> read(size_t index);
+
+  // Adds an entry with `size` bytes from `data`, placed by TCompressor; grows the
+  // directory first, moving the data that lies in its way to the end of the archive.
+  Status add(std::string_view name, base::ByteSource& data, uint64_t size);
+  // Writes new data for the entry at a place chosen by TCompressor and points the entry,
+  // now named `name`, at it. The old data stays in the file as a hole.
+  Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size);
+  Status rename(size_t index, std::string_view name);
+  // Takes the entry out of the directory (the others keep their order); its data stays.
+  Status remove(size_t index);
+  // Adds the marker entry (one zero sector at the end) unless an entry is named exactly
+  // like it; true when it was added.
+  Result<bool> add_marker();
+
+ private:
+  explicit ImgV2Archive(platform::File& file) : file_(&file) {}
+  Status load();
+  Status check_index(size_t index) const;
+  uint64_t directory_end(size_t count) const;
+  // Moves the data that the directory, grown by one entry, would overlap to the end. Data
+  // starts on a sector boundary, so the room left is never exactly one entry: moving when
+  // the room is "32 bytes or less" and when it is "less than 32 bytes" is the same rule.
+  Status make_directory_room();
+  // A free-space finder fed with every entry, never handing out the directory's sectors.
+  TCompressor free_space_finder(size_t directory_count) const;
+  // Where data appended at the end goes: the archive's end, past the directory.
+  uint64_t end_sector(size_t directory_count) const;
+  Status write_entry(size_t index, const ImgEntry& entry);
+  Status write_count(size_t count);
+  Status append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size);
+  // Reloads after a failed write so that the object matches what the file now holds.
+  Status resync(Status failure);
+
+  platform::File* file_;
+  std::array<uint8_t, img_v2::kTagWidth> tag_{};
+  std::vector<ImgEntry> entries_;
+  uint64_t length_ = 0;
+  bool stale_ = false;
+};
+
+}  // namespace varnel::archives
