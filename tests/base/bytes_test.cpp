@@ -145,14 +145,21 @@ TEST(FixedText, ReadStopsAtFirstZeroAndConsumesWholeField) {
 TEST(FixedText, ReadOfWideFieldSpanningManyPieces) {
   std::string text(5000, 'x');
   text[4500] = 'y';
-  std::string terminated = text + std::string(1000, '\0');
-  std::string unterminated = text + std::string(1000, 'z');
-  for (const std::string& field : {terminated, unterminated}) {
-    std::vector<uint8_t> data = bytes_of(field);
+  struct Case {
+    std::string field;
+    std::string text;
+  };
+  const Case cases[] = {
+      {text + std::string(1000, '\0'), text},
+      {text.substr(0, 3000) + '\0' + std::string(3000, 'g'), text.substr(0, 3000)},  // bytes after the end
+      {text + std::string(1000, 'z'), text + std::string(1000, 'z')},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> data = bytes_of(c.field);
     MemorySource source(data);
-    Result<std::string> got = read_fixed_text(source, field.size());
+    Result<std::string> got = read_fixed_text(source, c.field.size());
     ASSERT_TRUE(got);
-    EXPECT_EQ(*got, field == terminated ? text : field);
+    EXPECT_EQ(*got, c.text);
     EXPECT_EQ(source.remaining(), 0u);
   }
 }
