@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <new>
+#include <exception>
 
 namespace varnel::base {
 
@@ -133,7 +133,7 @@ Result<size_t> MemorySource::read_some(std::span<uint8_t> out) {
 Status MemorySink::write_all(std::span<const uint8_t> data) {
   try {
     bytes_.insert(bytes_.end(), data.begin(), data.end());
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     return out_of_memory();
   }
   return {};
@@ -156,11 +156,12 @@ Result<size_t> MemoryStream::read_some(std::span<uint8_t> out) {
 }
 
 Status MemoryStream::write_all(std::span<const uint8_t> data) {
+  if (data.empty()) return {};
   if (data.size() > bytes_.max_size() - std::min(position_, bytes_.max_size())) return out_of_memory();
   size_t end = position_ + data.size();
   try {
     if (end > bytes_.size()) bytes_.resize(end);  // zero-fills any gap before position_
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     return out_of_memory();
   }
   if (!data.empty()) std::memcpy(bytes_.data() + position_, data.data(), data.size());

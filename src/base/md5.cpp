@@ -1,5 +1,6 @@
 #include "base/md5.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/bytes.h"

@@ -264,6 +264,15 @@ TEST(MemoryStream, WriteBeyondEndZeroFillsTheGap) {
   EXPECT_EQ(stream.position(), 6u);
 }
 
+TEST(MemoryStream, EmptyWriteBeyondEndChangesNothing) {
+  MemoryStream stream(bytes_of("ab"));
+  stream.seek(SIZE_MAX);
+  ASSERT_TRUE(stream.write_all({}));
+  EXPECT_EQ(stream.bytes(), bytes_of("ab"));
+  ASSERT_FALSE(write_u8(stream, 1));  // no room to grow that far
+  EXPECT_EQ(stream.bytes(), bytes_of("ab"));
+}
+
 TEST(MemoryStream, ReadsFromPositionAndReportsEndBeyondSize) {
   MemoryStream stream(bytes_of("\x01\x02\x03\x04\x05"));
   stream.seek(1);
