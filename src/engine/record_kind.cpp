@@ -10,8 +10,8 @@ namespace {
 std::string at_offset(uint64_t offset) { return "at offset " + std::to_string(offset); }
 
 // Walks `count` records of one group, each with the kind that `lookup` gives.
-base::Status walk_group(PackageSource& source, std::string_view group, const RecordKindLookup& lookup,
-                        std::vector<RecordEntry>& out) {
+base::Status walk_group(PackageSource& source, std::string_view group, char kind_letter,
+                        const RecordKindLookup& lookup, std::vector<RecordEntry>& out) {
   const uint64_t count_offset = source.position();
   auto count = read_count(source);
   if (!count) return make_error(error::kInvalidData, std::string(group) + " count missing " + at_offset(count_offset));
@@ -29,6 +29,9 @@ base::Status walk_group(PackageSource& source, std::string_view group, const Rec
     entry.identifier = record_identifier(*header);
     entry.payload_offset = source.position();
     const std::string where = "record " + entry.identifier + " " + at_offset(entry.offset);
+    if (header->kind != static_cast<uint8_t>(kind_letter)) {
+      return make_error(error::kInvalidData, where + ": not a " + std::string(group) + " record");
+    }
     const RecordKind* kind = lookup ? lookup(entry.identifier) : nullptr;
     if (kind == nullptr || kind->walk == nullptr) {
       return make_error(error::kInvalidData, where + ": no action reads this record");
@@ -58,9 +61,9 @@ base::Result<PackageIndex> walk_package(platform::File& file, const RecordKindLo
   const uint64_t body_end = index.file_size - kTrailerSize;
   PackageSource source(file, index.program_size, body_end - index.program_size);
   index.presentation_count_offset = source.position();
-  if (auto s = walk_group(source, "presentation", lookup, index.presentation); !s) return s.error();
+  if (auto s = walk_group(source, "presentation", kPresentationKind, lookup, index.presentation); !s) return s.error();
   index.install_count_offset = source.position();
-  if (auto s = walk_group(source, "install", lookup, index.install); !s) return s.error();
+  if (auto s = walk_group(source, "install", kInstallKind, lookup, index.install); !s) return s.error();
   index.slack = source.left();
   return index;
 }

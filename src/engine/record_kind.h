@@ -85,7 +85,8 @@ using RecordKindLookup = std::function<const RecordKind*(std::string_view identi
 
 // Reads the trailer and walks every record of the package in `file` with the kinds
 // `lookup` gives. Refuses (kInvalidData, one-line message) a file with no package behind
-// it (trailer 0, larger than the file, file too short), a count that cannot fit, a record
+// it (trailer 0, larger than the file, file too short), a count that cannot fit, an "N"
+// record among the presentation records (or a "V" among the install records), a record
 // no kind reads, and a payload its kind's walk rejects. The message names the record
 // and its offset.
 base::Result<PackageIndex> walk_package(platform::File& file, const RecordKindLookup& lookup);
