@@ -96,6 +96,7 @@ class TSPCustomIniFile {
   base::Status SaveToIniFile(std::string file_name);
 
  protected:
+  TSPCustomIniFile(TSPCustomIniFile&&) = default;
   void SetFileName(std::string file_name) { file_name_ = std::move(file_name); }
 
  private:

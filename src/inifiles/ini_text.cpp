@@ -12,6 +12,9 @@ constexpr std::array<uint8_t, 3> kUtf8Mark = {0xEF, 0xBB, 0xBF};
 constexpr std::array<uint8_t, 2> kUtf16LEMark = {0xFF, 0xFE};
 constexpr std::array<uint8_t, 2> kUtf16BEMark = {0xFE, 0xFF};
 constexpr size_t kReadChunk = 64 * 1024;
+// The new content is written beside the file and then renamed over it, so that a failed
+// write leaves the old file whole.
+constexpr std::string_view kFreshFileSuffix = ".varnel-new";
 
 template <size_t N>
 bool StartsWith(std::span<const uint8_t> bytes, const std::array<uint8_t, N>& mark) {
@@ -148,10 +151,16 @@ base::Result<std::vector<uint8_t>> ReadWholeFile(platform::FileSystem& files, st
 }
 
 base::Status WriteWholeFile(platform::FileSystem& files, std::string_view path, std::span<const uint8_t> bytes) {
-  auto file = files.open(path, platform::Access::kWrite, platform::share::kNone, platform::Disposition::kCreateAlways);
-  if (!file) return file.error();
-  if (auto written = (*file)->write_all(bytes); !written) return written;
-  return (*file)->flush();
+  const std::string fresh = std::string(path) + std::string(kFreshFileSuffix);
+  base::Status written = [&]() -> base::Status {
+    auto file = files.open(fresh, platform::Access::kWrite, platform::share::kNone, platform::Disposition::kCreateAlways);
+    if (!file) return file.error();
+    if (auto status = (*file)->write_all(bytes); !status) return status;
+    return (*file)->flush();
+  }();
+  if (written) written = files.rename(fresh, path);
+  if (!written) (void)files.delete_file(fresh);
+  return written;
 }
 
 }  // namespace varnel::inifiles

@@ -44,7 +44,7 @@ std::optional<std::string_view> SectionHeaderName(std::string_view stripped_line
 
 // The whole content of a file.
 base::Result<std::vector<uint8_t>> ReadWholeFile(platform::FileSystem& files, std::string_view path);
-// Creates or replaces the file with `bytes`.
+// Creates or replaces the file with `bytes`; on failure an existing file is left as it was.
 base::Status WriteWholeFile(platform::FileSystem& files, std::string_view path, std::span<const uint8_t> bytes);
 
 }  // namespace varnel::inifiles

@@ -34,6 +34,8 @@ class TSPMemIniFile : public TSPCustomIniFile {
   // until a file with a mark is read.
   TSPMemIniFile(std::string file_name, Encoding encoding, Load load = Load::kNone,
                 platform::FileSystem& files = platform::native_file_system());
+  // Moving keeps the file system; assignment is not offered.
+  TSPMemIniFile(TSPMemIniFile&&) = default;
 
   using TSPCustomIniFile::ReadSections;
 
