@@ -25,7 +25,8 @@ base::Result<std::string> join_inside(FileSystem& files, std::string_view folder
 // folder, and "/x" is taken as the native "/x". Going to the native form, each component
 // that is missing under its exact name takes the spelling of the entry that matches it
 // ignoring case; the rest keeps the spelling asked for. The native path is empty for a text
-// that names no place here (an unmapped drive, a UNC or device path).
+// that names no place here (an unmapped drive, a UNC or device path, a colon past the
+// drive).
 std::string windows_path_from_native(std::string_view native);
 std::string native_path_from_windows(std::string_view windows);
 

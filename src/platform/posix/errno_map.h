@@ -5,20 +5,9 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/errors.h"
 
 namespace varnel::platform::posix {
-
-// Windows codes that only the mapping below produces.
-namespace error {
-inline constexpr uint32_t kTooManyOpenFiles = 4;
-inline constexpr uint32_t kNotSameDevice = 17;
-inline constexpr uint32_t kWriteProtect = 19;
-inline constexpr uint32_t kGenFailure = 31;
-inline constexpr uint32_t kNegativeSeek = 131;
-inline constexpr uint32_t kFilenameTooLong = 206;
-inline constexpr uint32_t kDirectoryInvalid = 267;
-inline constexpr uint32_t kCantResolveFilename = 1921;
-}  // namespace error
 
 // `parent_exists` decides ENOENT: 2 when only the last component is missing, 3 when a
 // folder on the way is.

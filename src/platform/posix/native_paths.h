@@ -19,7 +19,7 @@ struct NativeParts {
 };
 
 // Empty when the text names no place on this machine: an unmapped drive, a UNC or device
-// path, or a text with a zero byte.
+// path, a colon past the drive, or a zero byte.
 std::optional<NativeParts> split_windows_path(std::string_view windows);
 
 // Replaces each component that is missing under its exact name by the entry of its folder

@@ -142,6 +142,8 @@ std::optional<NativeParts> split_windows_path(std::string_view windows) {
     for (const std::string& part : split_native(*cwd)) parts.below.push_back(part);
   }
 
+  // Past the drive a colon names a data stream or nothing at all.
+  if (rest.find(':') != std::string_view::npos) return std::nullopt;
   parts.trailing_separator = rest.ends_with('\\');
   size_t start = 0;
   while (start <= rest.size()) {

@@ -75,6 +75,37 @@ class FaultyFile final : public File {
 
 std::string_view operation_name(Operation operation) { return kOperationNames[static_cast<size_t>(operation)]; }
 
+Fault Fault::nth_call(Operation operation, uint64_t nth) {
+  Fault fault;
+  fault.operation = operation;
+  fault.nth = nth;
+  return fault;
+}
+
+Fault Fault::with_code(uint32_t error_code) const {
+  Fault fault = *this;
+  fault.code = error_code;
+  return fault;
+}
+
+Fault Fault::on_paths_containing(std::string part) const {
+  Fault fault = *this;
+  fault.path_part = std::move(part);
+  return fault;
+}
+
+Fault Fault::writing_first(size_t bytes) const {
+  Fault fault = *this;
+  fault.bytes_before_failure = bytes;
+  return fault;
+}
+
+Fault Fault::and_every_later_call() const {
+  Fault fault = *this;
+  fault.sticky = true;
+  return fault;
+}
+
 void FaultyFileSystem::add_fault(Fault fault) {
   std::string upper_part = base::upper_utf8(fault.path_part);
   faults_.push_back(ArmedFault{std::move(fault), std::move(upper_part), 0});

@@ -54,6 +54,13 @@ struct Fault {
   size_t bytes_before_failure = 0;
   // Every matching call from the nth on fails, as a disk that stays full does.
   bool sticky = false;
+
+  // Fault::nth_call(Operation::kWrite, 3).with_code(5).on_paths_containing("gta3.img")
+  static Fault nth_call(Operation operation, uint64_t nth);
+  Fault with_code(uint32_t error_code) const;
+  Fault on_paths_containing(std::string part) const;
+  Fault writing_first(size_t bytes) const;
+  Fault and_every_later_call() const;
 };
 
 class FaultyFileSystem final : public FileSystem {

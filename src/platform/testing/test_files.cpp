@@ -71,7 +71,10 @@ Result<std::string> read_file(FileSystem& files, std::string_view path) {
 }
 
 Status create_link(std::string_view link_path, std::string_view target) {
-  std::string native = native_path_from_windows(link_path);
+  std::string folder = native_path_from_windows(base::folder_part(link_path));
+  if (folder.empty()) folder = native_path_from_windows(".");
+  if (!folder.ends_with('/')) folder += '/';
+  std::string native = folder + base::file_name_part(link_path);
   if (::symlink(std::string(target).c_str(), native.c_str()) != 0) {
     return posix::error_from_errno(errno, "create link", native);
   }

@@ -33,8 +33,9 @@ class TempFolder {
 Status write_file(FileSystem& files, std::string_view path, std::string_view bytes);
 Result<std::string> read_file(FileSystem& files, std::string_view path);
 
-// A symbolic link at `link_path` (Windows form) pointing to `target`, a native path as the
-// link should hold it (absolute, or relative to the link's folder).
+// A symbolic link at `link_path` (Windows form; its name is taken exactly as given, even
+// when another spelling of it exists) pointing to `target`, a native path as the link
+// should hold it (absolute, or relative to the link's folder).
 Status create_link(std::string_view link_path, std::string_view target);
 
 }  // namespace varnel::platform::testing
