@@ -43,6 +43,11 @@ class ManifestTable {
   virtual base::Result<std::unique_ptr<platform::File>> open_file(std::string_view key) const = 0;
 };
 
+struct RecordFact {
+  std::string name;
+  std::string value;
+};
+
 struct RecordKind {
   // The record identifier this kind's payload belongs to ("N1").
   std::string_view identifier;
@@ -56,6 +61,10 @@ struct RecordKind {
   base::Status (*walk)(PackageSource& payload) = nullptr;
   // Writes one payload from its manifest table; null when the kind cannot be written.
   base::Status (*pack)(const ManifestTable& table, base::ByteSink& out) = nullptr;
+  // Optional, for inspect: walks like `walk` and adds named facts about the payload
+  // ({"mode", "installer"}, {"files", "3"}). A fact named "mode" is shown as the
+  // package's mode.
+  base::Status (*describe)(PackageSource& payload, std::vector<RecordFact>& facts) = nullptr;
 };
 
 // Where one record stands in a package file.

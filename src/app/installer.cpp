@@ -1,0 +1,28 @@
+#include "app/installer.h"
+
+#include <filesystem>
+
+#include "platform/paths.h"
+
+namespace varnel::app {
+
+Installer::Installer(platform::FileSystem& files) : manager_(std::make_unique<engine::TRVActionManager>(files)) {
+  for (auto& component : components_) component->wActionManager(manager_.get());
+}
+
+// Components go before the manager so that they unlink from a living manager.
+Installer::~Installer() { components_.clear(); }
+
+base::Status Installer::load(const std::string& path) {
+  manager_->wFileName(path);
+  manager_->LoadData();
+  return manager_->LoadError();
+}
+
+std::string running_program_path() {
+  std::error_code failed;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", failed);
+  return failed ? std::string() : platform::windows_path_from_native(self.string());
+}
+
+}  // namespace varnel::app

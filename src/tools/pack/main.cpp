@@ -1,0 +1,86 @@
+// varnel-pack: builds installers from a manifest and shows what any installer or
+// uninstall package holds.
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "tools/pack/inspect.h"
+#include "tools/pack/manifest.h"
+#include "tools/pack/package_writer.h"
+#include "tools/pack/record_kinds.h"
+
+namespace {
+
+constexpr int kExitBadInput = 2;
+constexpr std::string_view kStubName = "varnel";
+
+// A command-line path as the core writes paths.
+std::string core_path(const std::string& native) {
+  return varnel::platform::windows_path_from_native(std::filesystem::absolute(native).lexically_normal().string());
+}
+
+// The installer stub that was built beside this tool.
+std::string default_stub() {
+  std::error_code failed;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (failed) return std::string(kStubName);
+  return (self.parent_path() / std::string(kStubName)).string();
+}
+
+int fail(const std::string& message) {
+  std::cerr << "varnel-pack: " << message << "\n";
+  return kExitBadInput;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace varnel;
+  CLI::App app{"Builds mod installers and shows what a package holds."};
+  app.require_subcommand(1);
+
+  std::string manifest_path, out_path, stub_path = default_stub();
+  CLI::App* build = app.add_subcommand("build", "Build an installer from a TOML manifest");
+  build->add_option("MANIFEST", manifest_path, "The manifest (TOML)")->required();
+  build->add_option("-o,--output", out_path, "The installer to write")->required();
+  build->add_option("--stub", stub_path, "The installer stub (default: varnel beside this tool)");
+
+  std::string inspect_path;
+  bool json = false;
+  CLI::App* inspect = app.add_subcommand("inspect", "List the records of an installer or uninstall package");
+  inspect->add_option("FILE", inspect_path, "The installer or uninstall package")->required();
+  inspect->add_flag("--json", json, "One JSON object instead of text");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::ParseError& error) {
+    app.exit(error);
+    return kExitBadInput;
+  }
+
+  platform::FileSystem& files = platform::native_file_system();
+  if (build->parsed()) {
+    auto manifest = pack::load_manifest(core_path(manifest_path), files);
+    if (!manifest) return fail(manifest.error().message);
+    const std::string out = core_path(out_path);
+    if (auto s = pack::build_installer(*manifest, pack::record_kinds(), core_path(stub_path), out, files); !s) {
+      return fail(s.error().message);
+    }
+    std::error_code ignored;
+    std::filesystem::permissions(out_path, std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                                               std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add, ignored);
+    return 0;
+  }
+  auto report = pack::inspect_package(core_path(inspect_path), pack::record_kinds(),
+                                      json ? pack::InspectFormat::kJson : pack::InspectFormat::kText, files);
+  if (!report) return fail(inspect_path + " " + report.error().message);
+  std::cout << *report;
+  return 0;
+}
