@@ -172,6 +172,7 @@ TYPED_TEST(FileSystemTest, incompatible_opens_are_sharing_violations) {
       {"reader that does not share writes after a writer", {Access::kWrite, kShareAll}, {Access::kRead, share::kRead}, false},
       {"writer after a reader, both sharing writes", {Access::kRead, kShareAll}, {Access::kWrite, share::kRead | share::kWrite}, true},
       {"exclusive opener after a reader", {Access::kRead, kShareAll}, {Access::kRead, share::kNone}, false},
+      {"writer that does not share reads after a reader", {Access::kRead, kShareAll}, {Access::kWrite, share::kWrite}, false},
   };
   for (const SharingCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <optional>
 
 #include "platform/errors.h"
+#include "platform/posix/native_paths.h"
 #include "platform/testing/test_files.h"
 
 namespace varnel::platform {
@@ -173,6 +175,19 @@ TEST_F(PathMapping, drive_setter_refuses_the_root_drive_and_relative_folders) {
   EXPECT_EQ(set_drive_folder('Z', "/x").code(), base::error::kInvalidParameter);
   EXPECT_EQ(set_drive_folder('D', "relative/x").code(), base::error::kInvalidParameter);
   EXPECT_EQ(set_drive_folder('1', "/x").code(), base::error::kInvalidParameter);
+}
+
+TEST_F(PathMapping, drive_folders_come_from_the_environment) {
+  ASSERT_EQ(::setenv("VARNEL_DRIVE_E", "/nonexistent-varnel-e/", 1), 0);
+  ASSERT_EQ(::setenv("VARNEL_DRIVE_F", "relative", 1), 0);
+  posix::reload_drive_folders();
+  EXPECT_EQ(native_path_from_windows("e:\\x"), "/nonexistent-varnel-e/x");
+  EXPECT_EQ(native_path_from_windows("F:\\x"), "");
+  EXPECT_EQ(native_path_from_windows("C:\\x"), "");
+  ::unsetenv("VARNEL_DRIVE_E");
+  ::unsetenv("VARNEL_DRIVE_F");
+  posix::reload_drive_folders();
+  EXPECT_EQ(native_path_from_windows("E:\\x"), "");
 }
 
 TEST(CaseMatching, existing_components_take_their_spelling_on_disk) {

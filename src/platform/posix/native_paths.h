@@ -35,5 +35,7 @@ std::string native_path(std::string_view windows);
 
 // The configured folder of a drive letter, if any.
 std::optional<std::string> drive_folder(char letter);
+// Takes the drive folders from the environment again, forgetting those set since.
+void reload_drive_folders();
 
 }  // namespace varnel::platform::posix

@@ -78,6 +78,13 @@ class DriveTable {
     folders_[letter - 'A'] = std::move(folder);
   }
 
+  void reload() {
+    std::lock_guard lock(mutex_);
+    loaded_ = false;
+    folders_ = {};
+    load_environment();
+  }
+
   std::array<std::optional<std::string>, 26> all() {
     std::lock_guard lock(mutex_);
     load_environment();
@@ -106,6 +113,8 @@ DriveTable& drive_table() {
 }
 
 }  // namespace
+
+void reload_drive_folders() { drive_table().reload(); }
 
 std::optional<std::string> drive_folder(char letter) {
   letter = drive_letter(letter);
