@@ -157,18 +157,6 @@ bool lock_for_sharing(int fd, unsigned share_mode) {
   return true;
 }
 
-std::vector<std::string> native_components(const std::string& native) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start < native.size()) {
-    size_t end = native.find('/', start);
-    if (end == std::string::npos) end = native.size();
-    if (end > start) parts.push_back(native.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
 class PosixFileSystem final : public FileSystem {
  public:
   Result<std::unique_ptr<File>> open(std::string_view path, Access access, unsigned share_mode,
@@ -350,7 +338,7 @@ class PosixFileSystem final : public FileSystem {
     std::optional<NativeParts> parts = split_windows_path(path);
     if (!parts) return to_native(path).error();
     match_case(parts->root, parts->below);
-    std::vector<std::string> pending = native_components(parts->root);
+    std::vector<std::string> pending = split_native(parts->root);
     pending.insert(pending.end(), parts->below.begin(), parts->below.end());
     std::reverse(pending.begin(), pending.end());
 
@@ -381,7 +369,7 @@ class PosixFileSystem final : public FileSystem {
       Result<std::string> target = read_link(candidate);
       if (!target) return target.error();
       if (target->starts_with('/')) done.clear();
-      std::vector<std::string> more = native_components(*target);
+      std::vector<std::string> more = split_native(*target);
       pending.insert(pending.end(), more.rbegin(), more.rend());
     }
     std::string resolved = join_native("/", done);

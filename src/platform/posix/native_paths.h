@@ -28,6 +28,8 @@ std::optional<NativeParts> split_windows_path(std::string_view windows);
 void match_case(const std::string& root, std::vector<std::string>& below);
 
 std::string join_native(const std::string& root, const std::vector<std::string>& below);
+// The non-empty components between "/" separators.
+std::vector<std::string> split_native(std::string_view native);
 
 // The native path for a Windows-form text with case matched on disk; empty when
 // split_windows_path refuses it.

@@ -20,6 +20,8 @@ namespace posix {
 namespace {
 
 constexpr char kRootDrive = 'Z';
+constexpr size_t kDriveCount = 'Z' - 'A' + 1;
+using DriveFolders = std::array<std::optional<std::string>, kDriveCount>;
 constexpr char kDriveVariablePrefix[] = "VARNEL_DRIVE_";
 constexpr std::string_view kLongPathPrefix = "\\\\?\\";
 constexpr std::string_view kLongUncPrefix = "UNC\\";
@@ -27,18 +29,6 @@ constexpr std::string_view kLongUncPrefix = "UNC\\";
 char drive_letter(char c) {
   if (c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
   return c >= 'A' && c <= 'Z' ? c : '\0';
-}
-
-std::vector<std::string> split_native(std::string_view native) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start <= native.size()) {
-    size_t end = native.find('/', start);
-    if (end == std::string_view::npos) end = native.size();
-    if (end > start) parts.emplace_back(native.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
 }
 
 // Appends one component the way Windows folds a path: "." stays where it is, ".." goes up
@@ -85,7 +75,7 @@ class DriveTable {
     load_environment();
   }
 
-  std::array<std::optional<std::string>, 26> all() {
+  DriveFolders all() {
     std::lock_guard lock(mutex_);
     load_environment();
     return folders_;
@@ -104,7 +94,7 @@ class DriveTable {
 
   std::mutex mutex_;
   bool loaded_ = false;
-  std::array<std::optional<std::string>, 26> folders_;
+  DriveFolders folders_;
 };
 
 DriveTable& drive_table() {
@@ -113,6 +103,18 @@ DriveTable& drive_table() {
 }
 
 }  // namespace
+
+std::vector<std::string> split_native(std::string_view native) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start <= native.size()) {
+    size_t end = native.find('/', start);
+    if (end == std::string_view::npos) end = native.size();
+    if (end > start) parts.emplace_back(native.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
 
 void reload_drive_folders() { drive_table().reload(); }
 
@@ -235,7 +237,7 @@ std::string windows_path_from_native(std::string_view native) {
   // folder winning, so that it reads as the compatibility layer shows it.
   char letter = posix::kRootDrive;
   size_t depth = 0;
-  std::array<std::optional<std::string>, 26> drives = posix::drive_table().all();
+  DriveFolders drives = posix::drive_table().all();
   for (char candidate = 'A'; candidate < posix::kRootDrive; ++candidate) {
     const std::optional<std::string>& folder = drives[candidate - 'A'];
     if (!folder) continue;
