@@ -237,7 +237,7 @@ std::string windows_path_from_native(std::string_view native) {
   // folder winning, so that it reads as the compatibility layer shows it.
   char letter = posix::kRootDrive;
   size_t depth = 0;
-  DriveFolders drives = posix::drive_table().all();
+  posix::DriveFolders drives = posix::drive_table().all();
   for (char candidate = 'A'; candidate < posix::kRootDrive; ++candidate) {
     const std::optional<std::string>& folder = drives[candidate - 'A'];
     if (!folder) continue;
