@@ -1,0 +1,156 @@
+#include "actions/archives/aes.h"
+
+namespace varnel::archives {
+
+namespace {
+
+constexpr size_t kWordSize = 4;
+constexpr size_t kColumns = 4;  // words per block
+constexpr uint8_t kReducingPolynomial = 0x1b;  // x^8 + x^4 + x^3 + x + 1 without x^8
+constexpr uint8_t kAffineConstant = 0x63;
+
+constexpr uint8_t xtime(uint8_t a) {
+  return static_cast<uint8_t>((a << 1) ^ ((a & 0x80) ? kReducingPolynomial : 0));
+}
+
+constexpr uint8_t multiply(uint8_t a, uint8_t b) {
+  uint8_t product = 0;
+  for (; b != 0; b >>= 1, a = xtime(a)) {
+    if (b & 1) product ^= a;
+  }
+  return product;
+}
+
+constexpr uint8_t rotate_left(uint8_t value, int bits) {
+  return static_cast<uint8_t>((value << bits) | (value >> (8 - bits)));
+}
+
+// The S-box from its definition: the multiplicative inverse in GF(2^8), then the affine map.
+constexpr std::array<uint8_t, 256> make_sbox() {
+  std::array<uint8_t, 256> box{};
+  for (int x = 0; x < 256; ++x) {
+    uint8_t inverse = 0;
+    for (int y = 1; y < 256 && x != 0; ++y) {
+      if (multiply(static_cast<uint8_t>(x), static_cast<uint8_t>(y)) == 1) inverse = static_cast<uint8_t>(y);
+    }
+    box[x] = static_cast<uint8_t>(inverse ^ rotate_left(inverse, 1) ^ rotate_left(inverse, 2) ^
+                                  rotate_left(inverse, 3) ^ rotate_left(inverse, 4) ^ kAffineConstant);
+  }
+  return box;
+}
+
+constexpr std::array<uint8_t, 256> invert(const std::array<uint8_t, 256>& box) {
+  std::array<uint8_t, 256> inverse{};
+  for (int x = 0; x < 256; ++x) inverse[box[x]] = static_cast<uint8_t>(x);
+  return inverse;
+}
+
+constexpr std::array<uint8_t, 256> kSbox = make_sbox();
+constexpr std::array<uint8_t, 256> kInverseSbox = invert(kSbox);
+
+void add_round_key(AesBlock state, const uint8_t* key) {
+  for (size_t i = 0; i < kAesBlockSize; ++i) state[i] ^= key[i];
+}
+
+void substitute(AesBlock state, const std::array<uint8_t, 256>& box) {
+  for (uint8_t& b : state) b = box[b];
+}
+
+// The state is column-major: byte r of column c is at 4c + r. Row r shifts left by r
+// (right by r when inverting).
+void shift_rows(AesBlock state, bool inverse) {
+  std::array<uint8_t, kAesBlockSize> copy{};
+  std::copy(state.begin(), state.end(), copy.begin());
+  for (size_t r = 1; r < kWordSize; ++r) {
+    for (size_t c = 0; c < kColumns; ++c) {
+      size_t from = inverse ? (c + kColumns - r) % kColumns : (c + r) % kColumns;
+      state[kWordSize * c + r] = copy[kWordSize * from + r];
+    }
+  }
+}
+
+void mix_columns(AesBlock state, const std::array<uint8_t, kWordSize>& row) {
+  for (size_t c = 0; c < kColumns; ++c) {
+    uint8_t* column = state.data() + kWordSize * c;
+    std::array<uint8_t, kWordSize> in{column[0], column[1], column[2], column[3]};
+    for (size_t r = 0; r < kWordSize; ++r) {
+      uint8_t out = 0;
+      for (size_t k = 0; k < kWordSize; ++k) out ^= multiply(row[(k + kWordSize - r) % kWordSize], in[k]);
+      column[r] = out;
+    }
+  }
+}
+
+constexpr std::array<uint8_t, kWordSize> kMix = {0x02, 0x03, 0x01, 0x01};
+constexpr std::array<uint8_t, kWordSize> kInverseMix = {0x0e, 0x0b, 0x0d, 0x09};
+
+}  // namespace
+
+base::Result<Aes> Aes::create(std::span<const uint8_t> key) {
+  const size_t key_words = key.size() / kWordSize;
+  if (key.size() % kWordSize != 0 || (key_words != 4 && key_words != 6 && key_words != 8)) {
+    return base::make_error(base::error::kInvalidParameter,
+                            "an AES key has 16, 24 or 32 bytes, not " + std::to_string(key.size()));
+  }
+  Aes aes;
+  aes.rounds_ = key_words + 6;
+  const size_t total_words = kColumns * (aes.rounds_ + 1);
+  uint8_t* w = aes.round_keys_.data();
+  std::copy(key.begin(), key.end(), w);
+  uint8_t round_constant = 1;
+  for (size_t i = key_words; i < total_words; ++i) {
+    std::array<uint8_t, kWordSize> temp{w[kWordSize * (i - 1)], w[kWordSize * (i - 1) + 1],
+                                        w[kWordSize * (i - 1) + 2], w[kWordSize * (i - 1) + 3]};
+    if (i % key_words == 0) {
+      temp = {static_cast<uint8_t>(kSbox[temp[1]] ^ round_constant), kSbox[temp[2]], kSbox[temp[3]], kSbox[temp[0]]};
+      round_constant = xtime(round_constant);
+    } else if (key_words > 6 && i % key_words == 4) {
+      for (uint8_t& b : temp) b = kSbox[b];
+    }
+    for (size_t k = 0; k < kWordSize; ++k) w[kWordSize * i + k] = w[kWordSize * (i - key_words) + k] ^ temp[k];
+  }
+  return aes;
+}
+
+void Aes::encrypt_block(AesBlock block) const {
+  add_round_key(block, round_keys_.data());
+  for (size_t round = 1; round <= rounds_; ++round) {
+    substitute(block, kSbox);
+    shift_rows(block, false);
+    if (round != rounds_) mix_columns(block, kMix);
+    add_round_key(block, round_keys_.data() + round * kAesBlockSize);
+  }
+}
+
+void Aes::decrypt_block(AesBlock block) const {
+  add_round_key(block, round_keys_.data() + rounds_ * kAesBlockSize);
+  for (size_t round = rounds_; round-- > 0;) {
+    shift_rows(block, true);
+    substitute(block, kInverseSbox);
+    add_round_key(block, round_keys_.data() + round * kAesBlockSize);
+    if (round != 0) mix_columns(block, kInverseMix);
+  }
+}
+
+base::Error cannot_decrypt() { return base::make_error(base::error::kInvalidData, "cannot decrypt"); }
+
+base::Result<ArchiveCipher> ArchiveCipher::create(const std::optional<ArchiveKey>& key) {
+  if (!key) return cannot_decrypt();
+  base::Result<Aes> aes = Aes::create(*key);
+  if (!aes) return aes.error();
+  return ArchiveCipher(*aes);
+}
+
+void ArchiveCipher::encrypt(std::span<uint8_t> blocks) const {
+  for (size_t at = 0; at + kAesBlockSize <= blocks.size(); at += kAesBlockSize) {
+    for (int pass = 0; pass < kArchiveCipherPasses; ++pass) aes_.encrypt_block(blocks.subspan(at).first<kAesBlockSize>());
+  }
+}
+
+void ArchiveCipher::decrypt(std::span<uint8_t> blocks) const {
+  for (size_t at = 0; at + kAesBlockSize <= blocks.size(); at += kAesBlockSize) {
+    for (int pass = 0; pass < kArchiveCipherPasses; ++pass) aes_.decrypt_block(blocks.subspan(at).first<kAesBlockSize>());
+  }
+}
+
+}  // namespace varnel::archives
