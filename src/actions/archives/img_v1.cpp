@@ -1,0 +1,168 @@
+#include "actions/archives/img_v1.h"
+
+#include <algorithm>
+
+#include "base/path_text.h"
+
+namespace varnel::archives {
+
+namespace {
+
+base::Error stale_archive() {
+  return base::make_error(base::error::kInvalidHandle, "the archive could not be read back after a failed write");
+}
+
+}  // namespace
+
+std::string img_v1_directory_path(std::string_view data_path) {
+  const size_t name_start = base::folder_part(data_path).size();
+  const size_t dot = data_path.rfind('.');
+  const size_t stem_end = (dot != std::string_view::npos && dot >= name_start) ? dot : data_path.size();
+  return std::string(data_path.substr(0, stem_end)) + std::string(img_v1::kDirectoryExtension);
+}
+
+Result<ImgV1Archive> ImgV1Archive::open(platform::File& data, platform::File& directory) {
+  ImgV1Archive archive(data, directory);
+  if (Status status = archive.load(); !status) return status.error();
+  return archive;
+}
+
+Status ImgV1Archive::load() {
+  stale_ = true;
+  Result<uint64_t> data_length = file_length(*data_);
+  if (!data_length) return data_length.error();
+  Result<uint64_t> directory_length = file_length(*directory_);
+  if (!directory_length) return directory_length.error();
+  const uint64_t count = *directory_length / img_entry::kSize;
+  std::vector<uint8_t> bytes(static_cast<size_t>(count * img_entry::kSize));
+  if (Status status = read_at(*directory_, 0, bytes); !status) return status;
+  std::vector<ImgEntry> entries = decode_img_directory(bytes, static_cast<size_t>(count));
+  if (Status status = check_img_entries(entries, 0, *data_length); !status) return status;
+  entries_ = std::move(entries);
+  data_length_ = *data_length;
+  stale_ = false;
+  return {};
+}
+
+Status ImgV1Archive::resync(Status failure) {
+  (void)load();
+  return failure;
+}
+
+Status ImgV1Archive::check_index(size_t index) const {
+  if (stale_) return stale_archive();
+  if (index >= entries_.size()) {
+    return base::make_error(base::error::kInvalidParameter, "no archive entry " + std::to_string(index));
+  }
+  return {};
+}
+
+std::optional<size_t> ImgV1Archive::find(std::string_view name, NameMatch match) const {
+  return find_first_img_entry(entries_, name, match);
+}
+
+std::optional<size_t> ImgV1Archive::find_last(std::string_view name, NameMatch match) const {
+  return find_last_img_entry(entries_, name, match);
+}
+
+Status ImgV1Archive::read(size_t index, base::ByteSink& out) {
+  if (Status status = check_index(index); !status) return status;
+  return copy_out(*data_, entries_[index].data_begin(), entries_[index].data_bytes(), out);
+}
+
+Result<std::vector<uint8_t>> ImgV1Archive::read(size_t index) {
+  base::MemorySink sink;
+  if (Status status = read(index, sink); !status) return status.error();
+  return sink.take();
+}
+
+Result<uint32_t> ImgV1Archive::end_sector() const { return img_sector_at(data_length_); }
+
+Status ImgV1Archive::write_entry(size_t index, const ImgEntry& entry) {
+  return write_at(*directory_, uint64_t{index} * img_entry::kSize, encode_img_entry(entry));
+}
+
+Status ImgV1Archive::append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size) {
+  if (Status status = write_padded(*data_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
+    return status;
+  }
+  // At the end of the whole entries, not of the file: trailing bytes of a directory whose
+  // length is no multiple of 32 would otherwise shift every later entry.
+  if (Status status = write_entry(entries_.size(), entry); !status) return status;
+  entries_.push_back(entry);
+  data_length_ = std::max(data_length_, entry.data_end());
+  return {};
+}
+
+Status ImgV1Archive::add(std::string_view name, base::ByteSource& data, uint64_t size) {
+  if (stale_) return stale_archive();
+  Result<uint32_t> sectors = img_sectors_for(size);
+  if (!sectors) return sectors.error();
+  Result<uint32_t> offset = end_sector();
+  if (!offset) return offset.error();
+  if (Status status = append_entry({*offset, *sectors, img_field_name(name)}, data, size); !status) {
+    return resync(status);
+  }
+  return {};
+}
+
+Status ImgV1Archive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
+  if (Status status = check_index(index); !status) return status;
+  Result<uint32_t> sectors = img_sectors_for(size);
+  if (!sectors) return sectors.error();
+  uint32_t offset = entries_[index].offset;
+  if (entries_[index].size < *sectors) {
+    Result<uint32_t> end = end_sector();
+    if (!end) return end.error();
+    offset = *end;
+  }
+  ImgEntry entry{offset, *sectors, img_field_name(name)};
+  if (Status status = write_padded(*data_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
+    return resync(status);
+  }
+  if (Status status = write_entry(index, entry); !status) return resync(status);
+  entries_[index] = entry;
+  data_length_ = std::max(data_length_, entry.data_end());
+  return {};
+}
+
+Status ImgV1Archive::rename(size_t index, std::string_view name) {
+  if (Status status = check_index(index); !status) return status;
+  ImgEntry entry = entries_[index];
+  entry.name = img_field_name(name);
+  if (Status status = write_entry(index, entry); !status) return resync(status);
+  entries_[index] = entry;
+  return {};
+}
+
+Status ImgV1Archive::remove(size_t index) {
+  if (Status status = check_index(index); !status) return status;
+  std::vector<ImgEntry> remaining = entries_;
+  remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(index));
+  // Shifted in place and then cut, rather than emptied and rewritten: cut short, the
+  // directory keeps every entry (one of them twice) instead of losing them all.
+  std::vector<uint8_t> shifted = encode_img_directory(std::span(remaining).subspan(index));
+  if (Status status = write_at(*directory_, uint64_t{index} * img_entry::kSize, shifted); !status) {
+    return resync(status);
+  }
+  Result<uint64_t> at = directory_->seek(static_cast<int64_t>(remaining.size() * img_entry::kSize),
+                                         platform::SeekFrom::kBegin);
+  if (!at) return resync(at.error());
+  if (Status status = directory_->truncate_here(); !status) return resync(status);
+  entries_ = std::move(remaining);
+  return {};
+}
+
+Result<bool> ImgV1Archive::add_marker() {
+  if (stale_) return stale_archive();
+  if (find(img_v1::kMarkerName, NameMatch::kExact)) return false;
+  Result<uint32_t> offset = end_sector();
+  if (!offset) return offset.error();
+  base::MemorySource nothing({});
+  if (Status status = append_entry({*offset, 1, std::string(img_v1::kMarkerName)}, nothing, 0); !status) {
+    return resync(status).error();
+  }
+  return true;
+}
+
+}  // namespace varnel::archives

@@ -1,0 +1,65 @@
+#pragma once
+// IMG version 1 archives: a directory file (".dir") of 32-byte entries with no header, and
+// a data file (".img") of 2048-byte sectors with no header. Names compare exactly.
+//
+// New data is appended to the data file before its entry is written; a shorter directory
+// is written before the file is cut. Every entry is checked against the data file's length
+// when the archive is opened.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "actions/archives/img_entry.h"
+
+namespace varnel::archives {
+
+namespace img_v1 {
+inline constexpr std::string_view kDirectoryExtension = ".dir";
+inline constexpr std::string_view kMarkerName = "qtz.lbl";
+}  // namespace img_v1
+
+// The directory file beside a data file: same folder and name, extension ".dir".
+std::string img_v1_directory_path(std::string_view data_path);
+
+class ImgV1Archive {
+ public:
+  // Both files must outlive the archive object. A directory length that is not a multiple
+  // of 32 leaves its trailing bytes unread.
+  static Result<ImgV1Archive> open(platform::File& data, platform::File& directory);
+
+  const std::vector<ImgEntry>& entries() const { return entries_; }
+  std::optional<size_t> find(std::string_view name, NameMatch match = NameMatch::kExact) const;
+  std::optional<size_t> find_last(std::string_view name, NameMatch match = NameMatch::kExact) const;
+
+  Status read(size_t index, base::ByteSink& out);
+  Result<std::vector<uint8_t>> read(size_t index);
+
+  // Appends the data to the data file and the entry to the directory.
+  Status add(std::string_view name, base::ByteSource& data, uint64_t size);
+  // Data of the same or fewer sectors is written in place; more goes to the end.
+  Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size);
+  Status rename(size_t index, std::string_view name);
+  // The directory becomes 32 bytes shorter; the data file is not touched.
+  Status remove(size_t index);
+  // Adds the marker entry (one zero sector at the end) unless an entry is named exactly
+  // like it; true when it was added.
+  Result<bool> add_marker();
+
+ private:
+  ImgV1Archive(platform::File& data, platform::File& directory) : data_(&data), directory_(&directory) {}
+  Status load();
+  Status check_index(size_t index) const;
+  Result<uint32_t> end_sector() const;
+  Status write_entry(size_t index, const ImgEntry& entry);
+  Status append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size);
+  Status resync(Status failure);
+
+  platform::File* data_;
+  platform::File* directory_;
+  std::vector<ImgEntry> entries_;
+  uint64_t data_length_ = 0;
+  bool stale_ = false;
+};
+
+}  // namespace varnel::archives
