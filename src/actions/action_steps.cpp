@@ -1,0 +1,99 @@
+#include "actions/action_steps.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "actions/copy_payload.h"
+#include "actions/delete_payload.h"
+#include "base/path_text.h"
+#include "base/text.h"
+#include "engine/package_source.h"
+#include "platform/paths.h"
+
+namespace varnel::actions {
+
+using base::make_error;
+namespace error = base::error;
+
+namespace {
+
+constexpr uint32_t kAttributesToClear =
+    platform::attribute::kReadOnly | platform::attribute::kHidden | platform::attribute::kSystem;
+
+std::string without_trailing_separators(std::string path) {
+  while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+base::Result<std::string> target_below(platform::FileSystem& files, std::string_view folder, std::string_view relative) {
+  auto joined = platform::join_inside(files, folder, relative);
+  if (!joined) return joined.error();
+  auto resolved_folder = files.resolve(folder);
+  if (!resolved_folder) return resolved_folder.error();
+  auto resolved_target = files.resolve(*joined);
+  if (!resolved_target) return resolved_target.error();
+  if (base::equal_ignoring_case(without_trailing_separators(*resolved_folder),
+                                without_trailing_separators(*resolved_target))) {
+    return make_error(error::kInvalidName, "invalid path \"" + std::string(relative) + "\": names the game folder itself");
+  }
+  return without_trailing_separators(std::move(*joined));
+}
+
+bool already_saved(const engine::TRVActionManager& manager, std::string_view target) {
+  return std::any_of(manager.saved_files.begin(), manager.saved_files.end(),
+                     [&](const std::string& saved) { return base::equal_ignoring_case(saved, target); });
+}
+
+void mark_saved(engine::TRVActionManager& manager, std::string_view target) {
+  if (!already_saved(manager, target)) manager.saved_files.emplace_back(target);
+}
+
+void reset_attributes(platform::FileSystem& files, std::string_view target) {
+  auto attributes = files.attributes(target);
+  if (!attributes || (*attributes & platform::attribute::kDirectory) != 0) return;
+  if ((*attributes & kAttributesToClear) == 0) return;
+  (void)files.set_attributes(target, platform::attribute::kNormal);
+}
+
+base::Status save_original(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path,
+                           std::string_view target, unsigned share_mode) {
+  auto file = manager.files().open(target, platform::Access::kRead, share_mode, platform::Disposition::kOpenExisting);
+  if (!file) return file.error();
+  auto size = (*file)->size();
+  if (!size) return size.error();
+  if (*size > std::numeric_limits<uint32_t>::max()) {
+    return make_error(error::kInvalidParameter, "\"" + std::string(target) + "\" is too large to be saved");
+  }
+  const CopyEntryHeader entry{std::string(path), static_cast<uint32_t>(*size)};
+  return manager.WriteUndoRecord(kind, link, [&](base::ByteSink& out) -> base::Status {
+    if (auto s = write_copy_count(out, 1); !s) return s;
+    if (auto s = write_copy_entry_header(out, entry); !s) return s;
+    return engine::copy_exact(**file, out, entry.data_size);
+  });
+}
+
+base::Status schedule_removal(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path) {
+  return manager.WriteUndoRecord(kind, link, [&](base::ByteSink& out) { return write_delete_payload_one(out, path); });
+}
+
+FailureResponse report_failure(engine::TRVAction& action, engine::TRVActionManager& manager,
+                               const std::function<void()>& show_box) {
+  if (manager.rollback_started) return FailureResponse::kSkip;
+  if (manager.WritingUninstaller()) {
+    show_box();
+    if (action.OnError) action.OnError(action);
+    manager.rollback_started = true;
+    manager.rollback_pending = true;
+    return FailureResponse::kRollback;
+  }
+  if (!manager.Installator) {
+    manager.rollback_started = true;
+    manager.self_delete = false;
+    if (action.OnError) action.OnError(action);
+  }
+  return FailureResponse::kSkip;
+}
+
+}  // namespace varnel::actions

@@ -1,0 +1,56 @@
+#pragma once
+// Steps the copy and delete actions share: placing a path from a package or an undo record
+// inside the game folder, the run's saved-files list, saving an original as an undo record,
+// and the failure contract with the manager.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/result.h"
+#include "engine/action.h"
+#include "engine/action_manager.h"
+#include "platform/files.h"
+
+namespace varnel::actions {
+
+// Joins a relative path taken from a package or an undo record onto `folder`. Refuses a
+// path that fails the path check, leads outside the folder once links are resolved, or
+// names the folder itself: every target lies strictly below it.
+base::Result<std::string> target_below(platform::FileSystem& files, std::string_view folder, std::string_view relative);
+
+// The run's saved-files list: targets (full paths, files and folders) whose state before
+// the install already has its undo record. Compared without regard to letter case, as
+// the game's file system does.
+bool already_saved(const engine::TRVActionManager& manager, std::string_view target);
+void mark_saved(engine::TRVActionManager& manager, std::string_view target);
+
+// Clears read-only, hidden and system before a target is written or deleted; a missing
+// target is left alone.
+void reset_attributes(platform::FileSystem& files, std::string_view target);
+
+// Appends an "N1" undo record (copy payload with one file) that puts `target` back with
+// its present contents under the relative `path`. The file is streamed, never held whole.
+base::Status save_original(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path,
+                           std::string_view target, unsigned share_mode);
+
+// Appends an "N2" undo record (delete payload with one entry) that removes `path`.
+base::Status schedule_removal(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path);
+
+enum class FailureResponse {
+  kRollback,  // the run rolls back when InstallMod returns: stop at once
+  kSkip,      // pass over the failing item and go on
+};
+
+// What a failing step does:
+// - while an uninstall package is being written and no rollback has started: the error
+//   box (unless silent), OnError, both rollback flags: kRollback;
+// - in a plain uninstall: the run is marked failed and the uninstaller kept (it holds the
+//   only copies of the originals): OnError, rollback-started set, self-delete cleared,
+//   no box: kSkip;
+// - otherwise (rollback under way, reinstall, manual install): silently kSkip.
+// `show_box` shows the action's error box (the manager's box stays quiet when silent).
+FailureResponse report_failure(engine::TRVAction& action, engine::TRVActionManager& manager,
+                               const std::function<void()>& show_box);
+
+}  // namespace varnel::actions

@@ -1,0 +1,183 @@
+#include "actions/copy_action.h"
+
+#include "actions/action_steps.h"
+#include "actions/counter_strike.h"
+#include "actions/delete_payload.h"
+#include "base/path_text.h"
+#include "engine/action_manager.h"
+#include "inifiles/mem_ini_file.h"
+#include "platform/errors.h"
+
+namespace varnel::actions {
+
+namespace {
+
+constexpr size_t kPhraseInstructions = 1;
+constexpr size_t kPhraseUnpackFolder = 2;
+constexpr size_t kPhraseDescription = 3;
+constexpr size_t kPhraseDiskFull = 4;
+constexpr size_t kPhraseCaption = 5;
+constexpr size_t kPhraseLocked = 6;
+constexpr size_t kPhraseErrorCode = 7;
+constexpr size_t kPhraseCannotComplete = 10;
+constexpr size_t kPhraseRolledBack = 11;
+
+constexpr uint32_t kLinkRestore = 1;
+constexpr uint32_t kLinkRemove = 2;
+
+// The run-time section that tells the readme which actions did work.
+constexpr std::string_view kReadmeSection = "ALL";
+constexpr std::string_view kLogRule = "_______________";
+
+}  // namespace
+
+TRVCopyAction::TRVCopyAction(platform::FileSystem& files) : TRVAction("N1", &copy_record_kind(), files) {
+  wLangList(copy_phrase_table());
+  GetLinks();
+}
+
+void TRVCopyAction::GetLinks() { links = {kLinkRestore, kLinkRemove}; }
+
+std::string TRVCopyAction::GetDiscriptionAction() {
+  engine::TRVActionManager* manager = rActionManager();
+  return manager ? rLangPhrase(kPhraseDescription, manager->rCurrentLanguage()) : std::string();
+}
+
+bool TRVCopyAction::WriteToReadme() {
+  engine::TRVActionManager* manager = rActionManager();
+  if (manager == nullptr) return false;
+  manager->readme_lines.push_back(rLangPhrase(kPhraseInstructions, manager->rCurrentLanguage()));
+  return true;
+}
+
+std::string TRVCopyAction::ErrorText(uint32_t code) const {
+  engine::TRVActionManager* manager = rActionManager();
+  const std::string language = manager ? manager->rCurrentLanguage() : std::string();
+  std::string cause;
+  if (code == base::error::kSharingViolation || code == base::error::kLockViolation) {
+    cause = rLangPhrase(kPhraseLocked, language);
+  } else if (code == base::error::kDiskFull) {
+    cause = rLangPhrase(kPhraseDiskFull, language);
+  } else {
+    cause = rLangPhrase(kPhraseErrorCode, language) + " " + std::to_string(code);
+  }
+  return rLangPhrase(kPhraseCannotComplete, language) + " " + cause + " " + rLangPhrase(kPhraseRolledBack, language);
+}
+
+void TRVCopyAction::ShowErrorMessageInstall(uint32_t code) {
+  engine::TRVActionManager* manager = rActionManager();
+  if (manager == nullptr) return;
+  manager->ShowErrorBox(rLangPhrase(kPhraseCaption, manager->rCurrentLanguage()), ErrorText(code));
+}
+
+base::Status TRVCopyAction::KostylCSandcss(std::string& path) {
+  engine::TRVActionManager* manager = rActionManager();
+  if (manager == nullptr || !manager->Installator) return {};
+  engine::TRVActionManager& m = *manager;
+  const CounterStrikeContext context{m.game_number, m.AutoInstall, m.rGamePath(), m.rFileName()};
+  std::optional<CounterStrikePath> rewritten = counter_strike_path(path, context);
+  if (!rewritten) return {};
+  if (rewritten->path.size() > kMaxPathLength) {
+    return base::make_error(platform::error::kFilenameTooLong, "\"" + rewritten->path + "\" does not fit its field");
+  }
+  path = std::move(rewritten->path);
+  if (rewritten->mod_folder.empty() || !m.WritingUninstaller()) return {};
+  auto folder = target_below(m.files(), m.rGamePath(), rewritten->mod_folder);
+  if (!folder) return folder.error();
+  if (m.files().folder_exists(*folder) || already_saved(m, *folder)) return {};
+  if (auto s = schedule_removal(m, rIdSimbo(), links[1], rewritten->mod_folder); !s) return s;
+  mark_saved(m, *folder);
+  return {};
+}
+
+void TRVCopyAction::InstallMod() {
+  engine::TRVActionManager* manager = rActionManager();
+  if (manager == nullptr) return;
+  engine::PackageSource& in = manager->RecordPayload();
+  auto count = read_copy_count(in);
+  if (!count) return;
+  for (uint32_t i = 0; i < *count; ++i) {
+    auto entry = read_copy_entry_header(in);
+    if (!entry) return;
+    RefreshBufferSize();
+    if (install_entry(*manager, in, std::move(*entry)) == EntryEnd::kStop) return;
+  }
+}
+
+TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m, engine::PackageSource& in,
+                                                     CopyEntryHeader entry) {
+  platform::FileSystem& files = m.files();
+  const uint64_t data_size = entry.data_size;
+  if (auto s = KostylCSandcss(entry.path); !s) return fail(m, in, data_size, s.code());
+  SetLog(kLogRule);
+  SetLog("Data.Path = " + entry.path);
+  SetLog("Data.DataSize = " + std::to_string(data_size));
+
+  const bool automatic = m.AutoInstall;
+  const std::string folder =
+      automatic ? m.rGamePath()
+                : base::with_trailing_backslash(
+                      base::join_path(m.rGamePath(), rLangPhrase(kPhraseUnpackFolder, m.rCurrentLanguage())));
+  auto target = target_below(files, folder, entry.path);
+  if (!target) return fail(m, in, data_size, target.code());
+  SetLog("FilePath = " + *target);
+  if (automatic) reset_attributes(files, *target);
+
+  if (m.WritingUninstaller() && !already_saved(m, *target)) {
+    if (auto s = save_before_write(m, entry.path, folder, *target); !s) return fail(m, in, data_size, s.code());
+  }
+  const std::string parent = base::folder_part(*target);
+  if (!files.folder_exists(parent)) {
+    if (auto s = files.create_folders(parent); !s) return fail(m, in, data_size, s.code());
+  }
+  reset_attributes(files, *target);
+  auto out = files.open(*target, platform::Access::kWrite, platform::share::kNone, platform::Disposition::kCreateAlways);
+  if (!out) return fail(m, in, data_size, out.code());
+  const uint64_t left_before = in.left();
+  base::Status written = engine::copy_exact(in, **out, data_size);
+  if (written) written = (*out)->flush();
+  out->reset();
+  if (!written) return fail(m, in, data_size - (left_before - in.left()), written.code());
+
+  if (!automatic && !m.RunConfig().ValueExists(kReadmeSection, rComponentID())) {
+    m.RunConfig().WriteString(kReadmeSection, rComponentID(), rComponentID());
+  }
+  return EntryEnd::kNext;
+}
+
+// The target's state before the install becomes an undo record: its contents when it
+// exists, else its removal, together with the removal of the folders its write creates.
+base::Status TRVCopyAction::save_before_write(engine::TRVActionManager& m, const std::string& path,
+                                              const std::string& folder, const std::string& target) {
+  platform::FileSystem& files = m.files();
+  if (files.file_exists(target)) {
+    if (auto s = save_original(m, rIdSimbo(), links[0], path, target, platform::share::kNone); !s) return s;
+  } else if (!files.folder_exists(target)) {
+    std::string prefix;
+    const std::vector<std::string> parts = base::split_path(path);
+    for (size_t i = 0; i + 1 < parts.size(); ++i) {
+      prefix = i == 0 ? parts[i] : base::join_path(prefix, parts[i]);
+      const std::string created = base::join_path(folder, prefix);
+      if (files.folder_exists(created)) continue;
+      if (!already_saved(m, created)) {
+        if (auto s = schedule_removal(m, rIdSimbo(), links[1], prefix); !s) return s;
+        mark_saved(m, created);
+      }
+      break;
+    }
+    if (auto s = schedule_removal(m, rIdSimbo(), links[1], path); !s) return s;
+  }
+  mark_saved(m, target);
+  return {};
+}
+
+TRVCopyAction::EntryEnd TRVCopyAction::fail(engine::TRVActionManager& m, engine::PackageSource& in, uint64_t data_left,
+                                            uint32_t code) {
+  if (report_failure(*this, m, [&] { ShowErrorMessageInstall(code); }) == FailureResponse::kRollback) {
+    return EntryEnd::kStop;
+  }
+  // Passing over the rest of the entry's data keeps the next entry on its own block.
+  return in.skip(data_left) ? EntryEnd::kNext : EntryEnd::kStop;
+}
+
+}  // namespace varnel::actions

@@ -1,0 +1,151 @@
+#include "actions/delete_action.h"
+
+#include <algorithm>
+
+#include "actions/action_steps.h"
+#include "actions/delete_payload.h"
+#include "actions/folder_tree.h"
+#include "base/path_text.h"
+#include "base/text.h"
+#include "engine/action_manager.h"
+#include "inifiles/mem_ini_file.h"
+#include "platform/errors.h"
+
+namespace varnel::actions {
+
+namespace {
+
+constexpr size_t kPhraseCannotComplete = 4;
+constexpr size_t kPhraseCaption = 5;
+constexpr size_t kPhraseRolledBack = 6;
+constexpr size_t kPhraseLocked = 7;
+constexpr size_t kPhraseErrorCode = 8;
+constexpr size_t kPhraseDiskFull = 10;
+
+constexpr uint32_t kLinkRestore = 1;
+constexpr uint32_t kLinkRemove = 2;
+
+// Other openers may keep reading and writing the file while it is saved.
+constexpr unsigned kSaveSharing = platform::share::kRead | platform::share::kWrite;
+
+}  // namespace
+
+TRVActionDelete::TRVActionDelete(platform::FileSystem& files) : TRVAction("N2", &delete_record_kind(), files) {
+  wLangList(delete_phrase_table());
+  GetLinks();
+}
+
+void TRVActionDelete::GetLinks() { links = {kLinkRestore, kLinkRemove}; }
+
+std::string TRVActionDelete::ErrorText(uint32_t code) const {
+  engine::TRVActionManager* manager = rActionManager();
+  const std::string language = manager ? manager->rCurrentLanguage() : std::string();
+  std::string cause;
+  if (code == base::error::kSharingViolation || code == base::error::kLockViolation) {
+    cause = rLangPhrase(kPhraseLocked, language);
+  } else if (code == base::error::kDiskFull) {
+    cause = rLangPhrase(kPhraseDiskFull, language);
+  } else {
+    cause = rLangPhrase(kPhraseErrorCode, language) + " " + std::to_string(code);
+  }
+  return rLangPhrase(kPhraseCannotComplete, language) + " " + cause + " " + rLangPhrase(kPhraseRolledBack, language);
+}
+
+void TRVActionDelete::ShowMessageErrorDelete(uint32_t code) {
+  engine::TRVActionManager* manager = rActionManager();
+  if (manager == nullptr) return;
+  manager->ShowErrorBox(rLangPhrase(kPhraseCaption, manager->rCurrentLanguage()), ErrorText(code));
+}
+
+void TRVActionDelete::InstallMod() {
+  engine::TRVActionManager* manager = rActionManager();
+  if (manager == nullptr) return;
+  engine::PackageSource& in = manager->RecordPayload();
+  auto count = read_delete_count(in);
+  if (!count) return;
+  for (uint32_t i = 0; i < *count; ++i) {
+    auto path = read_path_field(in);
+    if (!path) return;
+    if (!manager->AutoInstall) continue;
+    if (delete_entry(*manager, *path) == EntryEnd::kStop) return;
+  }
+}
+
+TRVActionDelete::EntryEnd TRVActionDelete::delete_entry(engine::TRVActionManager& m, const std::string& path) {
+  auto target = target_below(m.files(), m.rGamePath(), path);
+  if (!target) return fail(m, target.code());
+  if (m.files().file_exists(*target)) return delete_file(m, path, *target);
+  if (m.files().folder_exists(*target)) return schedule_folder(m, path, *target);
+  return EntryEnd::kNext;
+}
+
+TRVActionDelete::EntryEnd TRVActionDelete::delete_file(engine::TRVActionManager& m, const std::string& path,
+                                                       const std::string& target) {
+  platform::FileSystem& files = m.files();
+  if (m.WritingUninstaller() && !already_saved(m, target)) {
+    reset_attributes(files, target);
+    if (auto s = save_original(m, rIdSimbo(), links[0], path, target, kSaveSharing); !s) return fail(m, s.code());
+    mark_saved(m, target);
+  }
+  reset_attributes(files, target);
+  if (auto s = files.delete_file(target); !s) return fail(m, s.code());
+  return EntryEnd::kNext;
+}
+
+TRVActionDelete::EntryEnd TRVActionDelete::schedule_folder(engine::TRVActionManager& m, const std::string& path,
+                                                           const std::string& target) {
+  if (!m.Installator) {
+    // An undo record's folder is one the install created.
+    const bool known = std::any_of(created_folders_.begin(), created_folders_.end(),
+                                   [&](const std::string& folder) { return base::equal_ignoring_case(folder, target); });
+    if (!known) created_folders_.push_back(target);
+    return EntryEnd::kNext;
+  }
+  if (m.WritingUninstaller()) {
+    if (auto s = save_folder(m, path, target); !s) return fail(m, s.code());
+  }
+  m.RunConfig().WriteString(kDeleteSection, kDeletePathKey, target);
+  return EntryEnd::kNext;
+}
+
+// Every file below a folder the install removes gets its undo record first, so that the
+// removal takes nothing the uninstall cannot put back.
+base::Status TRVActionDelete::save_folder(engine::TRVActionManager& m, const std::string& path,
+                                          const std::string& target) {
+  auto below = files_below(m.files(), target);
+  if (!below) return below.error();
+  for (const TreeFile& file : *below) {
+    if (already_saved(m, file.full)) continue;
+    const std::string relative = base::join_path(path, file.relative);
+    reset_attributes(m.files(), file.full);
+    if (auto s = save_original(m, rIdSimbo(), links[0], relative, file.full, kSaveSharing); !s) return s;
+    mark_saved(m, file.full);
+  }
+  return {};
+}
+
+void TRVActionDelete::BeforeInstall() {
+  engine::TRVActionManager* manager = rActionManager();
+  if (manager == nullptr) return;
+  engine::TRVActionManager& m = *manager;
+  if (m.Installator) {
+    const std::string folder = m.RunConfig().ReadString(kDeleteSection, kDeletePathKey, kNoFolder);
+    if (folder != kNoFolder) remove_tree(m.files(), folder);
+  } else {
+    // A rollback drops the folder removal the failed install had scheduled; an uninstall
+    // removes the folders the install created once their files are gone, and never
+    // files that came later.
+    for (const std::string& folder : created_folders_) remove_if_no_files(m.files(), folder);
+  }
+  m.RunConfig().EraseSection(kDeleteSection);
+  created_folders_.clear();
+}
+
+TRVActionDelete::EntryEnd TRVActionDelete::fail(engine::TRVActionManager& m, uint32_t code) {
+  if (report_failure(*this, m, [&] { ShowMessageErrorDelete(code); }) == FailureResponse::kRollback) {
+    return EntryEnd::kStop;
+  }
+  return EntryEnd::kNext;
+}
+
+}  // namespace varnel::actions

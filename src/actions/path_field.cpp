@@ -1,0 +1,35 @@
+#include "actions/path_field.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/errors.h"
+#include "platform/paths.h"
+
+namespace varnel::actions {
+
+base::Result<std::string> read_path_field(base::ByteSource& source) {
+  std::array<uint8_t, kPathFieldSize> field{};
+  if (auto s = base::read_exact(source, field); !s) return s.error();
+  if (std::find(field.begin(), field.end(), uint8_t{0}) == field.end()) {
+    return base::make_error(base::error::kInvalidData, "path field without a terminating zero");
+  }
+  return base::load_fixed_text(field);
+}
+
+base::Status write_path_field(base::ByteSink& sink, std::string_view path) {
+  if (path.size() > kMaxPathLength) {
+    return base::make_error(platform::error::kFilenameTooLong,
+                            "path of " + std::to_string(path.size()) + " bytes does not fit its field");
+  }
+  return base::write_fixed_text(sink, path, kPathFieldSize);
+}
+
+base::Status walk_path_field(base::ByteSource& source) {
+  auto path = read_path_field(source);
+  if (!path) return path.error();
+  if (auto s = platform::check_relative_path(*path); !s) return base::make_error(base::error::kInvalidData, s.error().message);
+  return {};
+}
+
+}  // namespace varnel::actions
