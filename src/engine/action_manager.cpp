@@ -37,7 +37,10 @@ TRVActionManager::~TRVActionManager() {
   package_stream_.reset();
   uninstall_stream_.reset();
   // A finished uninstaller removes its own file; unlinking is enough here, no shell involved.
-  if (!Installator && self_delete && !silent && !file_name_.empty()) (void)files_.delete_file(file_name_);
+  // One whose run failed keeps it: it holds the only copies of the originals.
+  if (!Installator && self_delete && !silent && !rollback_started && !file_name_.empty()) {
+    (void)files_.delete_file(file_name_);
+  }
 }
 
 void TRVActionManager::ShowErrorBox(const std::string& caption, const std::string& text) {

@@ -106,7 +106,9 @@ void TRVActionManager::CloseUninstaller() {
   uninstall_stream_.reset();
 }
 
-void TRVActionManager::Reverse() { CloseUninstaller(); }
+void TRVActionManager::Reverse() {
+  if (WritingUninstaller()) CloseUninstaller();
+}
 
 // Runs the install records; false when a step asked for a rollback (the uninstall package
 // is closed by then and the run has to restart on it).
@@ -125,10 +127,16 @@ bool TRVActionManager::RunInstallRecords() {
       PayloadOf(entry, true);
       action->InstallMod();
       record_payload_.reset();
-      if (rollback_started && rollback_pending) {
-        Reverse();
-        return false;
+      if (!rollback_pending) continue;
+      // Only an uninstall package being written can be rolled back to; a failure during
+      // an uninstall or a manual install goes on with the next step.
+      if (!WritingUninstaller()) {
+        rollback_pending = false;
+        continue;
       }
+      Reverse();
+      rollback_started = true;
+      return false;
     }
   }
   return true;

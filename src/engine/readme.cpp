@@ -7,6 +7,7 @@
 #include "base/bytes.h"
 #include "base/path_text.h"
 #include "engine/action_manager.h"
+#include "inifiles/ini_file.h"
 #include "inifiles/mem_ini_file.h"
 
 namespace varnel::engine {
@@ -99,8 +100,12 @@ void TRVActionManager::FinalizeReadme() {
     readme += kLineEnd;
   }
   (void)write_text_file(files_, base::join_path(game_path_, kReadmeName), readme);
-  const std::string shortcut = "[InternetShortcut]" + std::string(kLineEnd) + "URL=" + site_address + std::string(kLineEnd);
-  (void)write_text_file(files_, base::join_path(game_path_, kShortcutName), shortcut);
+  try {
+    inifiles::TSPIniFile shortcut(base::join_path(game_path_, kShortcutName), files_);
+    shortcut.WriteString("InternetShortcut", "URL", site_address);
+  } catch (const inifiles::EIniFileException&) {
+    // The shortcut is a convenience; the readme beside it says everything.
+  }
 }
 
 }  // namespace varnel::engine

@@ -110,7 +110,7 @@ class InstallLog : public ::testing::Test {
 TEST_F(InstallLog, without_a_log_file_nothing_is_created) {
   TRVAction action("N1", nullptr);
   action.SetLog("line");
-  EXPECT_FALSE(std::filesystem::exists(folder_.native() / std::string(kInstallLogName)));
+  EXPECT_FALSE(platform::native_file_system().file_exists(folder_.path(kInstallLogName)));
 }
 
 TEST_F(InstallLog, an_existing_log_is_emptied_at_creation_then_appended_to) {
@@ -125,7 +125,7 @@ TEST_F(InstallLog, an_existing_log_is_emptied_at_creation_then_appended_to) {
 TEST_F(InstallLog, a_link_in_place_of_the_log_is_not_followed) {
   TempFolder elsewhere;
   elsewhere.write("victim.txt", {'k', 'e', 'e', 'p'});
-  std::filesystem::create_symlink(elsewhere.native() / "victim.txt", folder_.native() / std::string(kInstallLogName));
+  ASSERT_TRUE(platform::testing::create_link(folder_.path(kInstallLogName), elsewhere.native() + "/victim.txt"));
   TRVAction action("N1", nullptr);
   action.SetLog("line");
   const auto victim = elsewhere.read("victim.txt");

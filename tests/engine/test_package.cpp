@@ -1,41 +1,21 @@
 #include "test_package.h"
 
-#include <fstream>
 #include <map>
 #include <memory>
-#include <random>
 
 #include "base/bytes.h"
 #include "engine/package_format.h"
-#include "platform/paths.h"
 
 namespace varnel::engine::testing {
 
-TempFolder::TempFolder() {
-  std::random_device random;
-  const auto base = std::filesystem::temp_directory_path();
-  do {
-    native_ = base / ("varnel-engine-" + std::to_string(random()));
-  } while (!std::filesystem::create_directory(native_));
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(native_, ignored);
-}
-
-std::string TempFolder::path(std::string_view name) const {
-  return platform::windows_path_from_native((native_ / std::string(name)).string());
-}
-
 void TempFolder::write(std::string_view name, const std::vector<uint8_t>& bytes) const {
-  std::ofstream out(native_ / std::string(name), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  (void)platform::testing::write_file(platform::native_file_system(), path(name), std::string(bytes.begin(), bytes.end()));
 }
 
 std::vector<uint8_t> TempFolder::read(std::string_view name) const {
-  std::ifstream in(native_ / std::string(name), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  auto text = platform::testing::read_file(platform::native_file_system(), path(name));
+  if (!text) return {};
+  return std::vector<uint8_t>(text->begin(), text->end());
 }
 
 std::vector<uint8_t> blob(std::string_view text) {

@@ -3,7 +3,6 @@
 // a small "blob" record kind (u32 length, then that many bytes) with an action that reads
 // it, standing in for the record kinds of the actions and records layers.
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,24 +10,17 @@
 #include "engine/action.h"
 #include "engine/action_manager.h"
 #include "engine/record_kind.h"
+#include "platform/testing/test_files.h"
 
 namespace varnel::engine::testing {
 
-// A folder of its own below the system's temporary folder, removed at the end.
-class TempFolder {
+// A fresh temporary folder with whole-file helpers over the native file system.
+class TempFolder : public platform::testing::TempFolder {
  public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& native() const { return native_; }
   // A file in the folder in the core's Windows form.
-  std::string path(std::string_view name) const;
+  std::string path(std::string_view name) const { return join(name); }
   void write(std::string_view name, const std::vector<uint8_t>& bytes) const;
   std::vector<uint8_t> read(std::string_view name) const;
-
- private:
-  std::filesystem::path native_;
 };
 
 struct TestRecord {
