@@ -123,7 +123,9 @@ class PosixFile final : public File {
 };
 
 int open_flags(Access access, Disposition disposition) {
-  int flags = O_CLOEXEC;
+  // Non-blocking only so that a pipe or device met on the way cannot hang the open; such
+  // files are refused right after.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   // Truncation waits until the sharing check has passed, and needs a writable descriptor
   // even when the caller only reads.
   if (disposition == Disposition::kCreateAlways) {
@@ -175,9 +177,9 @@ class PosixFileSystem final : public FileSystem {
       ::close(fd);
       return error;
     }
-    if (S_ISDIR(info.st_mode)) {
+    if (!S_ISREG(info.st_mode)) {
       ::close(fd);
-      return denied("cannot open a folder as a file:", *native);
+      return denied(S_ISDIR(info.st_mode) ? "cannot open a folder as a file:" : "not a plain file:", *native);
     }
     if ((writes(access) || disposition == Disposition::kCreateAlways) && is_read_only(info)) {
       ::close(fd);

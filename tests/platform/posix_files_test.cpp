@@ -1,4 +1,5 @@
-// An exclusive opener in one process keeps the file from openers in another.
+// What only the posix file system has to take care of.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +11,7 @@
 namespace varnel::platform {
 namespace {
 
-TEST(SharingAcrossProcesses, exclusive_opener_in_another_process_refuses_the_open) {
+TEST(PosixFiles, exclusive_opener_in_another_process_refuses_the_open) {
   testing::TempFolder temp;
   std::string path = temp.join("shared.bin");
   ASSERT_TRUE(testing::write_file(native_file_system(), path, "x"));
@@ -39,6 +40,13 @@ TEST(SharingAcrossProcesses, exclusive_opener_in_another_process_refuses_the_ope
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_TRUE(native_file_system().open(path, Access::kRead, share::kRead, Disposition::kOpenExisting));
   for (int fd : {opened[0], opened[1], release[0], release[1]}) ::close(fd);
+}
+
+TEST(PosixFiles, pipe_is_refused_without_waiting_for_a_writer) {
+  testing::TempFolder temp;
+  ASSERT_EQ(::mkfifo((temp.native() + "/pipe").c_str(), 0600), 0);
+  EXPECT_EQ(native_file_system().open(temp.join("pipe"), Access::kRead, share::kRead, Disposition::kOpenExisting).code(),
+            base::error::kAccessDenied);
 }
 
 }  // namespace
