@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/bytes.h"
 #include "base/result.h"
@@ -27,6 +28,11 @@ Status copy_out(platform::File& file, uint64_t offset, uint64_t length, base::By
 // Writes `size` bytes taken from `source` at `offset`, then zero bytes up to `padded_size`.
 Status write_padded(platform::File& file, uint64_t offset, base::ByteSource& source, uint64_t size,
                     uint64_t padded_size);
+
+// The name's extension from its last "." on ("" when it has none), and ASCII lower case:
+// resource types go by the extension in lower case.
+std::string_view extension_of(std::string_view name);
+std::string lower_ascii(std::string_view text);
 
 // Whole units of `unit` bytes that hold `bytes` bytes.
 constexpr uint64_t round_up_units(uint64_t bytes, uint64_t unit) { return (bytes + unit - 1) / unit; }

@@ -1,0 +1,348 @@
+#include "actions/archives/img_v3.h"
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+#include "actions/archives/compressor.h"
+#include "actions/archives/img_entry.h"
+
+namespace varnel::archives {
+
+namespace {
+
+constexpr std::pair<std::string_view, uint32_t> kResourceTypes[] = {
+    {".wad", 1}, {".wtd", 8}, {".wbd", 32}, {".wdr", 110}, {".wft", 112}, {".whm", 1}, {".wdd", 110}, {".wbn", 110},
+};
+
+base::Error stale_archive() {
+  return base::make_error(base::error::kInvalidHandle, "the archive could not be read back after a failed write");
+}
+
+std::array<uint8_t, img_v3::kEntrySize> encode_entry(const ImgV3Entry& entry) {
+  std::array<uint8_t, img_v3::kEntrySize> bytes{};
+  base::store_u32le(bytes.data() + img_v3::kFlagsAt, entry.flags);
+  base::store_u32le(bytes.data() + img_v3::kTypeAt, entry.type);
+  base::store_u32le(bytes.data() + img_v3::kOffsetAt, entry.offset);
+  base::store_u16le(bytes.data() + img_v3::kBlocksAt, entry.blocks);
+  base::store_u16le(bytes.data() + img_v3::kUnusedAt, entry.unused);
+  return bytes;
+}
+
+ImgV3Entry decode_entry(const uint8_t* bytes) {
+  ImgV3Entry entry;
+  entry.flags = base::load_u32le(bytes + img_v3::kFlagsAt);
+  entry.type = base::load_u32le(bytes + img_v3::kTypeAt);
+  entry.offset = base::load_u32le(bytes + img_v3::kOffsetAt);
+  entry.blocks = base::load_u16le(bytes + img_v3::kBlocksAt);
+  entry.unused = base::load_u16le(bytes + img_v3::kUnusedAt);
+  return entry;
+}
+
+uint32_t data_flags(std::span<const uint8_t> data) {
+  return data.size() >= img_v3::kDataFlagsAt + sizeof(uint32_t) ? base::load_u32le(data.data() + img_v3::kDataFlagsAt)
+                                                                 : 0;
+}
+
+std::optional<size_t> first_data(const std::vector<ImgV3Entry>& entries) {
+  std::optional<size_t> first;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (!first || entries[i].offset < entries[*first].offset) first = i;
+  }
+  return first;
+}
+
+Result<uint32_t> block_at(uint64_t block) {
+  if (block > std::numeric_limits<uint32_t>::max()) {
+    return base::make_error(base::error::kDiskFull, "the archive cannot grow any further");
+  }
+  return static_cast<uint32_t>(block);
+}
+
+}  // namespace
+
+Status ImgV3Archive::create(platform::File& file) {
+  std::vector<uint8_t> block(img_v3::kBlockSize, 0);
+  base::store_u32le(block.data() + img_v3::kMagicAt, img_v3::kMagic);
+  base::store_u32le(block.data() + img_v3::kVersionAt, img_v3::kCreatedVersion);
+  base::store_u16le(block.data() + img_v3::kEntrySizeAt, img_v3::kEntrySize);
+  if (Status status = write_at(file, 0, block); !status) return status;
+  return file.truncate_here();
+}
+
+Result<std::vector<uint8_t>> ImgV3Archive::read_table(platform::File& file, const std::optional<ArchiveKey>& key,
+                                                      bool& enciphered) {
+  Result<uint64_t> length = file_length(file);
+  if (!length) return length.error();
+  if (*length < img_v3::kHeaderSize) {
+    return broken_archive("the header is cut short (" + std::to_string(*length) + " of " +
+                          std::to_string(img_v3::kHeaderSize) + " bytes)");
+  }
+  std::array<uint8_t, img_v3::kHeaderSize> header{};
+  if (Status status = read_at(file, 0, header); !status) return status.error();
+  enciphered = base::load_u32le(header.data() + img_v3::kMagicAt) != img_v3::kMagic;
+  std::optional<ArchiveCipher> cipher;
+  if (enciphered) {
+    Result<ArchiveCipher> made = ArchiveCipher::create(key);
+    if (!made) return made.error();
+    cipher = *made;
+    cipher->decrypt(std::span(header).first(img_v3::kEncipheredHeaderBytes));
+    if (base::load_u32le(header.data() + img_v3::kMagicAt) != img_v3::kMagic) return cannot_decrypt();
+  }
+  const uint32_t table_size = base::load_u32le(header.data() + img_v3::kTableSizeAt);
+  if (table_size > *length - img_v3::kHeaderSize) {
+    return broken_archive("a table of " + std::to_string(table_size) + " bytes runs past the end of the file (" +
+                          std::to_string(*length) + " bytes)");
+  }
+  std::vector<uint8_t> table(img_v3::kHeaderSize + table_size);
+  std::copy(header.begin(), header.end(), table.begin());
+  if (Status status = read_at(file, img_v3::kHeaderSize, std::span(table).subspan(img_v3::kHeaderSize)); !status) {
+    return status.error();
+  }
+  if (cipher) cipher->decrypt(std::span(table).subspan(img_v3::kHeaderSize));
+  return table;
+}
+
+Status ImgV3Archive::decrypt(platform::File& file, const std::optional<ArchiveKey>& key) {
+  bool enciphered = false;
+  Result<std::vector<uint8_t>> table = read_table(file, key, enciphered);
+  if (!table) return table.error();
+  if (!enciphered) return {};
+  // One write: cut short, an archive half deciphered could never be read again.
+  return write_at(file, 0, *table);
+}
+
+Result<ImgV3Archive> ImgV3Archive::open(platform::File& file, const std::optional<ArchiveKey>& key) {
+  ImgV3Archive archive(file);
+  bool enciphered = false;
+  Result<std::vector<uint8_t>> table = read_table(file, key, enciphered);
+  if (!table) return table.error();
+  Result<uint64_t> length = file_length(file);
+  if (!length) return length.error();
+  if (Status status = archive.parse(*table, *length); !status) return status.error();
+  archive.read_only_ = enciphered;
+  return archive;
+}
+
+Status ImgV3Archive::parse(const std::vector<uint8_t>& table, uint64_t length) {
+  const uint16_t entry_size = base::load_u16le(table.data() + img_v3::kEntrySizeAt);
+  if (entry_size != img_v3::kEntrySize) {
+    return broken_archive("table entries of " + std::to_string(entry_size) + " bytes are not supported");
+  }
+  const uint32_t count = base::load_u32le(table.data() + img_v3::kCountAt);
+  const uint32_t table_size = base::load_u32le(table.data() + img_v3::kTableSizeAt);
+  if (count > table_size / img_v3::kEntrySize) {
+    return broken_archive(std::to_string(count) + " entries do not fit a table of " + std::to_string(table_size) +
+                          " bytes");
+  }
+  const size_t names_at = img_v3::kHeaderSize + size_t{count} * img_v3::kEntrySize;
+  std::vector<uint8_t> names(table.begin() + static_cast<std::ptrdiff_t>(names_at), table.end());
+  std::vector<ImgV3Entry> entries;
+  entries.reserve(count);
+  size_t used = 0;
+  for (size_t i = 0; i < count; ++i) {
+    ImgV3Entry entry = decode_entry(table.data() + img_v3::kHeaderSize + i * img_v3::kEntrySize);
+    auto terminator = std::find(names.begin() + static_cast<std::ptrdiff_t>(used), names.end(), uint8_t{0});
+    if (terminator == names.end()) {
+      return broken_archive("the name block holds fewer names than the " + std::to_string(count) + " entries");
+    }
+    entry.name.assign(names.begin() + static_cast<std::ptrdiff_t>(used), terminator);
+    used = static_cast<size_t>(terminator - names.begin()) + 1;
+    std::string which = "entry " + std::to_string(i) + " \"" + entry.name + "\"";
+    if (entry.data_end() > length) {
+      return broken_archive(which + " lies beyond the end of the file (" + std::to_string(length) + " bytes)");
+    }
+    if (entry.blocks > 0 && entry.data_begin() < table.size()) return broken_archive(which + " overlaps the table");
+    entries.push_back(std::move(entry));
+  }
+  std::copy_n(table.begin(), img_v3::kHeaderSize, header_.begin());
+  entries_ = std::move(entries);
+  table_size_ = table_size;
+  names_ = std::move(names);
+  names_used_ = used;
+  length_ = length;
+  stale_ = false;
+  return {};
+}
+
+Status ImgV3Archive::resync(Status failure) {
+  stale_ = true;
+  bool enciphered = false;
+  Result<std::vector<uint8_t>> table = read_table(*file_, std::nullopt, enciphered);
+  Result<uint64_t> length = file_length(*file_);
+  if (table && length) (void)parse(*table, *length);
+  return failure;
+}
+
+Status ImgV3Archive::check_writable(std::optional<size_t> index) const {
+  if (stale_) return stale_archive();
+  if (read_only_) return base::make_error(base::error::kAccessDenied, "the archive must be decrypted before it is changed");
+  if (index && *index >= entries_.size()) {
+    return base::make_error(base::error::kInvalidParameter, "no archive entry " + std::to_string(*index));
+  }
+  return {};
+}
+
+std::optional<size_t> ImgV3Archive::find(std::string_view name) const {
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (img_names_equal(entries_[i].name, name, NameMatch::kIgnoreCase)) return i;
+  }
+  return std::nullopt;
+}
+
+Status ImgV3Archive::read(size_t index, base::ByteSink& out) {
+  if (stale_) return stale_archive();
+  if (index >= entries_.size()) {
+    return base::make_error(base::error::kInvalidParameter, "no archive entry " + std::to_string(index));
+  }
+  return copy_out(*file_, entries_[index].data_begin(), entries_[index].data_bytes(), out);
+}
+
+Result<std::vector<uint8_t>> ImgV3Archive::read(size_t index) {
+  base::MemorySink sink;
+  if (Status status = read(index, sink); !status) return status.error();
+  return sink.take();
+}
+
+uint64_t ImgV3Archive::end_block(uint64_t table_end) const {
+  return std::max(length_ / img_v3::kBlockSize, round_up_units(table_end, img_v3::kBlockSize));
+}
+
+Status ImgV3Archive::write_entry(size_t index, const ImgV3Entry& entry) {
+  return write_at(*file_, img_v3::kHeaderSize + uint64_t{index} * img_v3::kEntrySize, encode_entry(entry));
+}
+
+Status ImgV3Archive::make_table_room(uint64_t needed_end) {
+  while (std::optional<size_t> first = first_data(entries_)) {
+    ImgV3Entry& entry = entries_[*first];
+    if (entry.data_begin() >= needed_end) break;
+    Result<uint32_t> target = block_at(end_block(needed_end));
+    if (!target) return target.error();
+    ImgV3Entry moved = entry;
+    moved.offset = *target;
+    if (Status status = copy_within(*file_, entry.data_begin(), moved.data_begin(), entry.data_bytes()); !status) {
+      return status;
+    }
+    if (Status status = write_entry(*first, moved); !status) return status;
+    entry = moved;
+    length_ = std::max(length_, moved.data_end());
+  }
+  return {};
+}
+
+Result<std::vector<uint8_t>> ImgV3Archive::read_data(base::ByteSource& data, uint64_t size) const {
+  const uint64_t blocks = round_up_units(size, img_v3::kBlockSize);
+  if (blocks > std::numeric_limits<uint16_t>::max()) {
+    return base::make_error(base::error::kInvalidParameter,
+                            "data of " + std::to_string(size) + " bytes is too large for an archive entry");
+  }
+  std::vector<uint8_t> bytes(static_cast<size_t>(blocks * img_v3::kBlockSize), 0);
+  if (Status status = base::read_exact(data, std::span(bytes).first(static_cast<size_t>(size))); !status) {
+    return status.error();
+  }
+  return bytes;
+}
+
+Status ImgV3Archive::append_entry(const ImgV3Entry& entry, std::span<const uint8_t> data) {
+  if (Status status = write_at(*file_, entry.data_begin(), data); !status) return status;
+  std::vector<ImgV3Entry> entries = entries_;
+  entries.push_back(entry);
+  std::vector<uint8_t> names(names_.begin(), names_.begin() + static_cast<std::ptrdiff_t>(names_used_));
+  names.insert(names.end(), entry.name.begin(), entry.name.end());
+  names.push_back(0);
+  names.insert(names.end(), names_.begin() + static_cast<std::ptrdiff_t>(names_used_), names_.end());
+  const uint32_t table_size = static_cast<uint32_t>(entries.size() * img_v3::kEntrySize + names.size());
+
+  std::vector<uint8_t> table(header_.begin(), header_.end());
+  base::store_u32le(table.data() + img_v3::kCountAt, static_cast<uint32_t>(entries.size()));
+  base::store_u32le(table.data() + img_v3::kTableSizeAt, table_size);
+  for (const ImgV3Entry& one : entries) {
+    std::array<uint8_t, img_v3::kEntrySize> bytes = encode_entry(one);
+    table.insert(table.end(), bytes.begin(), bytes.end());
+  }
+  table.insert(table.end(), names.begin(), names.end());
+  if (Status status = write_at(*file_, 0, table); !status) return status;
+
+  std::copy_n(table.begin(), img_v3::kHeaderSize, header_.begin());
+  entries_ = std::move(entries);
+  names_used_ += entry.name.size() + 1;
+  names_ = std::move(names);
+  table_size_ = table_size;
+  length_ = std::max({length_, entry.data_end(), uint64_t{table.size()}});
+  return {};
+}
+
+Status ImgV3Archive::add(std::string_view name, base::ByteSource& data, uint64_t size) {
+  if (Status status = check_writable(std::nullopt); !status) return status;
+  if (name.find('\0') != std::string_view::npos) {
+    return base::make_error(base::error::kInvalidName, "an entry name cannot hold a zero byte");
+  }
+  Result<std::vector<uint8_t>> bytes = read_data(data, size);
+  if (!bytes) return bytes.error();
+  const uint64_t grown_end = table_end() + img_v3::kEntrySize + name.size() + 1;
+  // Data also moves when it lies within one more entry per entry of the grown table: the
+  // margin this writer has always kept when adding entries.
+  const uint64_t needed_end = grown_end + entries_.size() * img_v3::kEntrySize;
+  if (Status status = make_table_room(needed_end); !status) return resync(status);
+
+  TCompressor compressor(round_up_units(grown_end, img_v3::kBlockSize));
+  for (const ImgV3Entry& entry : entries_) compressor.AddBlock(entry.offset, entry.blocks);
+  const uint16_t blocks = static_cast<uint16_t>(bytes->size() / img_v3::kBlockSize);
+  Result<uint32_t> offset = block_at(compressor.FindFreeSpace(blocks, end_block(grown_end)));
+  if (!offset) return offset.error();
+  ImgV3Entry entry{data_flags(*bytes), resource_type(name), *offset, blocks,
+                   static_cast<uint16_t>(padding(size) + img_v3::kUnusedBias), std::string(name)};
+  if (Status status = append_entry(entry, *bytes); !status) return resync(status);
+  return {};
+}
+
+Status ImgV3Archive::replace(size_t index, base::ByteSource& data, uint64_t size) {
+  if (Status status = check_writable(index); !status) return status;
+  Result<std::vector<uint8_t>> bytes = read_data(data, size);
+  if (!bytes) return bytes.error();
+  TCompressor compressor(round_up_units(table_end(), img_v3::kBlockSize));
+  for (const ImgV3Entry& entry : entries_) compressor.AddBlock(entry.offset, entry.blocks);
+  const uint16_t blocks = static_cast<uint16_t>(bytes->size() / img_v3::kBlockSize);
+  Result<uint32_t> offset = block_at(compressor.FindFreeSpace(blocks, end_block(table_end())));
+  if (!offset) return offset.error();
+  ImgV3Entry entry = entries_[index];
+  entry.flags = data_flags(*bytes);
+  entry.offset = *offset;
+  entry.blocks = blocks;
+  entry.unused = static_cast<uint16_t>(padding(size) + img_v3::kUnusedBias);
+  if (Status status = write_at(*file_, entry.data_begin(), *bytes); !status) return resync(status);
+  if (Status status = write_entry(index, entry); !status) return resync(status);
+  entries_[index] = entry;
+  length_ = std::max(length_, entry.data_end());
+  return {};
+}
+
+Result<bool> ImgV3Archive::add_marker() {
+  if (Status status = check_writable(std::nullopt); !status) return status.error();
+  if (find(img_v3::kMarkerName)) return false;
+  const uint64_t grown_end = table_end() + img_v3::kEntrySize + img_v3::kMarkerName.size() + 1;
+  if (Status status = make_table_room(grown_end); !status) return resync(status).error();
+  Result<uint32_t> offset = block_at(end_block(grown_end));
+  if (!offset) return offset.error();
+  std::vector<uint8_t> block(img_v3::kBlockSize, 0);
+  std::copy(img_v3::kMarkerText.begin(), img_v3::kMarkerText.end(), block.begin());
+  std::copy(img_v3::kMarkerText.begin(), img_v3::kMarkerText.end(), block.end() - img_v3::kMarkerText.size());
+  ImgV3Entry marker{img_v3::kMarkerFlags, img_v3::kMarkerType, *offset, 1, 0, std::string(img_v3::kMarkerName)};
+  if (Status status = append_entry(marker, block); !status) return resync(status).error();
+  return true;
+}
+
+uint32_t ImgV3Archive::resource_type(std::string_view name) {
+  const std::string extension = lower_ascii(extension_of(name));
+  for (const auto& [known, type] : kResourceTypes) {
+    if (extension == known) return type;
+  }
+  return 0;
+}
+
+uint32_t ImgV3Archive::padding(uint64_t size) {
+  const uint64_t rest = size % img_v3::kBlockSize;
+  return rest == 0 ? 0 : static_cast<uint32_t>(img_v3::kBlockSize - rest);
+}
+
+}  // namespace varnel::archives
