@@ -2,11 +2,18 @@
 
 #include <filesystem>
 
+#include "actions/copy_action.h"
+#include "actions/delete_action.h"
 #include "platform/paths.h"
+#include "records/mod_description_data.h"
 
 namespace varnel::app {
 
 Installer::Installer(platform::FileSystem& files) : manager_(std::make_unique<engine::TRVActionManager>(files)) {
+  // The order of the window's components: it is the order of registration.
+  components_.push_back(std::make_unique<records::TRVModDescriptionData>(files));
+  components_.push_back(std::make_unique<actions::TRVCopyAction>(files));
+  components_.push_back(std::make_unique<actions::TRVActionDelete>(files));
   for (auto& component : components_) component->wActionManager(manager_.get());
 }
 

@@ -2,6 +2,10 @@
 
 #include <array>
 
+#include "actions/copy_payload.h"
+#include "actions/delete_payload.h"
+#include "records/mod_description_payload.h"
+
 namespace varnel::pack {
 
 const engine::RecordKind* KindTable::find(std::string_view identifier, std::string_view variant) const {
@@ -12,7 +16,11 @@ const engine::RecordKind* KindTable::find(std::string_view identifier, std::stri
 }
 
 const KindTable& record_kinds() {
-  static const std::array<const engine::RecordKind*, 0> kinds = {};
+  static const std::array<const engine::RecordKind*, 3> kinds = {
+      &records::mod_description_record_kind(),
+      &actions::copy_record_kind(),
+      &actions::delete_record_kind(),
+  };
   static const KindTable table(kinds);
   return table;
 }

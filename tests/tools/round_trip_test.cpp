@@ -1,0 +1,139 @@
+// Every record kind the project reads, written by varnel-pack and read back by its reader;
+// and the sample mod built and inspected as a user would.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "actions/copy_payload.h"
+#include "actions/delete_payload.h"
+#include "app/installer.h"
+#include "engine/package_source.h"
+#include "platform/paths.h"
+#include "platform/testing/test_files.h"
+#include "records/mod_description_data.h"
+#include "tools/pack/inspect.h"
+#include "tools/pack/manifest.h"
+#include "tools/pack/package_writer.h"
+#include "tools/pack/record_kinds.h"
+
+namespace varnel::pack {
+namespace {
+
+using platform::testing::read_file;
+using platform::testing::TempFolder;
+using platform::testing::write_file;
+
+constexpr std::string_view kEveryKind = R"(
+[[presentation]]
+id = "V1"
+mod_name = "New Carcols"
+description = "Fresh colours."
+type_mod = 53
+id_mod = 15067
+id_game = 2
+default_path = "\\Program Files\\Rockstar Games\\Grand Theft Auto San Andreas"
+publish = 1
+
+[[install]]
+id = "N1"
+files = [ { path = "data\\carcols.dat", source = "carcols.dat" }, { path = "empty.txt", source = "empty.txt" } ]
+
+[[install]]
+id = "N2"
+entries = [ { path = "data\\old.dat" }, { path = "old folder" } ]
+)";
+
+class RoundTrip : public ::testing::Test {
+ protected:
+  platform::FileSystem& files_ = platform::native_file_system();
+  TempFolder folder_;
+};
+
+TEST_F(RoundTrip, every_record_kind_reads_back_what_the_manifest_wrote) {
+  ASSERT_TRUE(write_file(files_, folder_.join("stub"), "stub bytes"));
+  ASSERT_TRUE(write_file(files_, folder_.join("carcols.dat"), "0,0,0 black"));
+  ASSERT_TRUE(write_file(files_, folder_.join("empty.txt"), ""));
+  ASSERT_TRUE(write_file(files_, folder_.join("manifest.toml"), kEveryKind));
+  auto manifest = load_manifest(folder_.join("manifest.toml"), files_);
+  ASSERT_TRUE(manifest) << manifest.error().message;
+  ASSERT_TRUE(build_installer(*manifest, record_kinds(), folder_.join("stub"), folder_.join("Mod.exe"), files_));
+
+  app::Installer installer(files_);
+  installer.manager().self_delete = false;
+  ASSERT_TRUE(installer.load(folder_.join("Mod.exe")));
+  auto& v1 = dynamic_cast<records::TRVModDescriptionData&>(*installer.manager().rPresentationList().at(0));
+  const records::ModDescriptionHeader header = v1.header();
+  EXPECT_EQ(header.mod_name, "New Carcols");
+  EXPECT_EQ(header.type_mod, 53u);
+  EXPECT_EQ(header.id_mod, 15067u);
+  EXPECT_EQ(header.id_game, 2u);
+  EXPECT_EQ(header.default_path, "\\Program Files\\Rockstar Games\\Grand Theft Auto San Andreas");
+  EXPECT_EQ(header.publish, 1);
+  EXPECT_EQ(v1.description(), "Fresh colours.");
+
+  const engine::PackageIndex& index = installer.manager().Index();
+  ASSERT_EQ(index.install.size(), 2u);
+  auto file = files_.open(folder_.join("Mod.exe"), platform::Access::kRead, platform::share::kRead | platform::share::kWrite,
+                          platform::Disposition::kOpenExisting);
+  ASSERT_TRUE(file);
+
+  engine::PackageSource copy(**file, index.install[0].payload_offset, index.install[0].payload_size);
+  EXPECT_EQ(*actions::read_copy_count(copy), 2u);
+  auto first = actions::read_copy_entry_header(copy);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->path, "data\\carcols.dat");
+  std::string data(first->data_size, '\0');
+  ASSERT_TRUE(base::read_exact(copy, {reinterpret_cast<uint8_t*>(data.data()), data.size()}));
+  EXPECT_EQ(data, "0,0,0 black");
+  auto second = actions::read_copy_entry_header(copy);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->path, "empty.txt");
+  EXPECT_EQ(second->data_size, 0u);
+  EXPECT_EQ(copy.left(), 0u);
+
+  engine::PackageSource removal(**file, index.install[1].payload_offset, index.install[1].payload_size);
+  EXPECT_EQ(*actions::read_delete_count(removal), 2u);
+  EXPECT_EQ(*actions::read_path_field(removal), "data\\old.dat");
+  EXPECT_EQ(*actions::read_path_field(removal), "old folder");
+  EXPECT_EQ(removal.left(), 0u);
+}
+
+std::filesystem::path bin(std::string_view name) {
+  const char* folder = std::getenv("VARNEL_BIN");
+  return std::filesystem::path(folder != nullptr ? folder : "build/bin") / std::string(name);
+}
+
+TEST_F(RoundTrip, the_sample_mod_builds_inspects_as_its_manifest_says_and_loads) {
+  const std::filesystem::path sample = std::filesystem::path(VARNEL_SOURCE_DIR) / "examples" / "sample-mod";
+  const std::string out = folder_.native() + "/SampleMod.exe";
+  const std::string json = folder_.native() + "/inspect.json";
+  ASSERT_EQ(std::system((bin("varnel-pack").string() + " build " + (sample / "manifest.toml").string() + " -o '" + out + "'").c_str()), 0);
+  ASSERT_EQ(std::system((bin("varnel-pack").string() + " inspect --json '" + out + "' >'" + json + "'").c_str()), 0);
+  const std::string report = *read_file(files_, platform::windows_path_from_native(json));
+
+  const uint64_t program = std::filesystem::file_size(bin("varnel"));
+  const uint64_t carcols = std::filesystem::file_size(sample / "files" / "data" / "carcols.dat");
+  const uint64_t readme = std::filesystem::file_size(sample / "files" / "data" / "readme.txt");
+  const std::string description =
+      "Fresh colours for the cars of San Andreas.\nReplaces data\\carcols.dat; the uninstaller puts the old table back.";
+  const uint64_t v1 = 2066 + description.size();
+  const uint64_t n1 = 4 + (1028 + carcols) + (1028 + readme);
+  const uint64_t n2 = 4 + 1024;
+  const uint64_t v1_at = program + 4;
+  const uint64_t n1_at = v1_at + 5 + v1 + 4;
+  const uint64_t n2_at = n1_at + 5 + n1;
+  EXPECT_NE(report.find("{\"file_size\": " + std::to_string(n2_at + 5 + n2 + 4) + ", \"program_size\": " + std::to_string(program)),
+            std::string::npos)
+      << report;
+  for (const auto& [id, at, size] : {std::tuple{"V1", v1_at, v1}, std::tuple{"N1", n1_at, n1}, std::tuple{"N2", n2_at, n2}}) {
+    EXPECT_NE(report.find(std::string("{\"id\": \"") + id + "\", \"offset\": " + std::to_string(at) +
+                          ", \"payload_size\": " + std::to_string(size)),
+              std::string::npos)
+        << id << " in " << report;
+  }
+  EXPECT_EQ(std::system(("'" + out + "' >/dev/null").c_str()), 0);
+}
+
+}  // namespace
+}  // namespace varnel::pack
