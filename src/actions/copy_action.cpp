@@ -94,11 +94,18 @@ void TRVCopyAction::InstallMod() {
   engine::TRVActionManager* manager = rActionManager();
   if (manager == nullptr) return;
   engine::PackageSource& in = manager->RecordPayload();
+  // The package was checked when it was loaded: a read that fails now is a failing step.
   auto count = read_copy_count(in);
-  if (!count) return;
+  if (!count) {
+    (void)fail(*manager, in, 0, count.code());
+    return;
+  }
   for (uint32_t i = 0; i < *count; ++i) {
     auto entry = read_copy_entry_header(in);
-    if (!entry) return;
+    if (!entry) {
+      (void)fail(*manager, in, 0, entry.code());
+      return;
+    }
     RefreshBufferSize();
     if (install_entry(*manager, in, std::move(*entry)) == EntryEnd::kStop) return;
   }
@@ -158,11 +165,11 @@ base::Status TRVCopyAction::save_before_write(engine::TRVActionManager& m, const
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
       prefix = i == 0 ? parts[i] : base::join_path(prefix, parts[i]);
       const std::string created = base::join_path(folder, prefix);
+      // A folder this install created goes with everything below it.
+      if (already_saved(m, created)) break;
       if (files.folder_exists(created)) continue;
-      if (!already_saved(m, created)) {
-        if (auto s = schedule_removal(m, rIdSimbo(), links[1], prefix); !s) return s;
-        mark_saved(m, created);
-      }
+      if (auto s = schedule_removal(m, rIdSimbo(), links[1], prefix); !s) return s;
+      mark_saved(m, created);
       break;
     }
     if (auto s = schedule_removal(m, rIdSimbo(), links[1], path); !s) return s;

@@ -61,11 +61,18 @@ void TRVActionDelete::InstallMod() {
   engine::TRVActionManager* manager = rActionManager();
   if (manager == nullptr) return;
   engine::PackageSource& in = manager->RecordPayload();
+  // The package was checked when it was loaded: a read that fails now is a failing step.
   auto count = read_delete_count(in);
-  if (!count) return;
+  if (!count) {
+    (void)fail(*manager, count.code());
+    return;
+  }
   for (uint32_t i = 0; i < *count; ++i) {
     auto path = read_path_field(in);
-    if (!path) return;
+    if (!path) {
+      (void)fail(*manager, path.code());
+      return;
+    }
     if (!manager->AutoInstall) continue;
     if (delete_entry(*manager, *path) == EntryEnd::kStop) return;
   }

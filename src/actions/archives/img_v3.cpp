@@ -253,22 +253,26 @@ Status ImgV3Archive::append_entry(const ImgV3Entry& entry, std::span<const uint8
   names.insert(names.end(), names_.begin() + static_cast<std::ptrdiff_t>(names_used_), names_.end());
   const uint32_t table_size = static_cast<uint32_t>(entries.size() * img_v3::kEntrySize + names.size());
 
-  std::vector<uint8_t> table(header_.begin(), header_.end());
-  base::store_u32le(table.data() + img_v3::kCountAt, static_cast<uint32_t>(entries.size()));
-  base::store_u32le(table.data() + img_v3::kTableSizeAt, table_size);
+  std::array<uint8_t, img_v3::kHeaderSize> header = header_;
+  base::store_u32le(header.data() + img_v3::kCountAt, static_cast<uint32_t>(entries.size()));
+  base::store_u32le(header.data() + img_v3::kTableSizeAt, table_size);
+  std::vector<uint8_t> table;
   for (const ImgV3Entry& one : entries) {
     std::array<uint8_t, img_v3::kEntrySize> bytes = encode_entry(one);
     table.insert(table.end(), bytes.begin(), bytes.end());
   }
   table.insert(table.end(), names.begin(), names.end());
-  if (Status status = write_at(*file_, 0, table); !status) return status;
+  // The table before the header that counts it. The names follow the entries and so move:
+  // that step cannot be made safe against a cut by ordering alone.
+  if (Status status = write_at(*file_, img_v3::kHeaderSize, table); !status) return status;
+  if (Status status = write_at(*file_, 0, header); !status) return status;
 
-  std::copy_n(table.begin(), img_v3::kHeaderSize, header_.begin());
+  header_ = header;
   entries_ = std::move(entries);
   names_used_ += entry.name.size() + 1;
   names_ = std::move(names);
   table_size_ = table_size;
-  length_ = std::max({length_, entry.data_end(), uint64_t{table.size()}});
+  length_ = std::max({length_, entry.data_end(), img_v3::kHeaderSize + uint64_t{table.size()}});
   return {};
 }
 

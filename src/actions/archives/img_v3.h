@@ -4,9 +4,9 @@
 // game may ship them with the header's first 16 bytes and the table enciphered
 // (ArchiveCipher); such an archive is decrypted in place before it is changed.
 //
-// New data is written before the table that points at it, and the header, entries and
-// names are rewritten in one write. Every count, size and offset is checked against the
-// file's length when the archive is opened.
+// New data is written before the table that points at it, and the table before the header
+// that counts it. Every count, size and offset is checked against the file's length when
+// the archive is opened.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -103,7 +103,7 @@ class ImgV3Archive {
   Status make_table_room(uint64_t needed_end);
   Result<std::vector<uint8_t>> read_data(base::ByteSource& data, uint64_t size) const;
   Status write_entry(size_t index, const ImgV3Entry& entry);
-  // Appends an entry and its name and writes header, table and names in one go.
+  // Appends an entry and its name: data, then the table with the names, then the header.
   Status append_entry(const ImgV3Entry& entry, std::span<const uint8_t> data);
   Status resync(Status failure);
 
