@@ -26,15 +26,23 @@ constexpr uint8_t rotate_left(uint8_t value, int bits) {
 }
 
 // The S-box from its definition: the multiplicative inverse in GF(2^8), then the affine map.
+// Inverses come from powers of the generator 3: x = 3^k has the inverse 3^(255 - k).
 constexpr std::array<uint8_t, 256> make_sbox() {
+  constexpr uint8_t kGenerator = 3;
+  constexpr int kGroupOrder = 255;
+  std::array<uint8_t, 256> power{};
+  std::array<int, 256> log{};
+  uint8_t x = 1;
+  for (int k = 0; k < kGroupOrder; ++k) {
+    power[k] = x;
+    log[x] = k;
+    x = multiply(x, kGenerator);
+  }
   std::array<uint8_t, 256> box{};
-  for (int x = 0; x < 256; ++x) {
-    uint8_t inverse = 0;
-    for (int y = 1; y < 256 && x != 0; ++y) {
-      if (multiply(static_cast<uint8_t>(x), static_cast<uint8_t>(y)) == 1) inverse = static_cast<uint8_t>(y);
-    }
-    box[x] = static_cast<uint8_t>(inverse ^ rotate_left(inverse, 1) ^ rotate_left(inverse, 2) ^
-                                  rotate_left(inverse, 3) ^ rotate_left(inverse, 4) ^ kAffineConstant);
+  for (int value = 0; value < 256; ++value) {
+    uint8_t inverse = value == 0 ? 0 : power[(kGroupOrder - log[value]) % kGroupOrder];
+    box[value] = static_cast<uint8_t>(inverse ^ rotate_left(inverse, 1) ^ rotate_left(inverse, 2) ^
+                                      rotate_left(inverse, 3) ^ rotate_left(inverse, 4) ^ kAffineConstant);
   }
   return box;
 }

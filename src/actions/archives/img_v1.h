@@ -15,6 +15,7 @@
 namespace varnel::archives {
 
 namespace img_v1 {
+inline constexpr std::string_view kDataExtension = ".img";
 inline constexpr std::string_view kDirectoryExtension = ".dir";
 inline constexpr std::string_view kMarkerName = "qtz.lbl";
 }  // namespace img_v1
