@@ -57,6 +57,20 @@ void reset_attributes(platform::FileSystem& files, std::string_view target) {
   (void)files.set_attributes(target, platform::attribute::kNormal);
 }
 
+std::string spelled_on_disk(platform::FileSystem& files, std::string_view folder, std::string_view target,
+                            std::string_view fallback) {
+  auto resolved_folder = files.resolve(folder);
+  auto resolved_target = files.resolve(target);
+  if (!resolved_folder || !resolved_target) return std::string(fallback);
+  const std::string base_folder = without_trailing_separators(*resolved_folder);
+  const std::string& full = *resolved_target;
+  if (full.size() <= base_folder.size() + 1 || !base::equal_ignoring_case(full.substr(0, base_folder.size()), base_folder) ||
+      (full[base_folder.size()] != '\\' && full[base_folder.size()] != '/')) {
+    return std::string(fallback);
+  }
+  return full.substr(base_folder.size() + 1);
+}
+
 base::Status save_original(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path,
                            std::string_view target, unsigned share_mode) {
   auto file = manager.files().open(target, platform::Access::kRead, share_mode, platform::Disposition::kOpenExisting);
@@ -66,7 +80,9 @@ base::Status save_original(engine::TRVActionManager& manager, uint8_t kind, uint
   if (*size > std::numeric_limits<uint32_t>::max()) {
     return make_error(error::kInvalidParameter, "\"" + std::string(target) + "\" is too large to be saved");
   }
-  const CopyEntryHeader entry{std::string(path), static_cast<uint32_t>(*size)};
+  // The original comes back under the name it has on disk, whatever the package's spelling.
+  const CopyEntryHeader entry{spelled_on_disk(manager.files(), manager.rGamePath(), target, path),
+                              static_cast<uint32_t>(*size)};
   return manager.WriteUndoRecord(kind, link, [&](base::ByteSink& out) -> base::Status {
     if (auto s = write_copy_count(out, 1); !s) return s;
     if (auto s = write_copy_entry_header(out, entry); !s) return s;

@@ -29,8 +29,14 @@ void mark_saved(engine::TRVActionManager& manager, std::string_view target);
 // target is left alone.
 void reset_attributes(platform::FileSystem& files, std::string_view target);
 
+// The relative path of an existing `target` below `folder` as the disk spells it (links
+// inside the folder resolved); `fallback` when that cannot be told.
+std::string spelled_on_disk(platform::FileSystem& files, std::string_view folder, std::string_view target,
+                            std::string_view fallback);
+
 // Appends an "N1" undo record (copy payload with one file) that puts `target` back with
-// its present contents under the relative `path`. The file is streamed, never held whole.
+// its present contents, under its spelling on disk below the game folder (`path` when that
+// cannot be told). The file is streamed, never held whole.
 base::Status save_original(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path,
                            std::string_view target, unsigned share_mode);
 

@@ -29,6 +29,15 @@ constexpr uint32_t kLinkRemove = 2;
 constexpr std::string_view kReadmeSection = "ALL";
 constexpr std::string_view kLogRule = "_______________";
 
+// A restored original takes back its own spelling: a file that stands in its place under
+// another letter case (a mod's new file after a deletion) goes first.
+void remove_other_spelling(platform::FileSystem& files, const std::string& target) {
+  if (!files.file_exists(target)) return;
+  auto on_disk = files.resolve(target);
+  if (!on_disk || base::file_name_part(*on_disk) == base::file_name_part(target)) return;
+  (void)files.delete_file(target);
+}
+
 }  // namespace
 
 TRVCopyAction::TRVCopyAction(platform::FileSystem& files) : TRVAction("N1", &copy_record_kind(), files) {
@@ -138,6 +147,7 @@ TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m
     if (auto s = files.create_folders(parent); !s) return fail(m, in, data_size, s.code());
   }
   reset_attributes(files, *target);
+  if (!m.Installator) remove_other_spelling(files, *target);
   auto out = files.open(*target, platform::Access::kWrite, platform::share::kNone, platform::Disposition::kCreateAlways);
   if (!out) return fail(m, in, data_size, out.code());
   const uint64_t left_before = in.left();

@@ -70,10 +70,15 @@ std::unique_ptr<Installer> ActionRun::install(const std::vector<Record>& records
   }
   EXPECT_TRUE(platform::testing::write_file(platform::native_file_system(), file, bytes));
   auto installer = std::make_unique<Installer>(files_);
+  if (next_installer_hook_) next_installer_hook_(*installer);
   engine::TRVActionManager& m = installer->manager;
   m.wFileName(file);
+  const uint64_t injected = files_.injected();
   m.LoadData();
-  EXPECT_TRUE(m.LoadError()) << m.LoadError().error().message;
+  // A failure injected into loading is the test's own doing.
+  if (files_.injected() == injected) {
+    EXPECT_TRUE(m.LoadError()) << m.LoadError().error().message;
+  }
   m.wCurrentLanguage(options.language);
   m.AutoInstall = options.automatic;
   m.wGamePath(options.game_path.empty() ? game_ : options.game_path);
@@ -110,6 +115,7 @@ std::vector<std::string> ActionRun::undo_records() {
   });
   EXPECT_TRUE(index) << index.error().message;
   if (!index) return {"<invalid uninstall package>"};
+  EXPECT_EQ(index->slack, 0u) << "bytes of a cut record left behind";
   std::vector<std::string> ids;
   for (const engine::RecordEntry& entry : index->install) ids.push_back(entry.identifier);
   return ids;
