@@ -9,6 +9,7 @@
 #include "actions/counter_strike.h"
 #include "actions/delete_payload.h"
 #include "engine/package_source.h"
+#include "records/fake_manifest.h"
 
 namespace varnel::actions {
 namespace {
@@ -168,6 +169,45 @@ TEST(CounterStrike, installer_stem_drops_the_last_extension_only) {
   EXPECT_EQ(installer_stem("C:\\a\\MyMod.exe"), "MyMod");
   EXPECT_EQ(installer_stem("C:\\a\\My.Mod.exe"), "My.Mod");
   EXPECT_EQ(installer_stem("C:\\a\\NoDot"), "NoDot");
+}
+
+TEST(CopyPayload, packer_writes_the_manifest_files_as_the_action_reads_them) {
+  platform::testing::TempFolder folder;
+  platform::FileSystem& files = platform::native_file_system();
+  ASSERT_TRUE(platform::testing::write_file(files, folder.join("src\\colours.dat"), "colours"));
+  ASSERT_TRUE(platform::testing::write_file(files, folder.join("src\\empty.bin"), ""));
+  records::testing::FakeTable table;
+  table.files(&files);
+  table.table("files", std::move(records::testing::FakeTable("files[1]").text("path", "data\\carcols.dat")
+                                     .text("source", folder.join("src\\colours.dat"))));
+  table.table("files", std::move(records::testing::FakeTable("files[2]").text("path", "empty.bin")
+                                     .text("source", folder.join("src\\empty.bin"))));
+  base::MemorySink out;
+  ASSERT_TRUE(pack_copy(table, out));
+  EXPECT_EQ(out.bytes(), copy_payload({{"data\\carcols.dat", "colours"}, {"empty.bin", ""}}));
+
+  records::testing::FakeTable unsafe;
+  unsafe.files(&files);
+  unsafe.table("files", std::move(records::testing::FakeTable("files[1]").text("path", "..\\x")
+                                      .text("source", folder.join("src\\empty.bin"))));
+  base::MemorySink refused;
+  base::Status status = pack_copy(unsafe, refused);
+  ASSERT_FALSE(status);
+  EXPECT_NE(status.error().message.find("files[1]"), std::string::npos) << status.error().message;
+}
+
+TEST(DeletePayload, packer_writes_the_manifest_entries) {
+  records::testing::FakeTable table;
+  table.table("entries", std::move(records::testing::FakeTable().text("path", "data\\old.dat")));
+  table.table("entries", std::move(records::testing::FakeTable().text("path", "old folder")));
+  base::MemorySink out;
+  ASSERT_TRUE(pack_delete(table, out));
+  EXPECT_EQ(out.bytes(), delete_payload({"data\\old.dat", "old folder"}));
+
+  records::testing::FakeTable unsafe;
+  unsafe.table("entries", std::move(records::testing::FakeTable().text("path", "C:\\Windows")));
+  base::MemorySink refused;
+  EXPECT_FALSE(pack_delete(unsafe, refused));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "engine/action_manager.h"
 #include "inifiles/mem_ini_file.h"
 #include "platform/testing/test_files.h"
+#include "records/fake_manifest.h"
 #include "records/mod_description_data.h"
 #include "records/mod_package.h"
 
@@ -220,6 +221,31 @@ TEST(ModDescriptionHeader, encoding_refuses_texts_that_leave_no_room_for_the_zer
   ASSERT_TRUE(encode_mod_description(header, bytes));
   EXPECT_EQ(decode_mod_description(bytes).mod_name, header.mod_name);
   EXPECT_EQ(decode_mod_description(bytes).default_path, header.default_path);
+}
+
+TEST(ModDescriptionPack, manifest_table_becomes_the_payload_the_record_reads) {
+  testing::FakeTable table;
+  table.text("mod_name", "New Carcols").text("description", "desc").text("default_path", "\\Games\\SA");
+  table.number("type_mod", 53).number("id_mod", 15067).number("id_game", 2).number("publish", 0);
+  base::MemorySink out;
+  ASSERT_TRUE(pack_mod_description(table, out));
+  ModDescriptionHeader expected = installer_header();
+  expected.default_path = "\\Games\\SA";
+  expected.publish = 0;
+  EXPECT_EQ(out.bytes(), mod_description(expected, "desc"));
+}
+
+TEST(ModDescriptionPack, missing_keys_and_oversized_values_are_refused) {
+  testing::FakeTable no_name;
+  no_name.number("type_mod", 1).number("id_mod", 1).number("id_game", 1);
+  base::MemorySink out;
+  EXPECT_FALSE(pack_mod_description(no_name, out));
+  testing::FakeTable wide_mode;
+  wide_mode.text("mod_name", "n").number("type_mod", 1).number("id_mod", 1).number("id_game", 1).number("mode", 300);
+  EXPECT_FALSE(pack_mod_description(wide_mode, out));
+  testing::FakeTable long_name;
+  long_name.text("mod_name", std::string(kTextFieldSize, 'n')).number("type_mod", 1).number("id_mod", 1).number("id_game", 1);
+  EXPECT_FALSE(pack_mod_description(long_name, out));
 }
 
 }  // namespace
