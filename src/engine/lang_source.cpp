@@ -24,7 +24,9 @@ std::string expand_line_feeds(std::string_view text) {
 }  // namespace
 
 std::string TRVLangSource::rLangPhrase(size_t n, std::string_view language) const {
-  const std::string header = "[" + std::string(language) + "]";
+  std::string header;
+  header.reserve(language.size() + 2);
+  header.append("[").append(language).append("]");
   for (size_t i = 0; i < lang_list_.size(); ++i) {
     if (!base::equal_ignoring_case(lang_list_[i], header)) continue;
     if (n >= lang_list_.size() - i) return {};

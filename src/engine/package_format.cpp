@@ -8,7 +8,9 @@ using base::make_error;
 namespace error = base::error;
 
 std::string record_identifier(const RecordHeader& header) {
-  return std::string(1, static_cast<char>(header.kind)) + std::to_string(header.number);
+  std::string identifier = std::to_string(header.number);
+  identifier.insert(identifier.begin(), static_cast<char>(header.kind));
+  return identifier;
 }
 
 base::Result<RecordHeader> parse_record_identifier(std::string_view identifier) {

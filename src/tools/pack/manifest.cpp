@@ -122,7 +122,7 @@ base::Status read_group(const toml::table& document, std::string_view group, cha
   const toml::node* node = document.get(group);
   if (node == nullptr) return {};
   const auto* array = node->as_array();
-  if (array == nullptr) return bad("\"" + std::string(group) + "\" must be an array of tables ([[" + std::string(group) + "]])");
+  if (array == nullptr) return bad(std::string(group) + " must be an array of tables ([[" + std::string(group) + "]])");
   for (size_t i = 0; i < array->size(); ++i) {
     const std::string where = std::string(group) + "[" + std::to_string(i) + "]";
     const auto* table = (*array)[i].as_table();
