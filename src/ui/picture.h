@@ -1,0 +1,61 @@
+#pragma once
+// A picture in memory, as decoded from a package and as drawn on by the canvas.
+//
+// Pixels are RGBA8: four bytes per pixel in the order red, green, blue, alpha. Alpha is
+// straight (not premultiplied): an alpha of 0 may carry any colour, and a colour does not
+// shrink with its alpha. Rows run top to bottom, each `stride()` bytes apart; pictures made
+// here keep their rows packed (stride = width * 4).
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/result.h"
+
+namespace varnel::ui {
+
+inline constexpr size_t kBytesPerPixel = 4;
+inline constexpr size_t kRed = 0;
+inline constexpr size_t kGreen = 1;
+inline constexpr size_t kBlue = 2;
+inline constexpr size_t kAlpha = 3;
+inline constexpr uint8_t kOpaque = 255;
+
+// Pictures come from packages, so their sizes are not trusted: a side longer than this or
+// more pixels than this is refused before any memory is taken for the pixels.
+inline constexpr uint64_t kMaxPictureSide = 16384;
+inline constexpr uint64_t kMaxPicturePixels = uint64_t{64} * 1024 * 1024;
+
+class Picture {
+ public:
+  Picture() = default;  // empty: 0 x 0
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  size_t stride() const { return stride_; }
+  bool empty() const { return width_ == 0 || height_ == 0; }
+
+  std::span<uint8_t> bytes() { return pixels_; }
+  std::span<const uint8_t> bytes() const { return pixels_; }
+  uint8_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * stride_; }
+  const uint8_t* row(int y) const { return pixels_.data() + static_cast<size_t>(y) * stride_; }
+  uint8_t* pixel(int x, int y) { return row(y) + static_cast<size_t>(x) * kBytesPerPixel; }
+  const uint8_t* pixel(int x, int y) const { return row(y) + static_cast<size_t>(x) * kBytesPerPixel; }
+
+  friend bool operator==(const Picture&, const Picture&) = default;
+
+ private:
+  friend base::Result<Picture> make_picture(uint64_t width, uint64_t height);
+  int width_ = 0;
+  int height_ = 0;
+  size_t stride_ = 0;
+  std::vector<uint8_t> pixels_;
+};
+
+// Refuses empty and absurd sizes with a message that names them (code kInvalidData).
+base::Status check_picture_size(uint64_t width, uint64_t height);
+// A picture of that size, every pixel transparent black (0, 0, 0, 0). Sizes are checked
+// first; a failed allocation is kNotEnoughMemory.
+base::Result<Picture> make_picture(uint64_t width, uint64_t height);
+
+}  // namespace varnel::ui

@@ -1,0 +1,34 @@
+#pragma once
+// Reading pictures from bytes (PNG, JPEG, GIF, BMP) and writing PNG. The bytes come from
+// packages: a broken or hostile picture is an error value (code kInvalidData, or
+// kNotEnoughMemory), never a crash, and its sizes are checked before pixels are allocated.
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "base/result.h"
+#include "ui/picture.h"
+
+namespace varnel::ui {
+
+enum class PictureFormat { kUnknown, kPng, kJpeg, kGif, kBmp };
+
+// Tells the format from the magic bytes at the start; file names and record fields are not
+// trusted for this.
+PictureFormat detect_picture_format(std::span<const uint8_t> bytes);
+
+// Decodes whatever format the magic bytes name.
+base::Result<Picture> decode_picture(std::span<const uint8_t> bytes);
+
+base::Result<Picture> decode_png(std::span<const uint8_t> bytes);
+// Baseline and progressive; greyscale, YCbCr, RGB, CMYK and YCCK.
+base::Result<Picture> decode_jpeg(std::span<const uint8_t> bytes);
+// The first frame on the logical screen; its transparent colour becomes alpha 0.
+base::Result<Picture> decode_gif(std::span<const uint8_t> bytes);
+// Windows and OS/2 bitmaps: 1, 4, 8, 16, 24 and 32 bits, RLE4 and RLE8, bit fields.
+base::Result<Picture> decode_bmp(std::span<const uint8_t> bytes);
+
+// An 8-bit RGBA PNG of the whole picture.
+base::Result<std::vector<uint8_t>> encode_png(const Picture& picture);
+
+}  // namespace varnel::ui
