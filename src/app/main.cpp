@@ -1,27 +1,33 @@
 // varnel: the installer stub. Started with a mod package appended behind it, it reads the
-// package; without one it says so and exits with code 2.
+// package; without one it says so and exits with code 2. With --unattended it installs (or
+// uninstalls) without a window.
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "app/installer.h"
+#include "app/unattended.h"
 #include "platform/paths.h"
 
-namespace {
-
-constexpr int kExitNothingDone = 2;
-
-}  // namespace
-
-int main() {
+int main(int argc, char** argv) {
   using namespace varnel;
+  auto command = app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  if (!command) {
+    std::cerr << "varnel: " << command.error().message << "\n";
+    return app::kExitNothingDone;
+  }
   const std::string self = app::running_program_path();
+  if (command->unattended) return app::run_unattended(self, *command, std::cerr);
+
   app::Installer installer;
   if (auto loaded = installer.load(self); !loaded) {
     std::cerr << "varnel: " << platform::native_path_from_windows(self) << " " << loaded.error().message << "\n";
-    return kExitNothingDone;
+    return app::kExitNothingDone;
   }
+  // Nothing is shown without a window: say what was found and leave everything as it is.
+  installer.manager().self_delete = false;
   const engine::PackageIndex& index = installer.manager().Index();
   std::cout << "varnel: mod package loaded: " << index.presentation.size() << " presentation and "
             << index.install.size() << " install records\n";
-  return 0;
+  return app::kExitSuccess;
 }

@@ -1,0 +1,39 @@
+#pragma once
+// Unattended mode: the install (or uninstall) flow of the main window without a window,
+// for users and scripts:
+//
+//   Mod.exe --unattended --game-path DIR [--manual] [--language EN|RU|DE]
+//
+// Progress goes to stderr as whole percents, the text of every error box too, and one
+// result line ends the run. Exit codes: 0 the run succeeded, 1 it failed and was rolled
+// back, 2 nothing was done.
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/installer.h"
+#include "base/result.h"
+
+namespace varnel::app {
+
+inline constexpr int kExitSuccess = 0;
+inline constexpr int kExitRolledBack = 1;
+inline constexpr int kExitNothingDone = 2;
+
+struct CommandLine {
+  bool unattended = false;
+  bool manual = false;
+  std::optional<std::string> game_path;  // native, as typed
+  std::string language = "EN";
+};
+
+// Reads the switches above; anything else is an error naming it.
+base::Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments);
+
+// Loads the package of `program` (core form) and runs it as the command line says. A
+// finished uninstaller removes its own file, then the "Torlane" folder it leaves empty.
+int run_unattended(const std::string& program, const CommandLine& command, std::ostream& log,
+                   platform::FileSystem& files = platform::native_file_system());
+
+}  // namespace varnel::app

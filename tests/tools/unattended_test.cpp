@@ -1,0 +1,177 @@
+// The installer run without a window: install, uninstall, rollback and manual unpacking
+// through real installers built by varnel-pack, comparing the game folder by hashes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/unattended.h"
+#include "platform/paths.h"
+#include "platform/testing/folder_hash.h"
+#include "platform/testing/test_files.h"
+
+namespace varnel::app {
+namespace {
+
+using platform::testing::describe_changes;
+using platform::testing::hash_folder;
+using platform::testing::read_file;
+using platform::testing::TempFolder;
+using platform::testing::write_file;
+
+std::string bin(std::string_view name) {
+  const char* folder = std::getenv("VARNEL_BIN");
+  return (std::filesystem::path(folder != nullptr ? folder : "build/bin") / std::string(name)).string();
+}
+
+constexpr std::string_view kManifest = R"(
+[[presentation]]
+id = "V1"
+mod_name = "New Carcols"
+description = "Fresh colours."
+type_mod = 53
+id_mod = 15067
+id_game = 2
+
+[[install]]
+id = "N1"
+files = [ { path = "data\\carcols.dat", source = "carcols.dat" }, { path = "data\\new\\readme.txt", source = "readme.txt" } ]
+
+[[install]]
+id = "N2"
+entries = [ { path = "data\\carcols.bak" } ]
+)";
+
+class Unattended : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& [name, text] : {std::pair{"game\\gta_sa.exe", "exe"}, std::pair{"game\\data\\carcols.dat", "original"},
+                                     std::pair{"game\\data\\carcols.bak", "backup"}, std::pair{"mod\\carcols.dat", "new colours"},
+                                     std::pair{"mod\\readme.txt", "read me"}}) {
+      ASSERT_TRUE(write_file(files_, folder_.join(name), text));
+    }
+  }
+  // Builds "New Carcols.exe" from `manifest`; returns its native path.
+  std::string build(std::string_view manifest) {
+    EXPECT_TRUE(write_file(files_, folder_.join("mod\\manifest.toml"), manifest));
+    const std::string out = native("New Carcols.exe");
+    EXPECT_EQ(std::system(("'" + bin("varnel-pack") + "' build '" + native("mod/manifest.toml") + "' -o '" + out + "'").c_str()), 0);
+    return out;
+  }
+  int run(const std::string& program, const std::string& arguments) {
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const int status = std::system(("'" + program + "' " + arguments + " 2>'" + native("stderr.txt") + "'").c_str());
+    err_ = *read_file(files_, folder_.join("stderr.txt"));
+    return (status >> 8) & 0xFF;  // the exit code in the wait status
+  }
+  platform::testing::FolderHash game() { return *hash_folder(files_, folder_.join("game")); }
+  std::string native(std::string_view relative) const { return folder_.native() + "/" + std::string(relative); }
+  std::string uninstaller() const { return native("game/Torlane/Uninstall New Carcols.exe"); }
+
+  platform::FileSystem& files_ = platform::native_file_system();
+  TempFolder folder_;
+  std::string err_;
+};
+
+TEST_F(Unattended, install_then_uninstall_leaves_the_folder_as_it_was) {
+  const auto before = game();
+  ASSERT_EQ(run(build(kManifest), "--unattended --game-path '" + native("game") + "'"), kExitSuccess) << err_;
+  EXPECT_NE(err_.find("100%\nvarnel: Installation successfully completed! Enjoy the game!\n"), std::string::npos) << err_;
+  EXPECT_EQ(*read_file(files_, folder_.join("game\\data\\carcols.dat")), "new colours");
+  EXPECT_FALSE(files_.file_exists(folder_.join("game\\data\\carcols.bak")));
+  ASSERT_TRUE(files_.file_exists(folder_.join("game\\Torlane\\Uninstall New Carcols.exe")));
+
+  ASSERT_EQ(run(uninstaller(), "--unattended"), kExitSuccess) << err_;
+  EXPECT_NE(err_.find("Removal successfully completed!"), std::string::npos) << err_;
+  EXPECT_EQ(describe_changes(before, game()), "");
+}
+
+TEST_F(Unattended, a_failing_step_is_rolled_back_and_exits_1) {
+  const std::string failing = R"(
+[[presentation]]
+id = "V1"
+mod_name = "Broken"
+type_mod = 1
+id_mod = 2
+id_game = 2
+
+[[install]]
+id = "N1"
+files = [ { path = "data\\carcols.dat", source = "carcols.dat" }, { path = "data\\locked.dat", source = "readme.txt" } ]
+)";
+  ASSERT_TRUE(write_file(files_, folder_.join("game\\data\\locked.dat"), "in use"));
+  const auto before = game();
+  const std::string installer = build(failing);
+  {
+    // Another program holds the second target open and lets nobody else in.
+    auto held = files_.open(folder_.join("game\\data\\locked.dat"), platform::Access::kRead, platform::share::kNone,
+                            platform::Disposition::kOpenExisting);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(run(installer, "--unattended --game-path '" + native("game") + "'"), kExitRolledBack) << err_;
+  }
+  EXPECT_NE(err_.find("locked by another process"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("Installation failed!"), std::string::npos) << err_;
+  auto after = game();
+  // The uninstall package that ran the rollback stays where it was written.
+  EXPECT_EQ(after.erase("Torlane\\Uninstall New Carcols.exe"), 1u);
+  EXPECT_EQ(after.erase("Torlane"), 1u);
+  EXPECT_EQ(describe_changes(before, after), "");
+}
+
+TEST_F(Unattended, manual_install_unpacks_beside_a_readme) {
+  const auto before = game();
+  ASSERT_TRUE(files_.create_folders(folder_.join("out")));
+  ASSERT_EQ(run(build(kManifest), "--unattended --manual --game-path '" + native("out") + "'"), kExitSuccess) << err_;
+  EXPECT_EQ(describe_changes(before, game()), "");
+  auto readme = read_file(files_, folder_.join("out\\New Carcols\\readme.txt"));
+  ASSERT_TRUE(readme);
+  EXPECT_EQ(readme->rfind("\xEF\xBB\xBFNew Carcols\r\n", 0), 0u) << *readme;
+  EXPECT_TRUE(files_.file_exists(folder_.join("out\\New Carcols\\Torlane.url")));
+}
+
+struct NothingDone {
+  const char* name;
+  const char* arguments;
+  const char* message_part;
+};
+
+class UnattendedRefusal : public Unattended, public ::testing::WithParamInterface<NothingDone> {};
+
+TEST_P(UnattendedRefusal, changes_nothing_and_exits_2) {
+  const auto before = game();
+  std::string arguments = GetParam().arguments;
+  if (const size_t at = arguments.find("GAME"); at != std::string::npos) arguments.replace(at, 4, native("game"));
+  if (const size_t at = arguments.find("ROOT"); at != std::string::npos) arguments.replace(at, 4, folder_.native());
+  EXPECT_EQ(run(build(kManifest), arguments), kExitNothingDone);
+  EXPECT_NE(err_.find(GetParam().message_part), std::string::npos) << err_;
+  EXPECT_EQ(describe_changes(before, game()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnattendedRefusal,
+    ::testing::Values(NothingDone{"missing_folder", "--unattended --game-path GAME/absent", "does not exist"},
+                      NothingDone{"not_the_game", "--unattended --game-path ROOT/mod", "does not contain GTA San Andreas"},
+                      NothingDone{"no_game_path", "--unattended", "--game-path is needed"},
+                      NothingDone{"unknown_argument", "--unattended --colour red", "unknown argument --colour"},
+                      NothingDone{"bad_language", "--unattended --language FR --game-path GAME", "EN, RU or DE"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Unattended, a_stub_without_a_package_exits_2) {
+  EXPECT_EQ(run(bin("varnel"), "--unattended --game-path '" + native("game") + "'"), kExitNothingDone);
+  EXPECT_NE(err_.find("carries no mod package"), std::string::npos) << err_;
+}
+
+TEST(CommandLine, reads_the_switches) {
+  auto command = parse_command_line({"--unattended", "--game-path", "/games/sa", "--manual", "--language", "RU"});
+  ASSERT_TRUE(command);
+  EXPECT_TRUE(command->unattended);
+  EXPECT_TRUE(command->manual);
+  EXPECT_EQ(command->game_path, "/games/sa");
+  EXPECT_EQ(command->language, "RU");
+  EXPECT_EQ(parse_command_line({})->language, "EN");
+  EXPECT_FALSE(parse_command_line({"--unattended", "--game-path"}));
+  EXPECT_FALSE(parse_command_line({"--manual"}));
+}
+
+}  // namespace
+}  // namespace varnel::app
