@@ -1,0 +1,44 @@
+#pragma once
+// The registry as files, for systems without one: HKEY_LOCAL_MACHINE.reg and
+// HKEY_CURRENT_USER.reg in one folder, each a registry export file (registry_text.h) that
+// a user can import into a compatibility layer's registry. Each call reads the file again,
+// so that other processes' changes are seen; each change writes a new file beside the old
+// one and renames it over, under a lock file that serialises writers across processes. A
+// file that cannot be read as a registry export is refused (13) and never overwritten.
+#include <mutex>
+#include <string>
+
+#include "platform/files.h"
+#include "platform/registry_tree.h"
+
+namespace varnel::platform {
+
+class FileRegistry final : public TreeRegistry {
+ public:
+  // `folder` in Windows form; created at the first change. With an empty folder every
+  // call fails with 3.
+  FileRegistry(FileSystem& files, std::string folder);
+
+  // The file that holds a root.
+  std::string file_path(RegistryRoot root) const;
+
+ protected:
+  Status with_tree(RegistryRoot root, bool changes, const Work& work) override;
+
+ private:
+  Result<RegistryKey> load(RegistryRoot root);
+  Status save(RegistryRoot root, const RegistryKey& tree);
+  Result<std::unique_ptr<File>> lock();
+
+  FileSystem& files_;
+  std::string folder_;
+  std::mutex mutex_;
+};
+
+// The folder of this machine's registry files in Windows form: the environment variable
+// VARNEL_REGISTRY when set (a relative folder is below the working folder), else
+// $XDG_DATA_HOME/varnel/registry, else ~/.local/share/varnel/registry; empty when none of
+// them names a place.
+std::string registry_folder_from_environment();
+
+}  // namespace varnel::platform
