@@ -60,37 +60,56 @@ void add_round_key(AesBlock state, const uint8_t* key) {
   for (size_t i = 0; i < kAesBlockSize; ++i) state[i] ^= key[i];
 }
 
-void substitute(AesBlock state, const std::array<uint8_t, 256>& box) {
-  for (uint8_t& b : state) b = box[b];
+// The state is column-major: byte r of column c is at 4c + r. Row r shifts left by r
+// (right by r when inverting); the shifts are worked out once as index tables.
+using Permutation = std::array<uint8_t, kAesBlockSize>;
+
+constexpr Permutation row_shift(bool inverse) {
+  Permutation from{};
+  for (size_t c = 0; c < kColumns; ++c) {
+    for (size_t r = 0; r < kWordSize; ++r) {
+      size_t source = inverse ? (c + kColumns - r) % kColumns : (c + r) % kColumns;
+      from[kWordSize * c + r] = static_cast<uint8_t>(kWordSize * source + r);
+    }
+  }
+  return from;
 }
 
-// The state is column-major: byte r of column c is at 4c + r. Row r shifts left by r
-// (right by r when inverting).
-void shift_rows(AesBlock state, bool inverse) {
+constexpr Permutation kShiftRows = row_shift(false);
+constexpr Permutation kInverseShiftRows = row_shift(true);
+
+// Substitution and row shift in one step, since both only move or replace bytes.
+void substitute_and_shift(AesBlock state, const std::array<uint8_t, 256>& box, const Permutation& from) {
   std::array<uint8_t, kAesBlockSize> copy{};
   std::copy(state.begin(), state.end(), copy.begin());
-  for (size_t r = 1; r < kWordSize; ++r) {
-    for (size_t c = 0; c < kColumns; ++c) {
-      size_t from = inverse ? (c + kColumns - r) % kColumns : (c + r) % kColumns;
-      state[kWordSize * c + r] = copy[kWordSize * from + r];
-    }
-  }
+  for (size_t i = 0; i < kAesBlockSize; ++i) state[i] = box[copy[from[i]]];
 }
 
-void mix_columns(AesBlock state, const std::array<uint8_t, kWordSize>& row) {
+// Products by one constant, looked up rather than computed: the table cipher of large
+// archive tables takes sixteen passes per block.
+using ProductTable = std::array<uint8_t, 256>;
+
+constexpr ProductTable products_by(uint8_t factor) {
+  ProductTable table{};
+  for (int x = 0; x < 256; ++x) table[x] = multiply(static_cast<uint8_t>(x), factor);
+  return table;
+}
+
+using MixRow = std::array<ProductTable, kWordSize>;  // the circulant matrix's first row
+
+constexpr MixRow kMix = {products_by(0x02), products_by(0x03), products_by(0x01), products_by(0x01)};
+constexpr MixRow kInverseMix = {products_by(0x0e), products_by(0x0b), products_by(0x0d), products_by(0x09)};
+
+void mix_columns(AesBlock state, const MixRow& row) {
   for (size_t c = 0; c < kColumns; ++c) {
     uint8_t* column = state.data() + kWordSize * c;
-    std::array<uint8_t, kWordSize> in{column[0], column[1], column[2], column[3]};
-    for (size_t r = 0; r < kWordSize; ++r) {
-      uint8_t out = 0;
-      for (size_t k = 0; k < kWordSize; ++k) out ^= multiply(row[(k + kWordSize - r) % kWordSize], in[k]);
-      column[r] = out;
-    }
+    const uint8_t a0 = column[0], a1 = column[1], a2 = column[2], a3 = column[3];
+    column[0] = row[0][a0] ^ row[1][a1] ^ row[2][a2] ^ row[3][a3];
+    column[1] = row[3][a0] ^ row[0][a1] ^ row[1][a2] ^ row[2][a3];
+    column[2] = row[2][a0] ^ row[3][a1] ^ row[0][a2] ^ row[1][a3];
+    column[3] = row[1][a0] ^ row[2][a1] ^ row[3][a2] ^ row[0][a3];
   }
 }
-
-constexpr std::array<uint8_t, kWordSize> kMix = {0x02, 0x03, 0x01, 0x01};
-constexpr std::array<uint8_t, kWordSize> kInverseMix = {0x0e, 0x0b, 0x0d, 0x09};
 
 }  // namespace
 
@@ -123,8 +142,7 @@ base::Result<Aes> Aes::create(std::span<const uint8_t> key) {
 void Aes::encrypt_block(AesBlock block) const {
   add_round_key(block, round_keys_.data());
   for (size_t round = 1; round <= rounds_; ++round) {
-    substitute(block, kSbox);
-    shift_rows(block, false);
+    substitute_and_shift(block, kSbox, kShiftRows);
     if (round != rounds_) mix_columns(block, kMix);
     add_round_key(block, round_keys_.data() + round * kAesBlockSize);
   }
@@ -133,8 +151,7 @@ void Aes::encrypt_block(AesBlock block) const {
 void Aes::decrypt_block(AesBlock block) const {
   add_round_key(block, round_keys_.data() + rounds_ * kAesBlockSize);
   for (size_t round = rounds_; round-- > 0;) {
-    shift_rows(block, true);
-    substitute(block, kInverseSbox);
+    substitute_and_shift(block, kInverseSbox, kInverseShiftRows);
     add_round_key(block, round_keys_.data() + round * kAesBlockSize);
     if (round != 0) mix_columns(block, kInverseMix);
   }
