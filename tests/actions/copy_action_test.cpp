@@ -156,13 +156,19 @@ TEST_F(CopyAction, manual_install_unpacks_into_the_named_folder_and_writes_the_r
     std::string language;
     std::string folder;
     std::string heading;
-    std::string instruction_start;
+    std::string instruction;
   };
   const Case cases[] = {
-      {"EN", "Copy into the folder", "1) Copying files to the game folder:", "All contents of the folder"},
-      {"RU", "Скопировать в папку", "1) Копирование файлов в папку игры:", "Всё содержимое папки"},
+      {"EN", "Copy into the folder", "1) Copying files to the game folder:",
+       "All contents of the folder \"Copy into the folder\" copy into the game folder confirming the replacement. If "
+       "You wish to be able to remove a modification, make sure You save original copies of the replaced files "
+       "safely."},
+      {"RU", "Скопировать в папку", "1) Копирование файлов в папку игры:",
+       "Всё содержимое папки \"Скопировать в папку\" скопируйте в папку игры с подтверждением замены. Если Вы "
+       "хотите иметь возможность удалить модификацию, сохраните оригиналы заменяемых файлов в надёжном месте."},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
     const std::string out = temp_.join("out-" + c.language) + "\\";
     ASSERT_TRUE(files_.create_folders(out));
     RunOptions options;
@@ -170,21 +176,20 @@ TEST_F(CopyAction, manual_install_unpacks_into_the_named_folder_and_writes_the_r
     options.language = c.language;
     options.game_path = out;
     const auto before = snapshot();
-    auto installer = install({copy_record({{"data\\carcols.dat", "colours"}})}, options);
+    auto installer = install({copy_record({{"data\\carcols.dat", "colours"}}), testing::delete_record({"a.txt"})},
+                             options);
     EXPECT_EQ(platform::testing::describe_changes(before, snapshot()), "") << "the game folder is not touched";
     auto unpacked = platform::testing::read_file(files_, out + "Mod\\" + c.folder + "\\data\\carcols.dat");
-    ASSERT_TRUE(unpacked) << c.language;
+    ASSERT_TRUE(unpacked);
     EXPECT_EQ(*unpacked, "colours");
     EXPECT_EQ(installer->manager.RunConfig().ReadString("ALL", "N1", ""), "N1");
-    auto readme = platform::testing::read_file(files_, out + "Mod\\readme.txt");
-    ASSERT_TRUE(readme) << c.language;
-    const size_t heading = readme->find(c.heading + "\r\n");
-    ASSERT_NE(heading, std::string::npos) << *readme;
-    EXPECT_EQ(readme->compare(heading + c.heading.size() + 2, c.instruction_start.size(), c.instruction_start), 0)
-        << *readme;
-    EXPECT_NE(readme->find(c.instruction_start, heading), std::string::npos);
-    EXPECT_NE(readme->find(std::string(engine::kSeparatorLine), heading), std::string::npos);
     EXPECT_FALSE(platform::native_file_system().file_exists(uninstaller_));
+    // The copy action's block: numbered heading, its instruction, a separator.
+    auto readme = platform::testing::read_file(files_, out + "Mod\\readme.txt");
+    ASSERT_TRUE(readme);
+    const std::string block = c.heading + "\r\n" + c.instruction + "\r\n" + std::string(engine::kSeparatorLine) + "\r\n";
+    EXPECT_NE(readme->find(block), std::string::npos) << *readme;
+    EXPECT_EQ(readme->find("2)"), std::string::npos) << "the delete action adds no instruction";
   }
 }
 
