@@ -53,6 +53,51 @@ TEST_F(CopyAction, sizes_at_the_edges_of_the_copy_buffer_arrive_whole) {
   EXPECT_EQ(platform::testing::describe_changes(before, snapshot()), "");
 }
 
+TEST_F(CopyAction, file_data_goes_through_the_buffer_in_whole_chunks) {
+  struct Case {
+    size_t size;
+    uint64_t writes;
+  };
+  const size_t mib = engine::kCopyBufferSize;
+  RunOptions options;
+  options.reinstall = true;  // no uninstall package: every write is a chunk of the target
+  for (const Case& c : {Case{2 * mib, 2}, Case{2 * mib + 1, 3}, Case{mib - 1, 1}, Case{0, 0}}) {
+    files_.reset_counts();
+    install({copy_record({{"chunked.bin", std::string(c.size, 'c')}})}, options);
+    EXPECT_EQ(files_.calls(platform::testing::Operation::kWrite), c.writes) << c.size;
+    EXPECT_EQ(get("chunked.bin").size(), c.size);
+  }
+}
+
+TEST_F(CopyAction, failures_without_an_uninstall_package_skip_the_file_and_go_on) {
+  struct Case {
+    std::string name;
+    RunOptions options;
+    std::string folder;
+  };
+  RunOptions reinstall;
+  reinstall.reinstall = true;
+  RunOptions manual;
+  manual.automatic = false;
+  manual.game_path = temp_.join("out") + "\\";
+  ASSERT_TRUE(files_.create_folders(manual.game_path));
+  const Case cases[] = {{"reinstall", reinstall, game_}, {"manual", manual, manual.game_path + "Mod\\Copy into the folder\\"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    files_.clear_faults();
+    files_.add_fault({platform::testing::Operation::kOpen, 1, "first.txt", base::error::kAccessDenied});
+    auto run = install({copy_record({{"first.txt", "1"}, {"second.txt", "2"}})}, c.options);
+    files_.clear_faults();
+    EXPECT_FALSE(run->manager.rollback_started);
+    EXPECT_TRUE(run->manager.Installator) << "no rollback was run";
+    EXPECT_TRUE(run->boxes.empty());
+    auto second = platform::testing::read_file(files_, c.folder + "second.txt");
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second, "2");
+    EXPECT_FALSE(files_.file_exists(c.folder + "first.txt"));
+  }
+}
+
 TEST_F(CopyAction, read_only_target_is_overwritten_and_restored) {
   put("data\\locked.dat", "original");
   ASSERT_TRUE(files_.set_attributes(game_file("data\\locked.dat"), platform::attribute::kReadOnly));
