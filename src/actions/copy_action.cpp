@@ -137,7 +137,6 @@ TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m
   auto target = target_below(files, folder, entry.path);
   if (!target) return fail(m, in, data_size, target.code());
   SetLog("FilePath = " + *target);
-  if (automatic) reset_attributes(files, *target);
 
   if (m.WritingUninstaller() && !already_saved(m, *target)) {
     if (auto s = save_before_write(m, entry.path, folder, *target); !s) return fail(m, in, data_size, s.code());

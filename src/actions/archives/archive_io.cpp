@@ -23,6 +23,16 @@ base::Error broken_archive(std::string what) {
   return base::make_error(base::error::kInvalidData, "broken archive: " + std::move(what));
 }
 
+base::Error stale_archive() {
+  return base::make_error(base::error::kInvalidHandle, "the archive could not be read back after a failed write");
+}
+
+base::Error no_such_entry(size_t index) {
+  return base::make_error(base::error::kInvalidParameter, "the archive has no entry " + std::to_string(index));
+}
+
+base::Error archive_full() { return base::make_error(base::error::kDiskFull, "the archive cannot grow any further"); }
+
 Result<uint64_t> file_length(platform::File& file) { return file.size(); }
 
 Status read_at(platform::File& file, uint64_t offset, std::span<uint8_t> out) {

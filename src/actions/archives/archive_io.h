@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/result.h"
@@ -17,6 +18,20 @@ using base::Status;
 
 // A broken archive: code 13 (invalid data) with a message that says what is wrong.
 base::Error broken_archive(std::string what);
+
+// An archive object whose file could not be read back after a failed write (code 6).
+base::Error stale_archive();
+base::Error no_such_entry(size_t index);
+// An offset past what the format's fields can hold (code 112).
+base::Error archive_full();
+
+// Streams entry `index` of any archive into memory.
+template <class Archive>
+Result<std::vector<uint8_t>> read_into_memory(Archive& archive, size_t index) {
+  base::MemorySink sink;
+  if (Status status = archive.read(index, sink); !status) return status.error();
+  return sink.take();
+}
 
 Result<uint64_t> file_length(platform::File& file);
 Status read_at(platform::File& file, uint64_t offset, std::span<uint8_t> out);

@@ -121,7 +121,7 @@ Result<uint32_t> img_sectors_for(uint64_t bytes) {
 
 Result<uint32_t> img_sector_at(uint64_t bytes) {
   uint64_t sector = bytes / kSectorSize;
-  if (sector > kMaxField) return base::make_error(base::error::kDiskFull, "the archive cannot grow any further");
+  if (sector > kMaxField) return archive_full();
   return static_cast<uint32_t>(sector);
 }
 

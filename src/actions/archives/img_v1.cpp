@@ -6,14 +6,6 @@
 
 namespace varnel::archives {
 
-namespace {
-
-base::Error stale_archive() {
-  return base::make_error(base::error::kInvalidHandle, "the archive could not be read back after a failed write");
-}
-
-}  // namespace
-
 std::string img_v1_directory_path(std::string_view data_path) {
   const size_t name_start = base::folder_part(data_path).size();
   const size_t dot = data_path.rfind('.');
@@ -52,7 +44,7 @@ Status ImgV1Archive::resync(Status failure) {
 Status ImgV1Archive::check_index(size_t index) const {
   if (stale_) return stale_archive();
   if (index >= entries_.size()) {
-    return base::make_error(base::error::kInvalidParameter, "no archive entry " + std::to_string(index));
+    return no_such_entry(index);
   }
   return {};
 }
@@ -70,11 +62,7 @@ Status ImgV1Archive::read(size_t index, base::ByteSink& out) {
   return copy_out(*data_, entries_[index].data_begin(), entries_[index].data_bytes(), out);
 }
 
-Result<std::vector<uint8_t>> ImgV1Archive::read(size_t index) {
-  base::MemorySink sink;
-  if (Status status = read(index, sink); !status) return status.error();
-  return sink.take();
-}
+Result<std::vector<uint8_t>> ImgV1Archive::read(size_t index) { return read_into_memory(*this, index); }
 
 Result<uint32_t> ImgV1Archive::end_sector() const { return img_sector_at(data_length_); }
 

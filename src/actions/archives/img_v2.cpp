@@ -6,14 +6,6 @@
 
 namespace varnel::archives {
 
-namespace {
-
-base::Error stale_archive() {
-  return base::make_error(base::error::kInvalidHandle, "the archive could not be read back after a failed write");
-}
-
-}  // namespace
-
 Status ImgV2Archive::create(platform::File& file) {
   std::vector<uint8_t> sector(kSectorSize, 0);
   std::copy(img_v2::kTag.begin(), img_v2::kTag.end(), sector.begin() + img_v2::kTagAt);
@@ -62,7 +54,7 @@ Status ImgV2Archive::resync(Status failure) {
 Status ImgV2Archive::check_index(size_t index) const {
   if (stale_) return stale_archive();
   if (index >= entries_.size()) {
-    return base::make_error(base::error::kInvalidParameter, "no archive entry " + std::to_string(index));
+    return no_such_entry(index);
   }
   return {};
 }
@@ -84,11 +76,7 @@ Status ImgV2Archive::read(size_t index, base::ByteSink& out) {
   return copy_out(*file_, entries_[index].data_begin(), entries_[index].data_bytes(), out);
 }
 
-Result<std::vector<uint8_t>> ImgV2Archive::read(size_t index) {
-  base::MemorySink sink;
-  if (Status status = read(index, sink); !status) return status.error();
-  return sink.take();
-}
+Result<std::vector<uint8_t>> ImgV2Archive::read(size_t index) { return read_into_memory(*this, index); }
 
 TCompressor ImgV2Archive::free_space_finder(size_t directory_count) const {
   TCompressor compressor(round_up_units(directory_end(directory_count), kSectorSize));

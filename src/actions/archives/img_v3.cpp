@@ -15,10 +15,6 @@ constexpr std::pair<std::string_view, uint32_t> kResourceTypes[] = {
     {".wad", 1}, {".wtd", 8}, {".wbd", 32}, {".wdr", 110}, {".wft", 112}, {".whm", 1}, {".wdd", 110}, {".wbn", 110},
 };
 
-base::Error stale_archive() {
-  return base::make_error(base::error::kInvalidHandle, "the archive could not be read back after a failed write");
-}
-
 std::array<uint8_t, img_v3::kEntrySize> encode_entry(const ImgV3Entry& entry) {
   std::array<uint8_t, img_v3::kEntrySize> bytes{};
   base::store_u32le(bytes.data() + img_v3::kFlagsAt, entry.flags);
@@ -54,7 +50,7 @@ std::optional<size_t> first_data(const std::vector<ImgV3Entry>& entries) {
 
 Result<uint32_t> block_at(uint64_t block) {
   if (block > std::numeric_limits<uint32_t>::max()) {
-    return base::make_error(base::error::kDiskFull, "the archive cannot grow any further");
+    return archive_full();
   }
   return static_cast<uint32_t>(block);
 }
@@ -178,7 +174,7 @@ Status ImgV3Archive::check_writable(std::optional<size_t> index) const {
   if (stale_) return stale_archive();
   if (read_only_) return base::make_error(base::error::kAccessDenied, "the archive must be decrypted before it is changed");
   if (index && *index >= entries_.size()) {
-    return base::make_error(base::error::kInvalidParameter, "no archive entry " + std::to_string(*index));
+    return no_such_entry(*index);
   }
   return {};
 }
@@ -193,16 +189,12 @@ std::optional<size_t> ImgV3Archive::find(std::string_view name) const {
 Status ImgV3Archive::read(size_t index, base::ByteSink& out) {
   if (stale_) return stale_archive();
   if (index >= entries_.size()) {
-    return base::make_error(base::error::kInvalidParameter, "no archive entry " + std::to_string(index));
+    return no_such_entry(index);
   }
   return copy_out(*file_, entries_[index].data_begin(), entries_[index].data_bytes(), out);
 }
 
-Result<std::vector<uint8_t>> ImgV3Archive::read(size_t index) {
-  base::MemorySink sink;
-  if (Status status = read(index, sink); !status) return status.error();
-  return sink.take();
-}
+Result<std::vector<uint8_t>> ImgV3Archive::read(size_t index) { return read_into_memory(*this, index); }
 
 uint64_t ImgV3Archive::end_block(uint64_t table_end) const {
   return std::max(length_ / img_v3::kBlockSize, round_up_units(table_end, img_v3::kBlockSize));

@@ -22,10 +22,6 @@ constexpr uint32_t kHashFinalXorShift = 11;
 constexpr uint32_t kHashFinalLastShift = 15;
 constexpr uint32_t kHashReserved = 2;  // 0 and 1 are not hashes
 
-base::Error stale_archive() {
-  return base::make_error(base::error::kInvalidHandle, "the archive could not be read back after a failed write");
-}
-
 uint32_t magic_of(int version) { return version == 2 ? rpf::kMagicVersion2 : rpf::kMagicVersion3; }
 
 std::array<uint8_t, rpf::kEntrySize> encode_entry(const TRPFFile& entry) {
@@ -239,16 +235,12 @@ std::optional<size_t> TRPFWriter::find(std::string_view name) const {
 Status TRPFWriter::read(size_t index, base::ByteSink& out) {
   if (stale_) return stale_archive();
   if (index >= entries_.size() || entries_[index].directory) {
-    return base::make_error(base::error::kInvalidParameter, "no file entry " + std::to_string(index));
+    return no_such_entry(index);
   }
   return copy_out(*file_, entries_[index].offset, entries_[index].size, out);
 }
 
-Result<std::vector<uint8_t>> TRPFWriter::read(size_t index) {
-  base::MemorySink sink;
-  if (Status status = read(index, sink); !status) return status.error();
-  return sink.take();
-}
+Result<std::vector<uint8_t>> TRPFWriter::read(size_t index) { return read_into_memory(*this, index); }
 
 uint64_t TRPFWriter::append_at(uint64_t needed_end) const {
   return std::max(round_up_units(length_, rpf::kAlignment), round_up_units(needed_end, rpf::kAlignment)) *
@@ -278,7 +270,7 @@ Status TRPFWriter::make_table_room(uint64_t needed_end) {
     TRPFFile& entry = entries_[*first];
     const uint64_t target = append_at(needed_end);
     if (target + entry.size >= rpf::kDirectoryBit) {
-      return base::make_error(base::error::kDiskFull, "the archive cannot grow any further");
+      return archive_full();
     }
     if (Status status = copy_within(*file_, entry.offset, target, entry.size); !status) return status;
     const uint32_t old_offset = entry.offset;
@@ -325,7 +317,7 @@ Status TRPFWriter::add(std::string_view name, std::span<const uint8_t> data) {
 
   const uint64_t at = append_at(table_end);
   if (at + data.size() >= rpf::kDirectoryBit) {
-    return base::make_error(base::error::kDiskFull, "the archive cannot grow any further");
+    return archive_full();
   }
   if (Status status = write_at(*file_, at, data); !status) return status;
   length_ = std::max(length_, at + data.size());
@@ -366,7 +358,7 @@ Status TRPFWriter::replace(size_t index, std::span<const uint8_t> data) {
   if (data.size() > entry.size) {
     at = append_at(0);
     if (at + data.size() >= rpf::kDirectoryBit) {
-      return base::make_error(base::error::kDiskFull, "the archive cannot grow any further");
+      return archive_full();
     }
   }
   if (Status status = write_at(*file_, at, data); !status) return status;
