@@ -68,6 +68,26 @@ TEST_F(ListingTest, ListsImgVersionTwoInSectors) {
             "           4            1 b.txd\n");
 }
 
+TEST_F(ListingTest, DataWrittenPastTheEndOfARealFileReadsBack) {
+  // An archive of nothing but its 8-byte header: the first data lands beyond the file's end.
+  ASSERT_TRUE(platform::testing::write_file(files_, folder_.join("bare.img"), std::string("VER2\0\0\0\0", 8)));
+  {
+    Result<std::unique_ptr<platform::File>> file = files_.open(folder_.join("bare.img"), platform::Access::kReadWrite,
+                                                               platform::share::kNone, platform::Disposition::kOpenExisting);
+    ASSERT_TRUE(file.ok()) << file.error().message;
+    ImgV2Archive archive = ImgV2Archive::open(**file).value();
+    add(archive, "a.dff", 10);
+  }
+  const std::string bytes = read("bare.img");
+  ASSERT_EQ(bytes.size(), 2 * kSectorSize);
+  EXPECT_EQ(bytes.substr(8 + img_entry::kSize, kSectorSize - 8 - img_entry::kSize),
+            std::string(kSectorSize - 8 - img_entry::kSize, '\0'));
+  EXPECT_EQ(bytes.substr(kSectorSize, 10), std::string("\1\2\3\4\5\6\7\10\11\12", 10));
+  Result<ArchiveListing> listing = list_archive(files_, folder_.join("bare.img"), std::nullopt);
+  ASSERT_TRUE(listing.ok()) << listing.error().message;
+  EXPECT_EQ(listing->entries, (std::vector<ListedEntry>{{"a.dff", 1, 1}}));
+}
+
 TEST_F(ListingTest, ListsImgVersionOneByEitherOfItsFiles) {
   {
     std::unique_ptr<platform::File> data = create("gta3.img");
