@@ -111,5 +111,29 @@ TEST(JpegDecoderTest, absurd_header_size_is_refused) {
   }
 }
 
+// The first scan of a progressive picture (the DC coefficients) repeated over and over:
+// each copy decodes the same way, so only the limit on scans stops the decoder.
+TEST(JpegDecoderTest, endless_scans_are_refused) {
+  std::vector<uint8_t> jpeg = encode_jpeg(pattern(8, 8, false), JpegKind::kProgressive);
+  size_t start = 2;
+  while (start + 1 < jpeg.size() && !(jpeg[start] == 0xFF && jpeg[start + 1] == 0xDA)) ++start;
+  ASSERT_LT(start + 4, jpeg.size());
+  size_t end = start + 2 + (size_t{jpeg[start + 2]} << 8 | jpeg[start + 3]);
+  // Coded data runs to the next marker; FF 00 is a stuffed byte and FF D0..D7 restart markers.
+  while (end + 1 < jpeg.size() &&
+         !(jpeg[end] == 0xFF && jpeg[end + 1] != 0x00 && (jpeg[end + 1] < 0xD0 || jpeg[end + 1] > 0xD7))) {
+    ++end;
+  }
+  const std::vector<uint8_t> scan(jpeg.begin() + static_cast<std::ptrdiff_t>(start),
+                                  jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+  ASSERT_TRUE(decode_jpeg(jpeg).ok());
+  std::vector<uint8_t> repeated(jpeg.begin(), jpeg.begin() + static_cast<std::ptrdiff_t>(end));
+  for (int i = 0; i < 1200; ++i) repeated.insert(repeated.end(), scan.begin(), scan.end());
+  repeated.insert(repeated.end(), jpeg.begin() + static_cast<std::ptrdiff_t>(end), jpeg.end());
+  const base::Result<Picture> decoded = decode_jpeg(repeated);
+  ASSERT_FALSE(decoded.ok());
+  EXPECT_NE(decoded.error().message.find("too many scans"), std::string::npos) << decoded.error().message;
+}
+
 }  // namespace
 }  // namespace varnel::ui
