@@ -37,7 +37,6 @@ class PngImage {
 base::Result<Picture> decode_png(std::span<const uint8_t> bytes) {
   PngImage png;
   if (!png_image_begin_read_from_memory(png.get(), bytes.data(), bytes.size())) return png.error("header");
-  if (base::Status size = check_picture_size(png.get()->width, png.get()->height); !size) return size.error();
   base::Result<Picture> picture = make_picture(png.get()->width, png.get()->height);
   if (!picture) return picture;
   png.get()->format = PNG_FORMAT_RGBA;
