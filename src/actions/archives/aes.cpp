@@ -8,6 +8,10 @@ constexpr size_t kWordSize = 4;
 constexpr size_t kColumns = 4;  // words per block
 constexpr uint8_t kReducingPolynomial = 0x1b;  // x^8 + x^4 + x^3 + x + 1 without x^8
 constexpr uint8_t kAffineConstant = 0x63;
+constexpr size_t kKeyWords128 = 4;
+constexpr size_t kKeyWords192 = 6;
+constexpr size_t kKeyWords256 = 8;
+constexpr size_t kRoundsBeyondKeyWords = 6;  // 10, 12 or 14 rounds
 
 constexpr uint8_t xtime(uint8_t a) {
   return static_cast<uint8_t>((a << 1) ^ ((a & 0x80) ? kReducingPolynomial : 0));
@@ -115,12 +119,13 @@ void mix_columns(AesBlock state, const MixRow& row) {
 
 base::Result<Aes> Aes::create(std::span<const uint8_t> key) {
   const size_t key_words = key.size() / kWordSize;
-  if (key.size() % kWordSize != 0 || (key_words != 4 && key_words != 6 && key_words != 8)) {
+  if (key.size() % kWordSize != 0 ||
+      (key_words != kKeyWords128 && key_words != kKeyWords192 && key_words != kKeyWords256)) {
     return base::make_error(base::error::kInvalidParameter,
                             "an AES key has 16, 24 or 32 bytes, not " + std::to_string(key.size()));
   }
   Aes aes;
-  aes.rounds_ = key_words + 6;
+  aes.rounds_ = key_words + kRoundsBeyondKeyWords;
   const size_t total_words = kColumns * (aes.rounds_ + 1);
   uint8_t* w = aes.round_keys_.data();
   std::copy(key.begin(), key.end(), w);
@@ -131,7 +136,7 @@ base::Result<Aes> Aes::create(std::span<const uint8_t> key) {
     if (i % key_words == 0) {
       temp = {static_cast<uint8_t>(kSbox[temp[1]] ^ round_constant), kSbox[temp[2]], kSbox[temp[3]], kSbox[temp[0]]};
       round_constant = xtime(round_constant);
-    } else if (key_words > 6 && i % key_words == 4) {
+    } else if (key_words == kKeyWords256 && i % key_words == kWordSize) {  // the extra step of long keys
       for (uint8_t& b : temp) b = kSbox[b];
     }
     for (size_t k = 0; k < kWordSize; ++k) w[kWordSize * i + k] = w[kWordSize * (i - key_words) + k] ^ temp[k];

@@ -204,20 +204,28 @@ Status ImgV3Archive::write_entry(size_t index, const ImgV3Entry& entry) {
   return write_at(*file_, img_v3::kHeaderSize + uint64_t{index} * img_v3::kEntrySize, encode_entry(entry));
 }
 
-Status ImgV3Archive::make_table_room(uint64_t needed_end) {
-  while (std::optional<size_t> first = first_data(entries_)) {
-    ImgV3Entry& entry = entries_[*first];
-    if (entry.data_begin() >= needed_end) break;
-    Result<uint32_t> target = block_at(end_block(needed_end));
-    if (!target) return target.error();
-    ImgV3Entry moved = entry;
-    moved.offset = *target;
-    if (Status status = copy_within(*file_, entry.data_begin(), moved.data_begin(), entry.data_bytes()); !status) {
-      return status;
-    }
-    if (Status status = write_entry(*first, moved); !status) return status;
-    entry = moved;
-    length_ = std::max(length_, moved.data_end());
+Status ImgV3Archive::move_to_end(size_t index, uint64_t needed_end) {
+  ImgV3Entry& entry = entries_[index];
+  Result<uint32_t> target = block_at(end_block(needed_end));
+  if (!target) return target.error();
+  ImgV3Entry moved = entry;
+  moved.offset = *target;
+  if (Status status = copy_within(*file_, entry.data_begin(), moved.data_begin(), entry.data_bytes()); !status) {
+    return status;
+  }
+  if (Status status = write_entry(index, moved); !status) return status;
+  entry = moved;
+  length_ = std::max(length_, moved.data_end());
+  return {};
+}
+
+Status ImgV3Archive::make_table_room(uint64_t trigger_end, uint64_t needed_end) {
+  std::optional<size_t> first = first_data(entries_);
+  if (first && entries_[*first].data_begin() < trigger_end) {
+    if (Status status = move_to_end(*first, needed_end); !status) return status;
+  }
+  while ((first = first_data(entries_)) && entries_[*first].data_begin() < needed_end) {
+    if (Status status = move_to_end(*first, needed_end); !status) return status;
   }
   return {};
 }
@@ -276,10 +284,10 @@ Status ImgV3Archive::add(std::string_view name, base::ByteSource& data, uint64_t
   Result<std::vector<uint8_t>> bytes = read_data(data, size);
   if (!bytes) return bytes.error();
   const uint64_t grown_end = table_end() + img_v3::kEntrySize + name.size() + 1;
-  // Data also moves when it lies within one more entry per entry of the grown table: the
-  // margin this writer has always kept when adding entries.
-  const uint64_t needed_end = grown_end + entries_.size() * img_v3::kEntrySize;
-  if (Status status = make_table_room(needed_end); !status) return resync(status);
+  // The first data also moves when it lies within one more entry per entry of the grown
+  // table: the margin this writer has always kept when adding entries.
+  const uint64_t trigger_end = grown_end + entries_.size() * img_v3::kEntrySize;
+  if (Status status = make_table_room(trigger_end, grown_end); !status) return resync(status);
 
   TCompressor compressor(round_up_units(grown_end, img_v3::kBlockSize));
   for (const ImgV3Entry& entry : entries_) compressor.AddBlock(entry.offset, entry.blocks);
@@ -317,7 +325,7 @@ Result<bool> ImgV3Archive::add_marker() {
   if (Status status = check_writable(std::nullopt); !status) return status.error();
   if (find(img_v3::kMarkerName)) return false;
   const uint64_t grown_end = table_end() + img_v3::kEntrySize + img_v3::kMarkerName.size() + 1;
-  if (Status status = make_table_room(grown_end); !status) return resync(status).error();
+  if (Status status = make_table_room(grown_end, grown_end); !status) return resync(status).error();
   Result<uint32_t> offset = block_at(end_block(grown_end));
   if (!offset) return offset.error();
   std::vector<uint8_t> block(img_v3::kBlockSize, 0);

@@ -100,7 +100,10 @@ class ImgV3Archive {
   Status check_writable(std::optional<size_t> index) const;
   uint64_t table_end() const { return img_v3::kHeaderSize + table_size_; }
   uint64_t end_block(uint64_t table_end) const;
-  Status make_table_room(uint64_t needed_end);
+  // Moves the first entry's data to the end when it starts before `trigger_end`, then any
+  // data that still starts before `needed_end`, the end of the grown table.
+  Status make_table_room(uint64_t trigger_end, uint64_t needed_end);
+  Status move_to_end(size_t index, uint64_t needed_end);
   Result<std::vector<uint8_t>> read_data(base::ByteSource& data, uint64_t size) const;
   Status write_entry(size_t index, const ImgV3Entry& entry);
   // Appends an entry and its name: data, then the table with the names, then the header.

@@ -22,6 +22,11 @@ constexpr uint32_t kHashFinalXorShift = 11;
 constexpr uint32_t kHashFinalLastShift = 15;
 constexpr uint32_t kHashReserved = 2;  // 0 and 1 are not hashes
 
+// How far beyond the grown table the first file's data still counts as in the way: the
+// margins this writer has always kept, past the table's exact end.
+constexpr uint64_t kNameGrowthMargin = 5;
+constexpr uint64_t kHashGrowthMargin = 20;
+
 uint32_t magic_of(int version) { return version == 2 ? rpf::kMagicVersion2 : rpf::kMagicVersion3; }
 
 std::array<uint8_t, rpf::kEntrySize> encode_entry(const TRPFFile& entry) {
@@ -260,27 +265,38 @@ Status TRPFWriter::pad_end() {
   return {};
 }
 
-Status TRPFWriter::make_table_room(uint64_t needed_end) {
-  for (;;) {
-    std::optional<size_t> first;
-    for (size_t i = 0; i < entries_.size(); ++i) {
-      if (!entries_[i].directory && (!first || entries_[i].offset < entries_[*first].offset)) first = i;
-    }
-    if (!first || entries_[*first].offset >= needed_end) return {};
-    TRPFFile& entry = entries_[*first];
-    const uint64_t target = append_at(needed_end);
-    if (target + entry.size >= rpf::kDirectoryBit) {
-      return archive_full();
-    }
-    if (Status status = copy_within(*file_, entry.offset, target, entry.size); !status) return status;
-    const uint32_t old_offset = entry.offset;
-    entry.offset = static_cast<uint32_t>(target);
-    if (Status status = write_entry(*first); !status) {
-      entry.offset = old_offset;
-      return status;
-    }
-    length_ = std::max(length_, target + entry.size);
+std::optional<size_t> TRPFWriter::first_file() const {
+  std::optional<size_t> first;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (!entries_[i].directory && (!first || entries_[i].offset < entries_[*first].offset)) first = i;
   }
+  return first;
+}
+
+Status TRPFWriter::move_to_end(size_t index, uint64_t needed_end) {
+  TRPFFile& entry = entries_[index];
+  const uint64_t target = append_at(needed_end);
+  if (target + entry.size >= rpf::kDirectoryBit) return archive_full();
+  if (Status status = copy_within(*file_, entry.offset, target, entry.size); !status) return status;
+  const uint32_t old_offset = entry.offset;
+  entry.offset = static_cast<uint32_t>(target);
+  if (Status status = write_entry(index); !status) {
+    entry.offset = old_offset;
+    return status;
+  }
+  length_ = std::max(length_, target + entry.size);
+  return {};
+}
+
+Status TRPFWriter::make_table_room(uint64_t trigger_end, uint64_t needed_end) {
+  std::optional<size_t> first = first_file();
+  if (first && entries_[*first].offset < trigger_end) {
+    if (Status status = move_to_end(*first, needed_end); !status) return status;
+  }
+  while ((first = first_file()) && entries_[*first].offset < needed_end) {
+    if (Status status = move_to_end(*first, needed_end); !status) return status;
+  }
+  return {};
 }
 
 Status TRPFWriter::add_or_replace(std::string_view name, base::ByteSource& data, uint32_t size) {
@@ -313,7 +329,8 @@ Status TRPFWriter::add(std::string_view name, std::span<const uint8_t> data) {
   }
   const size_t count = entries_.size() + 1;
   const uint64_t table_end = entries_end(count) + names.size();
-  if (Status status = make_table_room(table_end); !status) return status;
+  const uint64_t trigger_end = table_end + (version_ == 2 ? kNameGrowthMargin : kHashGrowthMargin);
+  if (Status status = make_table_room(trigger_end, table_end); !status) return status;
 
   const uint64_t at = append_at(table_end);
   if (at + data.size() >= rpf::kDirectoryBit) {

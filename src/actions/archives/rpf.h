@@ -91,7 +91,11 @@ class TRPFWriter {
   Status parse(std::vector<uint8_t> table, uint64_t length);
   uint64_t entries_end(size_t count) const { return rpf::kTableAt + uint64_t{count} * rpf::kEntrySize; }
   uint64_t append_at(uint64_t needed_end) const;
-  Status make_table_room(uint64_t needed_end);
+  // Moves the first file's data to the end when it starts before `trigger_end`, then any
+  // file data that still starts before `needed_end`, the end of the grown table.
+  Status make_table_room(uint64_t trigger_end, uint64_t needed_end);
+  std::optional<size_t> first_file() const;
+  Status move_to_end(size_t index, uint64_t needed_end);
   Status write_entry(size_t index);
   Status pad_end();
   Status add(std::string_view name, std::span<const uint8_t> data);

@@ -162,6 +162,24 @@ TEST(ImgV3Test, GrowingTheTableMovesTheDataRightBehindIt) {
   EXPECT_EQ(reread.read(*reread.find("new.wdr")).value(), padded(pattern(100, 1)));
 }
 
+TEST(ImgV3Test, AddingMovesOnlyTheFirstDataWhenTheRestIsClearOfTheGrownTable) {
+  // 200 entries: the table ends at 5020 and the data starts at block 3. The first data lies
+  // within the writer's margin and moves; the second, also inside the margin but clear of
+  // the grown table, stays.
+  std::vector<Placed> entries;
+  for (uint32_t i = 0; i < 200; ++i) {
+    entries.push_back({"e" + std::to_string(100 + i) + ".wdr", 3 + i, 1, static_cast<uint8_t>(i)});
+  }
+  MemoryFile file(build_v3(entries, 203));
+  ImgV3Archive archive = open_ok(file);
+  ASSERT_TRUE(add_bytes(archive, "new.wdr", pattern(10, 1)));
+  ImgV3Archive reread = open_ok(file);
+  EXPECT_EQ(reread.entries()[0].offset, 203u);
+  EXPECT_EQ(reread.entries()[1].offset, 4u);
+  EXPECT_EQ(reread.read(0).value(), std::vector<uint8_t>(kBlock, 0));
+  EXPECT_EQ(reread.read(1).value(), std::vector<uint8_t>(kBlock, 1));
+}
+
 TEST(ImgV3Test, MarkerIsAddedOnceWithItsOwnFieldsAndText) {
   MemoryFile file(build_v3({{"a.wdr", 1, 1, 0xA1}}, 2));
   ImgV3Archive archive = open_ok(file);
