@@ -85,6 +85,9 @@ base::Status walk_mod_description(engine::PackageSource& payload) {
   }
   if (!terminated(field(bytes, kModNameOffset))) return make_error(error::kInvalidData, "MOD_NAME without a terminating zero");
   const uint32_t length = base::load_u32le(&bytes[kDescriptionLengthOffset]);
+  if (length > kMaxDescriptionLength) {
+    return make_error(error::kInvalidData, "description length " + std::to_string(length) + " exceeds the limit");
+  }
   if (auto s = payload.skip(length); !s) {
     return make_error(error::kInvalidData, "description length " + std::to_string(length) + " does not fit");
   }

@@ -33,6 +33,10 @@ inline constexpr size_t kModNameOffset = 1038;
 inline constexpr size_t kDescriptionLengthOffset = 2062;
 inline constexpr size_t kHeaderSize = 2066;
 
+// The description is held in memory several times over (payload, text, store value): a
+// record claiming more than this is refused rather than read.
+inline constexpr uint32_t kMaxDescriptionLength = 16 * 1024 * 1024;
+
 inline constexpr uint8_t kModeInstaller = 1;
 inline constexpr uint8_t kModeUninstaller = 2;
 

@@ -193,8 +193,11 @@ TEST_F(ModDescription, broken_records_are_refused_before_anything_is_read) {
   std::fill_n(unterminated_path.begin() + kDefaultPathOffset, kTextFieldSize, uint8_t{'x'});
   std::vector<uint8_t> long_description = mod_description(installer_header(), "abc");
   base::store_u32le(&long_description[kDescriptionLengthOffset], 4000);
+  std::vector<uint8_t> huge_description = mod_description(installer_header(), "abc");
+  base::store_u32le(&huge_description[kDescriptionLengthOffset], kMaxDescriptionLength + 1);
   for (const Case& c : {Case{"name", unterminated_name, "MOD_NAME"}, Case{"path", unterminated_path, "DEFAULT_PATH"},
-                        Case{"length", long_description, "description length 4000"}}) {
+                        Case{"length", long_description, "description length 4000"},
+                        Case{"huge", huge_description, "exceeds the limit"}}) {
     engine::TRVActionManager manager;
     TRVModDescriptionData record;
     record.wActionManager(&manager);
