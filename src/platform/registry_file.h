@@ -1,7 +1,9 @@
 #pragma once
 // The registry as files, for systems without one: HKEY_LOCAL_MACHINE.reg and
 // HKEY_CURRENT_USER.reg in one folder, each a registry export file (registry_text.h) that
-// a user can import into a compatibility layer's registry. Each call reads the file again,
+// a user can import into a compatibility layer's registry (in a 64-bit prefix with the
+// 32-bit editor, syswow64\regedit.exe, so that HKEY_LOCAL_MACHINE\SOFTWARE lands in the view
+// the 32-bit mod manager reads, as the Windows registry does). Each call reads the file again,
 // so that other processes' changes are seen; each change writes a new file beside the old
 // one and renames it over, under a lock file that serialises writers across processes. A
 // file that cannot be read as a registry export is refused (13) and never overwritten.

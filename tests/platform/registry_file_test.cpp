@@ -1,6 +1,8 @@
 // The file store's own behaviour: its files on disk, replacing them whole, corrupt files,
 // and where its folder is.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -129,6 +131,34 @@ TEST_F(RegistryFileTest, a_failed_change_leaves_the_old_file_and_no_new_one) {
     EXPECT_FALSE(native_file_system().file_exists(machine_file() + ".new"));
     EXPECT_EQ(registry_.read_string(kMachine, "SOFTWARE\\Torlane", "kept").value(), "old");
   }
+}
+
+TEST_F(RegistryFileTest, writers_in_several_processes_lose_no_change) {
+  constexpr int kWriters = 4;
+  constexpr int kWritesEach = 25;
+  ASSERT_TRUE(registry_.create_key(kUser, "Torlane"));
+  std::vector<pid_t> children;
+  for (int writer = 0; writer < kWriters; ++writer) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      FileRegistry own(native_file_system(), temp_.path());
+      for (int i = 0; i < kWritesEach; ++i) {
+        std::string name = std::to_string(writer) + "-" + std::to_string(i);
+        if (!own.write_dword(kUser, "Torlane", name, static_cast<uint32_t>(i))) ::_exit(1);
+      }
+      ::_exit(0);
+    }
+    children.push_back(child);
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  auto values = registry_.list_values(kUser, "Torlane");
+  ASSERT_TRUE(values) << values.error().message;
+  EXPECT_EQ(values->size(), static_cast<size_t>(kWriters * kWritesEach));
 }
 
 TEST_F(RegistryFileTest, calls_that_change_nothing_write_nothing) {
