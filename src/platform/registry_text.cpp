@@ -251,12 +251,9 @@ class Parser {
     rest = trimmed(rest.substr(1));
     Status named = check_value_name(name);
     if (!named) return fault(named.error().message);
-    if (current_ == nullptr) {
-      // Values of a deleted key are ignored, as registry editors do.
-      return in_deleted_key_ ? Status{} : fault("a value before any key");
-    }
+    if (current_ == nullptr && !in_deleted_key_) return fault("a value before any key");
     if (rest.size() == 1 && rest.front() == kDelete) {
-      current_->remove_value(name);
+      if (current_ != nullptr) current_->remove_value(name);
       return {};
     }
     Result<RegistryValue> value = fault("unknown value data");
@@ -268,7 +265,8 @@ class Parser {
       value = read_hex(rest);
     }
     if (!value) return value.error();
-    current_->set_value(name, value->type, std::move(value->data));
+    // Values of a deleted key are read and ignored, as registry editors do.
+    if (current_ != nullptr) current_->set_value(name, value->type, std::move(value->data));
     return {};
   }
 

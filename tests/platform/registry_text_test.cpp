@@ -101,6 +101,8 @@ TEST(RegistryText, reads_what_registry_editors_write) {
       "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Doomed\\Child]\r\n"
       "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\Doomed]\r\n"
       "\"Ignored\"=\"value of a deleted key\"\r\n"
+      "\"IgnoredHex\"=hex:01,\\\r\n"
+      "  02\r\n"
       "[-HKEY_LOCAL_MACHINE\\SOFTWARE\\NeverThere]\r\n";
   for (const std::string& bytes : {utf16_file(text), text, "\xEF\xBB\xBF" + text}) {
     RegistryKey tree = parsed(bytes);
