@@ -33,7 +33,6 @@ constexpr size_t kMaxByteDigits = 2;
 constexpr size_t kHexBytesPerLine = 25;
 constexpr std::string_view kHexContinuation = "\\\r\n  ";
 constexpr unsigned kBitsPerHexDigit = 4;
-constexpr unsigned kBitsPerByte = 8;
 constexpr unsigned kHexBase = 16;
 constexpr uint32_t kFirstLetterDigit = 10;
 constexpr char16_t kFirstPrintable = 0x20;
@@ -148,8 +147,7 @@ Result<std::string> decoded_text(std::string_view bytes) {
     std::u16string units;
     units.reserve(bytes.size() / sizeof(char16_t));
     for (size_t at = 0; at < bytes.size(); at += sizeof(char16_t)) {
-      units += static_cast<char16_t>(static_cast<uint8_t>(bytes[at]) |
-                                     (static_cast<uint8_t>(bytes[at + 1]) << kBitsPerByte));
+      units += static_cast<char16_t>(base::load_u16le(reinterpret_cast<const uint8_t*>(bytes.data() + at)));
     }
     return base::utf16_to_utf8(units);
   }

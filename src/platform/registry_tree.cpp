@@ -12,7 +12,6 @@ namespace {
 using base::make_error;
 
 constexpr size_t kDwordBytes = 4;
-constexpr unsigned kBitsPerByte = 8;
 
 auto subkey_position(std::vector<RegistryKey>& subkeys, const std::string& folded) {
   return std::lower_bound(subkeys.begin(), subkeys.end(), folded,
@@ -102,7 +101,7 @@ std::vector<uint8_t> string_data(std::string_view text) {
 std::string text_of_string_data(const std::vector<uint8_t>& data) {
   std::u16string units;
   for (size_t at = 0; at + 1 < data.size(); at += sizeof(char16_t)) {
-    auto unit = static_cast<char16_t>(data[at] | (data[at + 1] << kBitsPerByte));
+    auto unit = static_cast<char16_t>(base::load_u16le(&data[at]));
     if (unit == 0) break;
     units += unit;
   }
