@@ -94,6 +94,9 @@ base::Status TRVCopyAction::KostylCSandcss(std::string& path) {
   auto folder = target_below(m.files(), m.rGamePath(), rewritten->mod_folder);
   if (!folder) return folder.error();
   if (m.files().folder_exists(*folder) || already_saved(m, *folder)) return {};
+  if (m.files().file_exists(*folder)) {
+    return base::make_error(base::error::kPathNotFound, "\"" + *folder + "\" is a file, not a folder");
+  }
   if (auto s = schedule_removal(m, rIdSimbo(), links[1], rewritten->mod_folder); !s) return s;
   mark_saved(m, *folder);
   return {};
@@ -137,6 +140,8 @@ TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m
   auto target = target_below(files, folder, entry.path);
   if (!target) return fail(m, in, data_size, target.code());
   SetLog("FilePath = " + *target);
+  // A folder where the file should go cannot be written: fail before any undo record.
+  if (files.folder_exists(*target)) return fail(m, in, data_size, base::error::kAccessDenied);
 
   if (m.WritingUninstaller() && !already_saved(m, *target)) {
     if (auto s = save_before_write(m, entry.path, folder, *target); !s) return fail(m, in, data_size, s.code());
@@ -168,21 +173,27 @@ base::Status TRVCopyAction::save_before_write(engine::TRVActionManager& m, const
   platform::FileSystem& files = m.files();
   if (files.file_exists(target)) {
     if (auto s = save_original(m, rIdSimbo(), links[0], path, target, platform::share::kNone); !s) return s;
-  } else if (!files.folder_exists(target)) {
-    std::string prefix;
-    const std::vector<std::string> parts = base::split_path(path);
-    for (size_t i = 0; i + 1 < parts.size(); ++i) {
-      prefix = i == 0 ? parts[i] : base::join_path(prefix, parts[i]);
-      const std::string created = base::join_path(folder, prefix);
-      // A folder this install created goes with everything below it.
-      if (already_saved(m, created)) break;
-      if (files.folder_exists(created)) continue;
-      if (auto s = schedule_removal(m, rIdSimbo(), links[1], prefix); !s) return s;
-      mark_saved(m, created);
-      break;
-    }
-    if (auto s = schedule_removal(m, rIdSimbo(), links[1], path); !s) return s;
+    mark_saved(m, target);
+    return {};
   }
+  std::string prefix;
+  const std::vector<std::string> parts = base::split_path(path);
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    prefix = i == 0 ? parts[i] : base::join_path(prefix, parts[i]);
+    const std::string created = base::join_path(folder, prefix);
+    // A folder this install created goes with everything below it.
+    if (already_saved(m, created)) break;
+    if (files.folder_exists(created)) continue;
+    // Only what does not exist as anything may be marked for removal: a file standing
+    // where a folder is needed belongs to the game.
+    if (files.file_exists(created)) {
+      return base::make_error(base::error::kPathNotFound, "\"" + created + "\" is a file, not a folder");
+    }
+    if (auto s = schedule_removal(m, rIdSimbo(), links[1], prefix); !s) return s;
+    mark_saved(m, created);
+    break;
+  }
+  if (auto s = schedule_removal(m, rIdSimbo(), links[1], path); !s) return s;
   mark_saved(m, target);
   return {};
 }

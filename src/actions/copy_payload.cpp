@@ -30,12 +30,15 @@ base::Status write_copy_entry_header(base::ByteSink& sink, const CopyEntryHeader
   return base::write_u32le(sink, entry.data_size);
 }
 
-base::Status walk_copy(engine::PackageSource& payload) {
+namespace {
+
+base::Status walk_copy_entries(engine::PackageSource& payload, std::vector<engine::RecordFact>* facts) {
   auto count = read_copy_count(payload);
   if (!count) return make_error(error::kInvalidData, "file count missing");
   if (!payload.can_hold(*count, kCopyEntryHeaderSize)) {
     return make_error(error::kInvalidData, "file count " + std::to_string(*count) + " does not fit");
   }
+  if (facts != nullptr) facts->push_back({"files", std::to_string(*count)});
   for (uint32_t i = 0; i < *count; ++i) {
     auto entry = read_copy_entry_header(payload);
     if (!entry) return make_error(error::kInvalidData, "file " + std::to_string(i + 1) + ": " + entry.error().message);
@@ -43,8 +46,21 @@ base::Status walk_copy(engine::PackageSource& payload) {
     if (auto s = payload.skip(entry->data_size); !s) {
       return make_error(error::kInvalidData, "data of \"" + entry->path + "\" runs past the end: " + s.error().message);
     }
+    if (facts != nullptr) {
+      const std::string index = "[" + std::to_string(i) + "]";
+      facts->push_back({"path" + index, entry->path});
+      facts->push_back({"size" + index, std::to_string(entry->data_size)});
+    }
   }
   return {};
+}
+
+}  // namespace
+
+base::Status walk_copy(engine::PackageSource& payload) { return walk_copy_entries(payload, nullptr); }
+
+base::Status describe_copy(engine::PackageSource& payload, std::vector<engine::RecordFact>& facts) {
+  return walk_copy_entries(payload, &facts);
 }
 
 base::Status pack_copy(const engine::ManifestTable& table, base::ByteSink& out) {
@@ -73,7 +89,7 @@ base::Status pack_copy(const engine::ManifestTable& table, base::ByteSink& out) 
 }
 
 const engine::RecordKind& copy_record_kind() {
-  static const engine::RecordKind kind{"N1", "", "copy files", &walk_copy, &pack_copy};
+  static const engine::RecordKind kind{"N1", "", "copy files", &walk_copy, &pack_copy, &describe_copy};
   return kind;
 }
 

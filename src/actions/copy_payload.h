@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "actions/path_field.h"
 #include "base/bytes.h"
@@ -32,6 +33,8 @@ base::Status write_copy_count(base::ByteSink& sink, uint32_t count);
 base::Status write_copy_entry_header(base::ByteSink& sink, const CopyEntryHeader& entry);
 
 base::Status walk_copy(engine::PackageSource& payload);
+// Walks like walk_copy and names the files: "files", "path[i]", "size[i]".
+base::Status describe_copy(engine::PackageSource& payload, std::vector<engine::RecordFact>& facts);
 // Manifest: files = [{ path = "data\\carcols.dat", source = "carcols.dat" }, ...]
 base::Status pack_copy(const engine::ManifestTable& table, base::ByteSink& out);
 const engine::RecordKind& copy_record_kind();

@@ -16,18 +16,30 @@ base::Status write_delete_payload_one(base::ByteSink& sink, std::string_view pat
   return write_path_field(sink, path);
 }
 
-base::Status walk_delete(engine::PackageSource& payload) {
+namespace {
+
+base::Status walk_delete_entries(engine::PackageSource& payload, std::vector<engine::RecordFact>* facts) {
   auto count = read_delete_count(payload);
   if (!count) return make_error(error::kInvalidData, "entry count missing");
   if (!payload.can_hold(*count, kPathFieldSize)) {
     return make_error(error::kInvalidData, "entry count " + std::to_string(*count) + " does not fit");
   }
+  if (facts != nullptr) facts->push_back({"entries", std::to_string(*count)});
   for (uint32_t i = 0; i < *count; ++i) {
-    if (auto s = walk_path_field(payload); !s) {
-      return make_error(error::kInvalidData, "entry " + std::to_string(i + 1) + ": " + s.error().message);
-    }
+    auto path = read_path_field(payload);
+    base::Status checked = path ? platform::check_relative_path(*path) : base::Status(path.error());
+    if (!checked) return make_error(error::kInvalidData, "entry " + std::to_string(i + 1) + ": " + checked.error().message);
+    if (facts != nullptr) facts->push_back({"path[" + std::to_string(i) + "]", *path});
   }
   return {};
+}
+
+}  // namespace
+
+base::Status walk_delete(engine::PackageSource& payload) { return walk_delete_entries(payload, nullptr); }
+
+base::Status describe_delete(engine::PackageSource& payload, std::vector<engine::RecordFact>& facts) {
+  return walk_delete_entries(payload, &facts);
 }
 
 base::Status pack_delete(const engine::ManifestTable& table, base::ByteSink& out) {
@@ -46,7 +58,7 @@ base::Status pack_delete(const engine::ManifestTable& table, base::ByteSink& out
 }
 
 const engine::RecordKind& delete_record_kind() {
-  static const engine::RecordKind kind{"N2", "", "delete files", &walk_delete, &pack_delete};
+  static const engine::RecordKind kind{"N2", "", "delete files", &walk_delete, &pack_delete, &describe_delete};
   return kind;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "actions/path_field.h"
 #include "base/bytes.h"
@@ -23,6 +24,8 @@ base::Status write_delete_count(base::ByteSink& sink, uint32_t count);
 base::Status write_delete_payload_one(base::ByteSink& sink, std::string_view path);
 
 base::Status walk_delete(engine::PackageSource& payload);
+// Walks like walk_delete and names the entries: "entries", "path[i]".
+base::Status describe_delete(engine::PackageSource& payload, std::vector<engine::RecordFact>& facts);
 // Manifest: entries = [{ path = "data\\old.dat" }, { path = "old_folder" }, ...]
 base::Status pack_delete(const engine::ManifestTable& table, base::ByteSink& out);
 const engine::RecordKind& delete_record_kind();

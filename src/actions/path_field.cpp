@@ -4,7 +4,6 @@
 #include <array>
 
 #include "platform/errors.h"
-#include "platform/paths.h"
 
 namespace varnel::actions {
 
@@ -23,13 +22,6 @@ base::Status write_path_field(base::ByteSink& sink, std::string_view path) {
                             "path of " + std::to_string(path.size()) + " bytes does not fit its field");
   }
   return base::write_fixed_text(sink, path, kPathFieldSize);
-}
-
-base::Status walk_path_field(base::ByteSource& source) {
-  auto path = read_path_field(source);
-  if (!path) return path.error();
-  if (auto s = platform::check_relative_path(*path); !s) return base::make_error(base::error::kInvalidData, s.error().message);
-  return {};
 }
 
 }  // namespace varnel::actions

@@ -19,8 +19,5 @@ base::Result<std::string> read_path_field(base::ByteSource& source);
 // Writes `path` zero-padded to the field; a path longer than kMaxPathLength is refused
 // (kFilenameTooLong) and nothing is written.
 base::Status write_path_field(base::ByteSink& sink, std::string_view path);
-// Reads a path field and refuses a path that may not be joined onto the game folder (the
-// walkers' check; it names the path).
-base::Status walk_path_field(base::ByteSource& source);
 
 }  // namespace varnel::actions

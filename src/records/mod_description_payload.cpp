@@ -77,7 +77,26 @@ ModDescriptionHeaderBytes read_mod_description_header(base::ByteSource& source) 
   return bytes;
 }
 
-base::Status walk_mod_description(engine::PackageSource& payload) {
+namespace {
+
+std::string mode_name(uint8_t mode) {
+  if (mode == kModeInstaller) return "installer";
+  if (mode == kModeUninstaller) return "uninstaller";
+  return std::to_string(mode);
+}
+
+void add_facts(const ModDescriptionHeader& header, std::vector<engine::RecordFact>& facts) {
+  facts.push_back({"mode", mode_name(header.mode)});
+  facts.push_back({"mod_name", header.mod_name});
+  facts.push_back({"id_game", std::to_string(header.id_game)});
+  facts.push_back({"id_mod", std::to_string(header.id_mod)});
+  facts.push_back({"type_mod", std::to_string(header.type_mod)});
+  facts.push_back({"default_path", header.default_path});
+  facts.push_back({"publish", std::to_string(header.publish)});
+  facts.push_back({"description_length", std::to_string(header.description_length)});
+}
+
+base::Status walk_record(engine::PackageSource& payload, std::vector<engine::RecordFact>* facts) {
   ModDescriptionHeaderBytes bytes{};
   if (auto s = base::read_exact(payload, bytes); !s) return make_error(error::kInvalidData, "description header cut short");
   if (!terminated(field(bytes, kDefaultPathOffset))) {
@@ -91,7 +110,16 @@ base::Status walk_mod_description(engine::PackageSource& payload) {
   if (auto s = payload.skip(length); !s) {
     return make_error(error::kInvalidData, "description length " + std::to_string(length) + " does not fit");
   }
+  if (facts != nullptr) add_facts(decode_mod_description(bytes), *facts);
   return {};
+}
+
+}  // namespace
+
+base::Status walk_mod_description(engine::PackageSource& payload) { return walk_record(payload, nullptr); }
+
+base::Status describe_mod_description(engine::PackageSource& payload, std::vector<engine::RecordFact>& facts) {
+  return walk_record(payload, &facts);
 }
 
 base::Status pack_mod_description(const engine::ManifestTable& table, base::ByteSink& out) {
@@ -135,7 +163,8 @@ base::Status pack_mod_description(const engine::ManifestTable& table, base::Byte
 }
 
 const engine::RecordKind& mod_description_record_kind() {
-  static const engine::RecordKind kind{"V1", "", "mod description", &walk_mod_description, &pack_mod_description};
+  static const engine::RecordKind kind{
+      "V1", "", "mod description", &walk_mod_description, &pack_mod_description, &describe_mod_description};
   return kind;
 }
 

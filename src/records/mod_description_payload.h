@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/bytes.h"
 #include "base/result.h"
@@ -66,6 +67,10 @@ bool default_path_fits(std::string_view path);
 ModDescriptionHeaderBytes read_mod_description_header(base::ByteSource& source);
 
 base::Status walk_mod_description(engine::PackageSource& payload);
+// Walks like walk_mod_description and names the fields: "mode" ("installer",
+// "uninstaller" or the number), "mod_name", "id_game", "id_mod", "type_mod",
+// "default_path", "publish", "description_length".
+base::Status describe_mod_description(engine::PackageSource& payload, std::vector<engine::RecordFact>& facts);
 // Manifest: mod_name, description (optional), type_mod, id_mod, id_game, default_path
 // (optional), publish (optional, 1), mode (optional, 1).
 base::Status pack_mod_description(const engine::ManifestTable& table, base::ByteSink& out);

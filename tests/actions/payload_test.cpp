@@ -17,19 +17,9 @@ namespace {
 using testing::copy_payload;
 using testing::delete_payload;
 
-// Walks `payload` as the manager would, from a file that holds only it.
-base::Status walk(const engine::RecordKind& kind, const std::vector<uint8_t>& payload, uint64_t* consumed = nullptr) {
-  platform::testing::TempFolder folder;
-  const std::string path = folder.join("payload.bin");
-  EXPECT_TRUE(platform::testing::write_file(platform::native_file_system(), path,
-                                            std::string(payload.begin(), payload.end())));
-  auto file = platform::native_file_system().open(path, platform::Access::kRead, platform::share::kRead,
-                                                  platform::Disposition::kOpenExisting);
-  EXPECT_TRUE(file);
-  engine::PackageSource source(**file, 0, payload.size());
-  base::Status status = kind.walk(source);
-  if (consumed != nullptr) *consumed = payload.size() - source.left();
-  return status;
+base::Status walk(const engine::RecordKind& kind, const std::vector<uint8_t>& payload, uint64_t* consumed = nullptr,
+                  std::vector<engine::RecordFact>* facts = nullptr) {
+  return records::testing::walk_payload(kind, payload, consumed, facts);
 }
 
 std::vector<uint8_t> with_trailing_bytes(std::vector<uint8_t> payload, size_t count) {
@@ -42,6 +32,17 @@ TEST(CopyPayload, walker_consumes_exactly_the_payload) {
   uint64_t consumed = 0;
   ASSERT_TRUE(walk(copy_record_kind(), with_trailing_bytes(payload, 17), &consumed));
   EXPECT_EQ(consumed, payload.size());
+}
+
+TEST(CopyPayload, describe_names_each_file_and_consumes_the_same_bytes) {
+  const auto payload = copy_payload({{"data\\a.dat", "abc"}, {"b.txt", ""}});
+  uint64_t consumed = 0;
+  std::vector<engine::RecordFact> facts;
+  ASSERT_TRUE(walk(copy_record_kind(), with_trailing_bytes(payload, 5), &consumed, &facts));
+  EXPECT_EQ(consumed, payload.size());
+  std::vector<std::string> lines;
+  for (const auto& fact : facts) lines.push_back(fact.name + "=" + fact.value);
+  EXPECT_EQ(lines, (std::vector<std::string>{"files=2", "path[0]=data\\a.dat", "size[0]=3", "path[1]=b.txt", "size[1]=0"}));
 }
 
 TEST(CopyPayload, walker_refuses_broken_and_unsafe_payloads) {
@@ -121,6 +122,14 @@ TEST(DeletePayload, walker_accepts_files_and_folders_and_refuses_what_is_unsafe)
     ASSERT_FALSE(status) << c.name;
     EXPECT_NE(status.error().message.find(c.message), std::string::npos) << c.name << ": " << status.error().message;
   }
+}
+
+TEST(DeletePayload, describe_names_each_entry) {
+  std::vector<engine::RecordFact> facts;
+  ASSERT_TRUE(walk(delete_record_kind(), delete_payload({"a.txt", "old"}), nullptr, &facts));
+  std::vector<std::string> lines;
+  for (const auto& fact : facts) lines.push_back(fact.name + "=" + fact.value);
+  EXPECT_EQ(lines, (std::vector<std::string>{"entries=2", "path[0]=a.txt", "path[1]=old"}));
 }
 
 TEST(CounterStrike, paths_move_by_game_and_folder) {

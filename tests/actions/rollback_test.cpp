@@ -137,6 +137,29 @@ TEST_F(Reversal, disk_full_while_saving_an_original_cuts_the_partial_record_and_
   }
 }
 
+TEST_F(Reversal, paths_through_a_file_or_onto_a_folder_fail_without_marking_game_files_for_removal) {
+  struct Case {
+    std::string name;
+    std::string path;
+    std::vector<std::string> undo;
+  };
+  const Case cases[] = {
+      {"through a file", "gta_sa.exe\\inside.txt", {"N1"}},
+      {"through a file deeper", "gta_sa.exe\\x\\inside.txt", {"N1"}},
+      {"onto a folder", "data", {"N1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put("gta_sa.exe", "the game");
+    put("data\\carcols.dat", "original");
+    const auto before = snapshot();
+    auto run = install({copy_record({{"data\\carcols.dat", "new"}, {c.path, "x"}})});
+    EXPECT_TRUE(run->manager.rollback_started);
+    EXPECT_EQ(describe_changes(before, snapshot()), "");
+    EXPECT_EQ(undo_records(), c.undo);
+  }
+}
+
 TEST_F(Reversal, package_with_a_path_outside_the_game_folder_is_refused_before_anything_changes) {
   put("a.txt", "original");
   const auto before = snapshot();

@@ -251,5 +251,24 @@ TEST(ModDescriptionPack, missing_keys_and_oversized_values_are_refused) {
   EXPECT_FALSE(pack_mod_description(long_name, out));
 }
 
+TEST(ModDescriptionPayload, describe_tells_the_mode_of_the_package) {
+  struct Case {
+    uint8_t mode;
+    std::string shown;
+  };
+  for (const Case& c : {Case{1, "installer"}, Case{2, "uninstaller"}, Case{7, "7"}}) {
+    ModDescriptionHeader header = installer_header();
+    header.mode = c.mode;
+    std::vector<engine::RecordFact> facts;
+    uint64_t consumed = 0;
+    const auto payload = mod_description(header, "text");
+    ASSERT_TRUE(testing::walk_payload(mod_description_record_kind(), payload, &consumed, &facts));
+    EXPECT_EQ(consumed, payload.size());
+    ASSERT_FALSE(facts.empty());
+    EXPECT_EQ(facts[0].name, "mode");
+    EXPECT_EQ(facts[0].value, c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace varnel::records

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/package_format.h"
+#include "engine/package_source.h"
+#include "platform/testing/test_files.h"
 
 namespace varnel::records::testing {
 
@@ -40,6 +42,21 @@ std::vector<uint8_t> mod_description(ModDescriptionHeader header, std::string_vi
   std::vector<uint8_t> payload(bytes.begin(), bytes.end());
   payload.insert(payload.end(), description.begin(), description.end());
   return payload;
+}
+
+base::Status walk_payload(const engine::RecordKind& kind, const std::vector<uint8_t>& payload, uint64_t* consumed,
+                          std::vector<engine::RecordFact>* facts) {
+  platform::testing::TempFolder folder;
+  const std::string path = folder.join("payload.bin");
+  EXPECT_TRUE(platform::testing::write_file(platform::native_file_system(), path,
+                                            std::string(payload.begin(), payload.end())));
+  auto file = platform::native_file_system().open(path, platform::Access::kRead, platform::share::kRead,
+                                                  platform::Disposition::kOpenExisting);
+  if (!file) return file.error();
+  engine::PackageSource source(**file, 0, payload.size());
+  base::Status status = facts != nullptr ? kind.describe(source, *facts) : kind.walk(source);
+  if (consumed != nullptr) *consumed = payload.size() - source.left();
+  return status;
 }
 
 ModDescriptionHeader installer_header(uint32_t game) {
