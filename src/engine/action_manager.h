@@ -37,7 +37,7 @@ class TRVActionManager : public TRVLangSource {
  public:
   explicit TRVActionManager(platform::FileSystem& files = platform::native_file_system());
   // Unlinks every action; a finished uninstaller (not Installator, self-delete set, not
-  // silent) removes its own file.
+  // silent, no failed step) removes its own file by unlinking it: no command is run.
   ~TRVActionManager() override;
   TRVActionManager(const TRVActionManager&) = delete;
   TRVActionManager& operator=(const TRVActionManager&) = delete;
@@ -147,7 +147,8 @@ class TRVActionManager : public TRVLangSource {
   // a failed step of an automatic install turns it into the uninstall of the partly
   // written uninstall package.
   void Start();
-  // Closes the uninstall package in its current state: count, trailer, close.
+  // Closes the uninstall package in its current state (count, trailer, close) when one is
+  // being written; otherwise does nothing.
   void Reverse();
 
   // --- the readme of a manual install ---
