@@ -70,7 +70,6 @@ std::unique_ptr<Installer> ActionRun::install(const std::vector<Record>& records
   }
   EXPECT_TRUE(platform::testing::write_file(platform::native_file_system(), file, bytes));
   auto installer = std::make_unique<Installer>(files_);
-  if (next_installer_hook_) next_installer_hook_(*installer);
   engine::TRVActionManager& m = installer->manager;
   m.wFileName(file);
   const uint64_t injected = files_.injected();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,24 +33,13 @@ std::vector<uint8_t> delete_payload(const std::vector<std::string>& paths);
 Record copy_record(const std::vector<PackedFile>& files);
 Record delete_record(const std::vector<std::string>& paths);
 
-// The delete action, telling when the run's last action step is over.
-class ObservedDelete : public TRVActionDelete {
- public:
-  using TRVActionDelete::TRVActionDelete;
-  void BeforeInstall() override {
-    TRVActionDelete::BeforeInstall();
-    if (after_before_install) after_before_install();
-  }
-  std::function<void()> after_before_install;
-};
-
 // What one run of the installer program holds: the manager and its linked actions.
 struct Installer {
   explicit Installer(platform::FileSystem& files);
   engine::TRVActionManager manager;
   records::TRVModDescriptionData description;
   TRVCopyAction copy;
-  ObservedDelete remove;
+  TRVActionDelete remove;
   std::vector<std::string> boxes;  // caption + "|" + text of every error box
   int errors = 0;                  // OnError raised
 };
@@ -87,8 +75,6 @@ class ActionRun : public ::testing::Test {
   // The records of the uninstall package: identifiers in order, after a full walk.
   std::vector<std::string> undo_records();
 
-  // Called on each installer that install() makes, before it loads.
-  std::function<void(Installer&)> next_installer_hook_;
   platform::testing::TempFolder temp_;
   platform::testing::FaultyFileSystem files_;
   std::string game_;

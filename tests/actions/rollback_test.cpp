@@ -66,15 +66,10 @@ void put_sample_game(const std::function<void(std::string_view, std::string_view
 TEST_F(Reversal, every_failing_step_of_an_install_leaves_the_folder_as_before) {
   put_sample_game([this](std::string_view path, std::string_view bytes) { put(path, bytes); });
   const auto before = snapshot();
-  // A clean run counts the steps that can fail, up to the end of the last action step
-  // (closing the uninstall package afterwards is the run cycle's own part).
+  // A clean run counts the steps that can fail, closing the uninstall package included.
   files_.reset_counts();
-  uint64_t steps = 0;
-  next_installer_hook_ = [&](testing::Installer& installer) {
-    installer.remove.after_before_install = [&] { steps = files_.calls(); };
-  };
   install(sample_records());
-  next_installer_hook_ = nullptr;
+  const uint64_t steps = files_.calls();
   ASSERT_GT(steps, 20u);
   uninstall();
   ASSERT_EQ(describe_changes(before, snapshot()), "");
