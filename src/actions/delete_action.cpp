@@ -90,7 +90,6 @@ TRVActionDelete::EntryEnd TRVActionDelete::delete_file(engine::TRVActionManager&
                                                        const std::string& target) {
   platform::FileSystem& files = m.files();
   if (m.WritingUninstaller() && !already_saved(m, target)) {
-    reset_attributes(files, target);
     if (auto s = save_original(m, rIdSimbo(), links[0], path, target, kSaveSharing); !s) return fail(m, s.code());
     mark_saved(m, target);
   }
