@@ -99,7 +99,10 @@ bool TRVActionManager::ReadOffset() {
   }
   program_size_ = trailer;
   package_end_ = static_cast<uint32_t>(*size);
-  if (!(*file)->seek(program_size_, platform::SeekFrom::kBegin)) return false;
+  if (auto moved = (*file)->seek(program_size_, platform::SeekFrom::kBegin); !moved) {
+    load_error_ = moved.error();
+    return false;
+  }
   package_stream_ = std::move(*file);
   return true;
 }
@@ -130,12 +133,15 @@ void TRVActionManager::LoadData() {
     package_stream_.reset();
     return;
   }
-  ReadPresentationRecords();
+  if (auto s = ReadPresentationRecords(); !s) {
+    load_error_ = s;
+    package_stream_.reset();
+  }
   record_payload_.reset();
   if (package_stream_) (void)package_stream_->seek(static_cast<int64_t>(index_.install_count_offset), platform::SeekFrom::kBegin);
 }
 
-void TRVActionManager::ReadPresentationRecords() {
+base::Status TRVActionManager::ReadPresentationRecords() {
   presentation_count_ = static_cast<uint32_t>(index_.presentation.size());
   for (size_t i = 0; i < index_.presentation.size(); ++i) {
     const RecordEntry& entry = index_.presentation[i];
@@ -146,6 +152,10 @@ void TRVActionManager::ReadPresentationRecords() {
       if (action->rComponentID() != entry.identifier) continue;
       PayloadOf(entry, false);
       action->ReadData();
+      // A record that could not be read would be written back wrong into the uninstaller.
+      if (const base::Status& failure = record_payload_->failure(); !failure) {
+        return make_error(failure.code(), "record " + entry.identifier + " could not be read: " + failure.error().message);
+      }
       auto at = std::find(presentation_list_.begin(), presentation_list_.end(), action);
       if (at == presentation_list_.end()) continue;
       presentation_list_.erase(at);
@@ -153,6 +163,7 @@ void TRVActionManager::ReadPresentationRecords() {
       presentation_list_.insert(presentation_list_.begin() + static_cast<std::ptrdiff_t>(to), action);
     }
   }
+  return {};
 }
 
 base::Status TRVActionManager::WriteBaseProgramm(platform::File& out) {
@@ -194,19 +205,33 @@ bool TRVActionManager::WritingUninstaller() const {
   return Installator && AutoInstall && create_uninstaller && uninstall_stream_ != nullptr;
 }
 
+base::Status TRVActionManager::SealUninstaller(uint64_t end, uint32_t count) {
+  platform::File& out = *uninstall_stream_;
+  if (auto moved = out.seek(static_cast<int64_t>(end), platform::SeekFrom::kBegin); !moved) return moved.error();
+  if (auto s = WriteOffsetToData(out); !s) return s;
+  if (auto s = out.truncate_here(); !s) return s;
+  if (auto moved = out.seek(count_position_, platform::SeekFrom::kBegin); !moved) return moved.error();
+  return write_count(out, count);
+}
+
 base::Status TRVActionManager::WriteUndoRecord(uint8_t kind, uint32_t link,
                                                const std::function<base::Status(base::ByteSink& out)>& payload) {
   if (!uninstall_stream_) return make_error(error::kInvalidHandle, "no uninstall package is being written");
   platform::File& out = *uninstall_stream_;
-  auto start = out.position();
-  if (!start) return start.error();
-  base::Status status = write_record_header(out, RecordHeader{kind, link});
-  if (status) status = payload(out);
+  const uint64_t start = undo_end_;
+  auto end = [&]() -> base::Result<uint64_t> {
+    if (auto moved = out.seek(static_cast<int64_t>(start), platform::SeekFrom::kBegin); !moved) return moved.error();
+    if (auto s = write_record_header(out, RecordHeader{kind, link}); !s) return s.error();
+    if (auto s = payload(out); !s) return s.error();
+    return out.position();
+  }();
+  base::Status status = end ? SealUninstaller(*end, undo_counter + 1) : base::Status(end.error());
   if (!status) {
-    // Cut the partial record off so that the package stays readable.
-    if (out.seek(static_cast<int64_t>(*start), platform::SeekFrom::kBegin)) (void)out.truncate_here();
+    // Put the package back as it was before this record.
+    (void)SealUninstaller(start, undo_counter);
     return status;
   }
+  undo_end_ = *end;
   ++undo_counter;
   return {};
 }

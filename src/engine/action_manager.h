@@ -136,9 +136,11 @@ class TRVActionManager : public TRVLangSource {
   // Whether undo records are being written (installer, automatic, create-uninstaller and
   // the uninstall package open).
   bool WritingUninstaller() const;
-  // Appends one undo record: kind byte, the link number, then what `payload` writes. On
-  // success the undo counter grows by one; on failure the partial record is cut off again
-  // so the uninstall package stays valid, and the error is returned.
+  // Appends one undo record: kind byte, the link number, then what `payload` writes. The
+  // uninstall package is a complete, valid package after every record (count and trailer
+  // follow each one), so an interruption at any point leaves an uninstaller that works.
+  // On success the undo counter grows by one; on failure the partial record is cut off
+  // again, the package is as it was, and the error is returned.
   base::Status WriteUndoRecord(uint8_t kind, uint32_t link,
                                const std::function<base::Status(base::ByteSink& out)>& payload);
 
@@ -161,10 +163,15 @@ class TRVActionManager : public TRVLangSource {
  private:
   bool CreateUninstaller();
   void CloseUninstaller();
+  // Ends the uninstall package at `end` with the trailer and sets its install count.
+  base::Status SealUninstaller(uint64_t end, uint32_t count);
+  // A step of the run itself failed (the package could not be read): reported like a
+  // failing action, and rolled back when an uninstall package is being written.
+  void FailRun(uint32_t code);
   bool RunInstallRecords();
   void CleanVersionFolders();
   base::Status CheckAndIndex();
-  void ReadPresentationRecords();
+  base::Status ReadPresentationRecords();
   PackageSource& PayloadOf(const RecordEntry& entry, bool count_progress);
   const RecordKind* KindFor(std::string_view identifier) const;
 
@@ -176,6 +183,7 @@ class TRVActionManager : public TRVLangSource {
   uint32_t package_end_ = 0;
   uint32_t program_size_ = 0;
   uint32_t count_position_ = 0;
+  uint64_t undo_end_ = 0;  // where the next undo record goes (the trailer's position)
   uint32_t presentation_count_ = 0;
   uint32_t install_count_ = 0;
   uint32_t progress_maximum_ = 0;

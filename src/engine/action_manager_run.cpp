@@ -83,6 +83,11 @@ bool TRVActionManager::CreateUninstaller() {
     status = WriteBaseProgramm(*uninstall_stream_);
     if (status) status = WriteDataHeaderProgramm(*uninstall_stream_);
     if (status) status = write_count(*uninstall_stream_, undo_counter);
+    if (status) {
+      auto end = uninstall_stream_->position();
+      status = end ? SealUninstaller(*end, undo_counter) : base::Status(end.error());
+      if (status) undo_end_ = *end;
+    }
     if (!status) {
       // A half-written uninstaller would be taken for a valid one by the next install.
       uninstall_stream_.reset();
@@ -90,24 +95,33 @@ bool TRVActionManager::CreateUninstaller() {
     }
   }
   if (status) return true;
-  const std::string language = current_language_;
+  const std::string& language = current_language_;
   ShowErrorBox(rLangPhrase(kPhraseErrorCaption, language),
                rLangPhrase(kPhraseCannotContinue, language) + " " + rLangPhrase(kPhraseUninstallFile, language) + " " +
                    rLangPhrase(kPhraseErrorCode, language) + " " + std::to_string(status.code()));
   return false;
 }
 
+// The package is complete after every undo record; closing only lets go of it.
 void TRVActionManager::CloseUninstaller() {
   if (!uninstall_stream_) return;
-  platform::File& out = *uninstall_stream_;
-  if (out.seek(count_position_, platform::SeekFrom::kBegin)) (void)write_count(out, undo_counter);
-  if (out.seek(0, platform::SeekFrom::kEnd)) (void)WriteOffsetToData(out);
-  (void)out.flush();
+  (void)uninstall_stream_->flush();
   uninstall_stream_.reset();
 }
 
 void TRVActionManager::Reverse() {
   if (WritingUninstaller()) CloseUninstaller();
+}
+
+void TRVActionManager::FailRun(uint32_t code) {
+  if (!rollback_started) {
+    const std::string& language = current_language_;
+    ShowErrorBox(rLangPhrase(kPhraseErrorCaption, language), rLangPhrase(kPhraseCannotContinue, language) + " " +
+                                                                 rLangPhrase(kPhraseErrorCode, language) + " " +
+                                                                 std::to_string(code));
+  }
+  rollback_started = true;
+  rollback_pending = WritingUninstaller();
 }
 
 // Runs the install records; false when a step asked for a rollback (the uninstall package
@@ -116,16 +130,24 @@ bool TRVActionManager::RunInstallRecords() {
   install_count_ = 0;
   if (!package_stream_) return true;
   PackageSource count_source(*package_stream_, index_.install_count_offset, kCountSize);
-  if (auto count = read_count(count_source)) install_count_ = *count;
-  progress_maximum_ = package_end_ - static_cast<uint32_t>(count_source.position());
+  auto count = read_count(count_source);
+  progress_maximum_ = package_end_ - static_cast<uint32_t>(index_.install_count_offset + kCountSize);
+  if (!count) FailRun(count.code());
+  install_count_ = count ? *count : 0;
   for (const RecordEntry& entry : index_.install) {
+    if (rollback_pending) break;
     PackageSource header_source(*package_stream_, entry.offset, kRecordHeaderSize);
     header_source.on_consumed = [this](uint64_t bytes) { wProgress(static_cast<uint32_t>(bytes)); };
-    if (!read_record_header(header_source)) return true;
+    if (auto header = read_record_header(header_source); !header) {
+      FailRun(header.code());
+      continue;
+    }
     for (TRVAction* action : std::vector<TRVAction*>(install_list_)) {
       if (action->rComponentID() != entry.identifier || !action->CheckID(game_number)) continue;
       PayloadOf(entry, true);
       action->InstallMod();
+      // A payload that could not be read was not carried out, whatever the action made of it.
+      if (!rollback_pending && !record_payload_->failure()) FailRun(record_payload_->failure().code());
       record_payload_.reset();
       if (!rollback_pending) continue;
       // Only an uninstall package being written can be rolled back to; a failure during
@@ -134,12 +156,17 @@ bool TRVActionManager::RunInstallRecords() {
         rollback_pending = false;
         continue;
       }
-      Reverse();
-      rollback_started = true;
-      return false;
+      break;
     }
   }
-  return true;
+  if (!rollback_pending) return true;
+  if (!WritingUninstaller()) {
+    rollback_pending = false;
+    return true;
+  }
+  Reverse();
+  rollback_started = true;
+  return false;
 }
 
 void TRVActionManager::Start() {

@@ -12,6 +12,11 @@ namespace error = base::error;
 PackageSource::PackageSource(platform::File& file, uint64_t start, uint64_t limit)
     : file_(file), position_(start), left_(limit) {}
 
+base::Status PackageSource::note(base::Status status) {
+  if (!status && failure_) failure_ = status;
+  return status;
+}
+
 base::Status PackageSource::sync() {
   if (position_ > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) {
     return make_error(error::kInvalidParameter, "position out of range");
@@ -24,9 +29,10 @@ base::Status PackageSource::sync() {
 base::Result<size_t> PackageSource::read_some(std::span<uint8_t> out) {
   const size_t wanted = static_cast<size_t>(std::min<uint64_t>(out.size(), left_));
   if (wanted == 0) return size_t{0};
-  if (auto s = sync(); !s) return s.error();
+  if (auto s = note(sync()); !s) return s.error();
   auto got = file_.read_some(out.first(wanted));
-  if (!got) return got.error();
+  if (!got) return note(got.error()).error();
+  if (*got == 0) return note(make_error(error::kHandleEof, "the package ends early")).error();
   position_ += *got;
   left_ -= *got;
   if (*got != 0 && on_consumed) on_consumed(*got);
@@ -35,7 +41,7 @@ base::Result<size_t> PackageSource::read_some(std::span<uint8_t> out) {
 
 base::Status PackageSource::skip(uint64_t count) {
   if (count > left_) {
-    return make_error(error::kHandleEof, std::to_string(count) + " bytes claimed, " + std::to_string(left_) + " left");
+    return note(make_error(error::kHandleEof, std::to_string(count) + " bytes claimed, " + std::to_string(left_) + " left"));
   }
   position_ += count;
   left_ -= count;

@@ -38,11 +38,18 @@ class PackageSource final : public base::ByteSource {
   // Called with the number of bytes of every read or skip (progress accounting).
   std::function<void(uint64_t)> on_consumed;
 
+  // The first read, seek or skip that failed (ok when none did): the manager checks it
+  // after an action ran, so that a package that cannot be read is never taken for one
+  // that was carried out.
+  const base::Status& failure() const { return failure_; }
+
  private:
   base::Status sync();
+  base::Status note(base::Status status);
   platform::File& file_;
   uint64_t position_;
   uint64_t left_;
+  base::Status failure_;
 };
 
 // Streams exactly `count` bytes from one stream to another through a chunk buffer of

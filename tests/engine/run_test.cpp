@@ -129,6 +129,51 @@ TEST_F(Run, a_failure_in_the_first_step_without_undo_records_ends_after_the_empt
   EXPECT_FALSE(manager_.Installator);
 }
 
+TEST_F(Run, a_payload_that_cannot_be_read_is_rolled_back) {
+  load_package({{"N1", blob("a")}, {"N1", blob("b")}});
+  manager_.create_uninstaller = true;
+  manager_.wCurrentLanguage("EN");
+  std::string text;
+  manager_.ErrorBox = [&](const std::string&, const std::string& t) { text = t; };
+  // Reads of the run: the program part, the install count, the first header, the first
+  // payload (length, text), the second header, then the second payload fails.
+  files_.add_fault({platform::testing::Operation::kRead, 7, "Mod.exe", base::error::kAccessDenied});
+  manager_.Start();
+  EXPECT_EQ(text, "Installation cannot be continued. Error code - 5");
+  EXPECT_TRUE(manager_.rollback_started);
+  EXPECT_FALSE(manager_.Installator);
+  EXPECT_EQ(n1_.texts, (std::vector<std::string>{"a"}));
+  EXPECT_EQ(n2_.texts, (std::vector<std::string>{"undo:a"}));
+}
+
+TEST_F(Run, the_uninstaller_is_a_valid_package_after_every_undo_record) {
+  class Checker : public BlobAction {
+   public:
+    explicit Checker(std::vector<uint32_t>* counts) : BlobAction("N3"), counts_(counts) {}
+    void InstallMod() override {
+      BlobAction::InstallMod();
+      TRVActionManager& manager = *rActionManager();
+      (void)manager.WriteUndoRecord('N', 2, [](base::ByteSink& out) { return out.write_all(blob("undo")); });
+      auto file = manager.files().open(manager.uninstall_file_name, platform::Access::kRead,
+                                       platform::share::kRead | platform::share::kWrite, platform::Disposition::kOpenExisting);
+      ASSERT_TRUE(file);
+      auto index = walk_package(**file, [](std::string_view id) { return &testing::blob_kind(id); });
+      ASSERT_TRUE(index) << index.error().message;
+      counts_->push_back(static_cast<uint32_t>(index->install.size()));
+    }
+
+   private:
+    std::vector<uint32_t>* counts_;
+  };
+  std::vector<uint32_t> counts;
+  Checker checker(&counts);
+  checker.wActionManager(&manager_);
+  load_package({{"N3", blob("x")}, {"N3", blob("y")}, {"N3", blob("z")}});
+  manager_.create_uninstaller = true;
+  manager_.Start();
+  EXPECT_EQ(counts, (std::vector<uint32_t>{1, 2, 3}));
+}
+
 TEST_F(Run, a_failure_without_an_uninstaller_goes_on_with_the_next_step) {
   load_package({{"N1", blob("fail")}, {"N1", blob("next")}});
   manager_.Start();

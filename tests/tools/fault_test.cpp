@@ -1,0 +1,138 @@
+// Rollback at every step: an unattended install of a sample mod is run once cleanly to
+// count its file-system calls, then once per call with exactly that call failing. Whatever
+// fails, the game folder ends either fully installed (the failure did not matter) or as it
+// was before, and any uninstall package left behind is a valid package.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+#include <sstream>
+
+#include "app/unattended.h"
+#include "engine/package_format.h"
+#include "platform/testing/faulty_file_system.h"
+#include "platform/testing/folder_hash.h"
+#include "platform/testing/test_files.h"
+#include "tools/pack/manifest.h"
+#include "tools/pack/package_writer.h"
+#include "tools/pack/record_kinds.h"
+
+namespace varnel::app {
+namespace {
+
+using platform::testing::describe_changes;
+using platform::testing::Fault;
+using platform::testing::FaultyFileSystem;
+using platform::testing::FolderHash;
+using platform::testing::hash_folder;
+using platform::testing::Operation;
+using platform::testing::TempFolder;
+using platform::testing::write_file;
+
+constexpr std::string_view kManifest = R"(
+[[presentation]]
+id = "V1"
+mod_name = "Faults"
+type_mod = 1
+id_mod = 7
+id_game = 2
+
+[[install]]
+id = "N1"
+files = [ { path = "data\\carcols.dat", source = "carcols.dat" }, { path = "data\\new\\readme.txt", source = "readme.txt" } ]
+
+[[install]]
+id = "N2"
+entries = [ { path = "data\\carcols.bak" } ]
+
+[[install]]
+id = "N1"
+files = [ { path = "data\\carcols.dat", source = "readme.txt" } ]
+)";
+
+constexpr std::array<uint32_t, 3> kCodes = {base::error::kSharingViolation, base::error::kDiskFull,
+                                            base::error::kAccessDenied};
+
+class FaultAtEveryStep : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& [name, text] : {std::pair{"mod\\carcols.dat", "new colours"}, std::pair{"mod\\readme.txt", "read me"},
+                                     std::pair{"mod\\manifest.toml", kManifest.data()}, std::pair{"stub", "stub bytes"}}) {
+      ASSERT_TRUE(write_file(native_, folder_.join(name), text));
+    }
+    auto manifest = pack::load_manifest(folder_.join("mod\\manifest.toml"), native_);
+    ASSERT_TRUE(manifest) << manifest.error().message;
+    ASSERT_TRUE(pack::build_installer(*manifest, pack::record_kinds(), folder_.join("stub"), program_, native_));
+  }
+  void reset_game() {
+    std::filesystem::remove_all(folder_.native() + "/game");
+    for (const auto& [name, text] : {std::pair{"game\\gta_sa.exe", "exe"}, std::pair{"game\\data\\carcols.dat", "original"},
+                                     std::pair{"game\\data\\carcols.bak", "backup"}}) {
+      ASSERT_TRUE(write_file(native_, folder_.join(name), text));
+    }
+  }
+  int install(FaultyFileSystem& files) {
+    CommandLine command;
+    command.unattended = true;
+    command.game_path = folder_.native() + "/game";
+    std::ostringstream log;
+    return run_unattended(program_, command, log, files);
+  }
+  FolderHash game() { return *hash_folder(native_, folder_.join("game")); }
+  // The game folder without the uninstall package (and its folder) that a run leaves.
+  FolderHash game_without_uninstaller() {
+    FolderHash hash = game();
+    hash.erase("Torlane\\Uninstall Faults.exe");
+    hash.erase("Torlane");
+    return hash;
+  }
+  bool uninstaller_is_valid() {
+    auto file = native_.open(folder_.join("game\\Torlane\\Uninstall Faults.exe"), platform::Access::kRead,
+                             platform::share::kRead, platform::Disposition::kOpenExisting);
+    if (!file) return true;  // none was left
+    auto index = engine::walk_package(**file, [](std::string_view id) { return pack::record_kinds().find(id); });
+    return index.ok();
+  }
+
+  platform::FileSystem& native_ = platform::native_file_system();
+  TempFolder folder_;
+  const std::string program_ = folder_.join("Faults.exe");
+};
+
+TEST_F(FaultAtEveryStep, leaves_the_game_installed_or_as_it_was) {
+  reset_game();
+  const FolderHash before = game();
+  FaultyFileSystem counting(native_);
+  ASSERT_EQ(install(counting), kExitSuccess);
+  const FolderHash installed = game();
+  const uint64_t steps = counting.calls(Operation::kAny);
+  ASSERT_GT(steps, 10u);
+
+  // Each operation in turn fails at each of its calls, with a rotating error code.
+  uint64_t tried = 0;
+  for (size_t op = 1; op < platform::testing::kOperationCount; ++op) {
+    const auto operation = static_cast<Operation>(op);
+    for (uint64_t nth = 1; nth <= counting.calls(operation); ++nth, ++tried) {
+      reset_game();
+      FaultyFileSystem files(native_);
+      Fault fault;
+      fault.operation = operation;
+      fault.nth = nth;
+      fault.code = kCodes[tried % kCodes.size()];
+      files.add_fault(fault);
+      const int exit_code = install(files);
+      SCOPED_TRACE(std::string(platform::testing::operation_name(operation)) + " call " + std::to_string(nth) +
+                   " failing with " + std::to_string(fault.code) + ", exit " + std::to_string(exit_code));
+      if (exit_code == kExitSuccess) {
+        EXPECT_EQ(describe_changes(installed, game()), "");
+      } else {
+        EXPECT_EQ(describe_changes(before, game_without_uninstaller()), "");
+      }
+      EXPECT_TRUE(uninstaller_is_valid());
+    }
+  }
+  EXPECT_EQ(tried, steps);
+}
+
+}  // namespace
+}  // namespace varnel::app
