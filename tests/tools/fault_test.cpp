@@ -71,12 +71,14 @@ class FaultAtEveryStep : public ::testing::Test {
       ASSERT_TRUE(write_file(native_, folder_.join(name), text));
     }
   }
-  int install(FaultyFileSystem& files) {
+  int install(FaultyFileSystem& files) { return run(program_, files); }
+  int uninstall(platform::FileSystem& files) { return run(folder_.join("game\\Torlane\\Uninstall Faults.exe"), files); }
+  int run(const std::string& program, platform::FileSystem& files) {
     CommandLine command;
     command.unattended = true;
     command.game_path = folder_.native() + "/game";
     std::ostringstream log;
-    return run_unattended(program_, command, log, files);
+    return run_unattended(program, command, log, files);
   }
   FolderHash game() { return *hash_folder(native_, folder_.join("game")); }
   // The game folder without the uninstall package (and its folder) that a run leaves.
@@ -132,6 +134,46 @@ TEST_F(FaultAtEveryStep, leaves_the_game_installed_or_as_it_was) {
     }
   }
   EXPECT_EQ(tried, steps);
+}
+
+// An uninstall that fails at any call keeps the uninstaller (it holds the only copies of
+// the originals), and running it again finishes the job.
+TEST_F(FaultAtEveryStep, a_failed_uninstall_can_be_run_again) {
+  reset_game();
+  const FolderHash before = game();
+  FaultyFileSystem counting(native_);
+  ASSERT_EQ(install(counting), kExitSuccess);
+  const std::string uninstaller = folder_.join("game\\Torlane\\Uninstall Faults.exe");
+  counting.reset_counts();
+  ASSERT_EQ(uninstall(counting), kExitSuccess);
+  ASSERT_EQ(describe_changes(before, game()), "");
+
+  uint64_t tried = 0;
+  for (size_t op = 1; op < platform::testing::kOperationCount; ++op) {
+    const auto operation = static_cast<Operation>(op);
+    for (uint64_t nth = 1; nth <= counting.calls(operation); ++nth, ++tried) {
+      reset_game();
+      FaultyFileSystem clean(native_);
+      ASSERT_EQ(install(clean), kExitSuccess);
+      FaultyFileSystem files(native_);
+      files.add_fault({operation, nth, "", kCodes[tried % kCodes.size()]});
+      const int exit_code = uninstall(files);
+      SCOPED_TRACE(std::string(platform::testing::operation_name(operation)) + " call " + std::to_string(nth) +
+                   ", exit " + std::to_string(exit_code));
+      if (exit_code != kExitSuccess) {
+        EXPECT_TRUE(native_.file_exists(uninstaller));
+        FaultyFileSystem again(native_);
+        EXPECT_EQ(uninstall(again), kExitSuccess);
+      }
+      // Removing folders and the uninstaller's own file fails silently: such a failure may
+      // leave an empty folder or the uninstaller behind, nothing else.
+      FolderHash after = game();
+      std::erase_if(after, [&](const auto& entry) {
+        return before.count(entry.first) == 0 && (entry.second == "folder" || entry.first == "Torlane\\Uninstall Faults.exe");
+      });
+      EXPECT_EQ(describe_changes(before, after), "");
+    }
+  }
 }
 
 }  // namespace
