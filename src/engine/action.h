@@ -52,11 +52,11 @@ class TRVAction : public TRVLangSource {
   std::function<void(TRVAction& sender)> OnError;
 
   // The thirteen operations, in slot order.
-  // Reads the record's payload from ActionManager()->RecordPayload() and carries it out.
+  // Reads the record's payload from rActionManager()->RecordPayload() and carries it out.
   virtual void InstallMod() {}
   // Fills `links` (called by the concrete constructor).
   virtual void GetLinks() {}
-  // Reads exactly the presentation payload from ActionManager()->RecordPayload().
+  // Reads exactly the presentation payload from rActionManager()->RecordPayload().
   virtual void ReadData() {}
   // Copies the payload for the uninstall package into a zeroed buffer of GetDataSize().
   virtual void GetData(std::span<uint8_t> buffer) { (void)buffer; }

@@ -28,6 +28,7 @@ base::Error bad(std::string message) { return make_error(error::kInvalidParamete
 // relative to, and which values have been asked for.
 struct ManifestRecord::State {
   std::shared_ptr<toml::table> document;
+  const toml::table* record = nullptr;
   std::string folder;
   platform::FileSystem* files = nullptr;
   std::set<const toml::node*> used;
@@ -131,6 +132,7 @@ base::Status read_group(const toml::table& document, std::string_view group, cha
     state->document = owner;
     state->folder = folder;
     state->files = &files;
+    state->record = table;
     ManifestRecord record;
     TomlTable reader(*table, where, state);
     auto id = reader.text(kIdKey);
@@ -146,7 +148,6 @@ base::Status read_group(const toml::table& document, std::string_view group, cha
     }
     record.table = std::make_unique<TomlTable>(*table, where + " (" + record.id + ")", state);
     record.state = std::move(state);
-    record.source = table;
     out.push_back(std::move(record));
   }
   return {};
@@ -155,7 +156,7 @@ base::Status read_group(const toml::table& document, std::string_view group, cha
 }  // namespace
 
 base::Status ManifestRecord::check_all_keys_used() const {
-  return unused_key(*static_cast<const toml::table*>(source), table->where(), state->used);
+  return unused_key(*state->record, table->where(), state->used);
 }
 
 base::Result<Manifest> parse_manifest(std::string_view text, std::string folder, platform::FileSystem& files) {

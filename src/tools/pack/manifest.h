@@ -22,9 +22,9 @@ class ManifestRecord {
   // After packing: an error naming the first key of the table that nobody asked for.
   base::Status check_all_keys_used() const;
 
+  // The parsed document, the record's table in it, and which of its keys were asked for.
   struct State;
   std::shared_ptr<State> state;
-  const void* source = nullptr;  // the record's table in the parsed document
 };
 
 struct Manifest {
