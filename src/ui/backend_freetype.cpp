@@ -1,0 +1,224 @@
+// The text engine on FreeType and fontconfig. Faces are found once per family and style;
+// rendered glyphs are kept per face, size and character, since captions repaint often.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "base/text.h"
+#include "ui/text.h"
+
+namespace varnel::ui {
+
+namespace {
+
+constexpr int kTabStopChars = 8;
+constexpr char32_t kTabStopMeasure = U'x';
+constexpr long kSubPixels = 64;  // FreeType's 26.6 fixed point
+
+int pixels_up(long value) { return static_cast<int>((value + kSubPixels - 1) / kSubPixels); }
+int pixels_round(long value) { return static_cast<int>((value + kSubPixels / 2) / kSubPixels); }
+
+std::u32string code_points(std::string_view utf8) {
+  const std::u16string units = base::utf8_to_utf16(utf8);
+  std::u32string out;
+  out.reserve(units.size());
+  for (size_t i = 0; i < units.size(); ++i) {
+    const char16_t u = units[i];
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+      out.push_back(0x10000 + ((char32_t{u} - 0xD800) << 10) + (char32_t{units[i + 1]} - 0xDC00));
+      ++i;
+    } else {
+      out.push_back(u);
+    }
+  }
+  return out;
+}
+
+struct Face {
+  FT_Face face = nullptr;
+  bool embolden = false;  // bold asked for, the file has none
+  bool slant = false;     // italic asked for, the file has none
+};
+
+struct Glyph {
+  int advance = 0;
+  int left = 0;  // bitmap offset from the pen
+  int top = 0;   // bitmap top above the baseline
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> coverage;
+};
+
+class FreeTypeTextEngine final : public TextEngine {
+ public:
+  FreeTypeTextEngine(FT_Library library, FcConfig* config) : library_(library), config_(config) {}
+  ~FreeTypeTextEngine() override {
+    for (auto& [key, face] : faces_) {
+      if (face.face) FT_Done_Face(face.face);
+    }
+    FT_Done_FreeType(library_);
+    FcConfigDestroy(config_);
+  }
+  FreeTypeTextEngine(const FreeTypeTextEngine&) = delete;
+  FreeTypeTextEngine& operator=(const FreeTypeTextEngine&) = delete;
+
+  bool can_load(const Font& font) { return face_for(font).face != nullptr; }
+
+  FontMetrics metrics(const Font& font) override {
+    const Face& face = face_for(font);
+    if (!face.face || !sized(face, font)) return FontMetrics{};
+    const FT_Size_Metrics& m = face.face->size->metrics;
+    return FontMetrics{pixels_up(m.ascender), pixels_up(-m.descender)};
+  }
+
+  int width(const Font& font, std::string_view line) override {
+    int pen = 0;
+    walk(font, line, [&](const Glyph& glyph, int) { pen += glyph.advance; }, pen);
+    return pen;
+  }
+
+  void draw(Canvas& canvas, const Font& font, Point at, std::string_view line) override {
+    const FontMetrics m = metrics(font);
+    const int baseline = at.y + m.ascent;
+    int pen = 0;
+    walk(
+        font, line,
+        [&](const Glyph& glyph, int x) {
+          for (int row = 0; row < glyph.height; ++row) {
+            for (int col = 0; col < glyph.width; ++col) {
+              const uint8_t cover = glyph.coverage[static_cast<size_t>(row * glyph.width + col)];
+              if (cover == 0) continue;
+              const int px = at.x + x + glyph.left + col;
+              const int py = baseline - glyph.top + row;
+              canvas.fill(Rect{px, py, px + 1, py + 1}, font.color.with_alpha(scale(font.color.a, cover)));
+            }
+          }
+          pen += glyph.advance;
+        },
+        pen);
+    if (font.underline && pen > 0) draw_underline(canvas, font, Point{at.x, baseline}, pen);
+  }
+
+ private:
+  static uint8_t scale(uint8_t alpha, uint8_t cover) { return static_cast<uint8_t>((alpha * cover + 127) / 255); }
+
+  // Calls visit(glyph, pen x) for each character; tabs only move the pen.
+  template <class Visit>
+  void walk(const Font& font, std::string_view line, Visit visit, int& pen) {
+    const Face& face = face_for(font);
+    if (!face.face || !sized(face, font)) return;
+    int tab = 0;
+    for (const char32_t c : code_points(line)) {
+      if (c == U'\t') {
+        if (tab == 0) tab = std::max(1, kTabStopChars * glyph(face, font, kTabStopMeasure).advance);
+        pen = (pen / tab + 1) * tab;
+        continue;
+      }
+      visit(glyph(face, font, c), pen);
+    }
+  }
+
+  void draw_underline(Canvas& canvas, const Font& font, Point baseline, int length) {
+    const Face& face = face_for(font);
+    const FT_Face f = face.face;
+    const FT_Fixed scale_y = f->size->metrics.y_scale;
+    const int position = -pixels_round(FT_MulFix(f->underline_position, scale_y));
+    const int thickness = std::max(1, pixels_round(FT_MulFix(f->underline_thickness, scale_y)));
+    canvas.fill(Rect::of_size(baseline.x, baseline.y + std::max(1, position), length, thickness), font.color);
+  }
+
+  bool sized(const Face& face, const Font& font) {
+    return FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(std::max(1, font.size))) == 0;
+  }
+
+  const Face& face_for(const Font& font) {
+    const auto key = std::make_tuple(std::string(stand_in_family(font.family)), font.bold, font.italic);
+    auto found = faces_.find(key);
+    if (found == faces_.end()) found = faces_.emplace(key, open_face(std::get<0>(key), font.bold, font.italic)).first;
+    return found->second;
+  }
+
+  Face open_face(const std::string& family, bool bold, bool italic) {
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(config_, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(config_, pattern, &result);
+    FcPatternDestroy(pattern);
+    Face out;
+    if (!match) return out;
+    FcChar8* file = nullptr;
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+      FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+      if (FT_New_Face(library_, reinterpret_cast<const char*>(file), index, &out.face) != 0) out.face = nullptr;
+    }
+    FcPatternDestroy(match);
+    out.embolden = bold && weight < FC_WEIGHT_DEMIBOLD;
+    out.slant = italic && slant == FC_SLANT_ROMAN;
+    return out;
+  }
+
+  const Glyph& glyph(const Face& face, const Font& font, char32_t c) {
+    const auto key = std::make_tuple(face.face, font.size, c);
+    auto found = glyphs_.find(key);
+    if (found != glyphs_.end()) return found->second;
+    Glyph g;
+    FT_GlyphSlot slot = face.face->glyph;
+    if (FT_Load_Char(face.face, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) == 0) {
+      if (face.embolden) FT_GlyphSlot_Embolden(slot);
+      if (face.slant) FT_GlyphSlot_Oblique(slot);
+      g.advance = pixels_round(slot->advance.x);
+      if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        const FT_Bitmap& bitmap = slot->bitmap;
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.width = static_cast<int>(bitmap.width);
+        g.height = static_cast<int>(bitmap.rows);
+        g.coverage.resize(static_cast<size_t>(g.width) * static_cast<size_t>(g.height));
+        for (int row = 0; row < g.height; ++row) {
+          const unsigned char* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
+          std::copy(src, src + g.width, g.coverage.begin() + static_cast<ptrdiff_t>(row) * g.width);
+        }
+      }
+    }
+    return glyphs_.emplace(key, std::move(g)).first->second;
+  }
+
+  FT_Library library_;
+  FcConfig* config_;
+  std::map<std::tuple<std::string, bool, bool>, Face> faces_;
+  std::map<std::tuple<FT_Face, int, char32_t>, Glyph> glyphs_;
+};
+
+}  // namespace
+
+base::Result<std::unique_ptr<TextEngine>> make_text_engine() {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return base::make_error(base::error::kFileNotFound, "the font configuration could not be loaded");
+  FT_Library library = nullptr;
+  if (FT_Init_FreeType(&library) != 0) {
+    FcConfigDestroy(config);
+    return base::make_error(base::error::kNotEnoughMemory, "the font renderer could not be started");
+  }
+  auto engine = std::make_unique<FreeTypeTextEngine>(library, config);
+  if (!engine->can_load(Font{})) {
+    return base::make_error(base::error::kFileNotFound, "no font for " + std::string(stand_in_family(Font{}.family)));
+  }
+  return std::unique_ptr<TextEngine>(std::move(engine));
+}
+
+}  // namespace varnel::ui

@@ -1,0 +1,273 @@
+// SDL2 windows. Frames are copied to the window surface whole; SDL's own renderer is not
+// needed, since every pixel comes from our canvas.
+#include "ui/backend_sdl.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace varnel::ui {
+
+namespace {
+
+constexpr int kFunctionKeys = 12;
+
+uint32_t modifiers_now() {
+  const SDL_Keymod mod = SDL_GetModState();
+  uint32_t out = 0;
+  if (mod & KMOD_SHIFT) out |= modifier::kShift;
+  if (mod & KMOD_CTRL) out |= modifier::kControl;
+  if (mod & KMOD_ALT) out |= modifier::kAlt;
+  return out;
+}
+
+int virtual_key(SDL_Keycode code) {
+  if (code >= SDLK_a && code <= SDLK_z) return 'A' + (code - SDLK_a);
+  if (code >= SDLK_0 && code <= SDLK_9) return '0' + (code - SDLK_0);
+  if (code >= SDLK_F1 && code < SDLK_F1 + kFunctionKeys) return key::kF1 + (code - SDLK_F1);
+  static const std::map<SDL_Keycode, int> kKeys{
+      {SDLK_BACKSPACE, key::kBack}, {SDLK_TAB, key::kTab},       {SDLK_RETURN, key::kReturn},
+      {SDLK_KP_ENTER, key::kReturn}, {SDLK_ESCAPE, key::kEscape}, {SDLK_SPACE, key::kSpace},
+      {SDLK_PAGEUP, key::kPageUp},  {SDLK_PAGEDOWN, key::kPageDown}, {SDLK_END, key::kEnd},
+      {SDLK_HOME, key::kHome},      {SDLK_LEFT, key::kLeft},     {SDLK_UP, key::kUp},
+      {SDLK_RIGHT, key::kRight},    {SDLK_DOWN, key::kDown},     {SDLK_DELETE, key::kDelete},
+  };
+  const auto found = kKeys.find(code);
+  return found == kKeys.end() ? 0 : found->second;
+}
+
+MouseButton mouse_button(uint8_t button) {
+  if (button == SDL_BUTTON_RIGHT) return MouseButton::kRight;
+  if (button == SDL_BUTTON_MIDDLE) return MouseButton::kMiddle;
+  return MouseButton::kLeft;
+}
+
+Point screen_pointer() {
+  Point p;
+  SDL_GetGlobalMouseState(&p.x, &p.y);
+  return p;
+}
+
+class SdlBackend;
+
+class SdlWindow final : public NativeWindow {
+ public:
+  SdlWindow(SdlBackend& backend, SDL_Window* window) : backend_(backend), window_(window) {}
+  ~SdlWindow() override { SDL_DestroyWindow(window_); }
+  SdlWindow(const SdlWindow&) = delete;
+  SdlWindow& operator=(const SdlWindow&) = delete;
+
+  uint32_t id() const override { return SDL_GetWindowID(window_); }
+  void set_title(std::string_view title) override { SDL_SetWindowTitle(window_, std::string(title).c_str()); }
+  Rect bounds() const override {
+    Rect r;
+    int w = 0, h = 0;
+    SDL_GetWindowPosition(window_, &r.left, &r.top);
+    SDL_GetWindowSize(window_, &w, &h);
+    return Rect::of_size(r.left, r.top, w, h);
+  }
+  void set_bounds(Rect bounds) override {
+    SDL_SetWindowPosition(window_, bounds.left, bounds.top);
+    SDL_SetWindowSize(window_, bounds.width(), bounds.height());
+  }
+  void set_visible(bool visible) override {
+    if (visible) {
+      SDL_ShowWindow(window_);
+    } else {
+      SDL_HideWindow(window_);
+    }
+  }
+  // Without a compositor the system may not support it; the window then stays opaque.
+  void set_opacity(uint8_t opacity) override {
+    SDL_SetWindowOpacity(window_, static_cast<float>(opacity) / static_cast<float>(kOpaque));
+  }
+  void set_cursor(Cursor cursor) override;
+  void capture_pointer(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+  void present(const Picture& frame) override {
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (!target || frame.empty()) return;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(frame.bytes().data()), frame.width(), frame.height(), static_cast<int>(8 * kBytesPerPixel),
+        static_cast<int>(frame.stride()), SDL_PIXELFORMAT_RGBA32);
+    if (!source) return;
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurface(window_);
+  }
+  void balloon_changed(const std::optional<BalloonHint>&) override {}
+
+  SDL_Window* handle() const { return window_; }
+
+ private:
+  SdlBackend& backend_;
+  SDL_Window* window_;
+};
+
+class SdlBackend final : public Backend {
+ public:
+  SdlBackend() : wake_event_(SDL_RegisterEvents(1)) {}
+  ~SdlBackend() override {
+    for (auto& [kind, cursor] : cursors_) SDL_FreeCursor(cursor);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
+
+  BackendKind kind() const override { return BackendKind::kSdl; }
+
+  base::Result<std::unique_ptr<NativeWindow>> create_window(const WindowOptions& options) override {
+    uint32_t flags = SDL_WINDOW_HIDDEN;
+    if (options.borderless) flags |= SDL_WINDOW_BORDERLESS;
+    const int x = options.centered ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : options.bounds.left;
+    const int y = options.centered ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : options.bounds.top;
+    SDL_Window* window =
+        SDL_CreateWindow(options.title.c_str(), x, y, options.bounds.width(), options.bounds.height(), flags);
+    if (!window) return base::make_error(base::error::kInvalidHandle, std::string("no window: ") + SDL_GetError());
+    return std::unique_ptr<NativeWindow>(std::make_unique<SdlWindow>(*this, window));
+  }
+
+  bool wait(std::optional<Millis> timeout, Clock&) override {
+    if (timeout) {
+      SDL_WaitEventTimeout(nullptr, static_cast<int>(timeout->count()));
+    } else {
+      SDL_WaitEvent(nullptr);
+    }
+    return true;
+  }
+
+  void wake() override {
+    SDL_Event event{};
+    event.type = wake_event_;
+    SDL_PushEvent(&event);
+  }
+
+  void take_events(std::vector<InputEvent>& out) override {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) convert(e, out);
+  }
+
+  MessageResult message_box(const MessageBoxRequest& request, NativeWindow* owner) override {
+    const std::vector<MessageResult> results = buttons_of(request.buttons);
+    const MessageResult fallback = default_result(request);
+    std::vector<SDL_MessageBoxButtonData> buttons;
+    for (const MessageResult result : results) {
+      uint32_t flags = 0;
+      if (result == fallback) flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+      if (result == MessageResult::kCancel || (result == MessageResult::kNo && results.size() == 2)) {
+        flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+      }
+      buttons.push_back(SDL_MessageBoxButtonData{flags, static_cast<int>(result), button_caption(result).data()});
+    }
+    uint32_t flags = SDL_MESSAGEBOX_INFORMATION;
+    if (request.icon == MessageIcon::kError) flags = SDL_MESSAGEBOX_ERROR;
+    if (request.icon == MessageIcon::kWarning) flags = SDL_MESSAGEBOX_WARNING;
+    const SDL_MessageBoxData data{flags,
+                                  owner ? static_cast<SdlWindow*>(owner)->handle() : nullptr,
+                                  request.caption.c_str(),
+                                  request.text.c_str(),
+                                  static_cast<int>(buttons.size()),
+                                  buttons.data(),
+                                  nullptr};
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) return fallback;
+    return static_cast<MessageResult>(pressed);
+  }
+
+  SDL_Cursor* cursor(Cursor kind) {
+    static constexpr std::array<std::pair<Cursor, SDL_SystemCursor>, 5> kSystem{{
+        {Cursor::kDefault, SDL_SYSTEM_CURSOR_ARROW},
+        {Cursor::kHand, SDL_SYSTEM_CURSOR_HAND},
+        {Cursor::kIBeam, SDL_SYSTEM_CURSOR_IBEAM},
+        {Cursor::kWait, SDL_SYSTEM_CURSOR_WAIT},
+        {Cursor::kSizeAll, SDL_SYSTEM_CURSOR_SIZEALL},
+    }};
+    auto found = cursors_.find(kind);
+    if (found != cursors_.end()) return found->second;
+    SDL_SystemCursor system = SDL_SYSTEM_CURSOR_ARROW;
+    for (const auto& [ours, theirs] : kSystem) {
+      if (ours == kind) system = theirs;
+    }
+    SDL_Cursor* made = SDL_CreateSystemCursor(system);
+    if (made) cursors_.emplace(kind, made);
+    return made;
+  }
+
+ private:
+  static void convert(const SDL_Event& e, std::vector<InputEvent>& out) {
+    InputEvent event;
+    event.modifiers = modifiers_now();
+    switch (e.type) {
+      case SDL_MOUSEMOTION:
+        event.kind = InputKind::kPointerMove;
+        event.window = e.motion.windowID;
+        event.at = Point{e.motion.x, e.motion.y};
+        event.screen = screen_pointer();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        event.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputKind::kPointerDown : InputKind::kPointerUp;
+        event.window = e.button.windowID;
+        event.at = Point{e.button.x, e.button.y};
+        event.screen = screen_pointer();
+        event.button = mouse_button(e.button.button);
+        event.clicks = e.button.clicks;
+        break;
+      case SDL_MOUSEWHEEL:
+        event.kind = InputKind::kWheel;
+        event.window = e.wheel.windowID;
+        SDL_GetMouseState(&event.at.x, &event.at.y);
+        event.screen = screen_pointer();
+        event.wheel = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * kWheelNotch;
+        break;
+      case SDL_KEYDOWN:
+      case SDL_KEYUP:
+        event.kind = e.type == SDL_KEYDOWN ? InputKind::kKeyDown : InputKind::kKeyUp;
+        event.window = e.key.windowID;
+        event.key = virtual_key(e.key.keysym.sym);
+        if (event.key == 0) return;
+        break;
+      case SDL_TEXTINPUT:
+        event.kind = InputKind::kText;
+        event.window = e.text.windowID;
+        event.text = e.text.text;
+        break;
+      case SDL_WINDOWEVENT:
+        event.window = e.window.windowID;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          event.kind = InputKind::kClose;
+        } else if (e.window.event == SDL_WINDOWEVENT_LEAVE) {
+          event.kind = InputKind::kPointerLeave;
+        } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          event.kind = InputKind::kExpose;
+        } else {
+          return;
+        }
+        break;
+      default:
+        return;
+    }
+    out.push_back(std::move(event));
+  }
+
+  uint32_t wake_event_;
+  std::map<Cursor, SDL_Cursor*> cursors_;
+};
+
+void SdlWindow::set_cursor(Cursor cursor) {
+  if (SDL_Cursor* c = backend_.cursor(cursor)) SDL_SetCursor(c);
+}
+
+}  // namespace
+
+base::Result<std::unique_ptr<Backend>> make_sdl_backend() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return base::make_error(base::error::kInvalidHandle, std::string("no display: ") + SDL_GetError());
+  }
+  return std::unique_ptr<Backend>(std::make_unique<SdlBackend>());
+}
+
+}  // namespace varnel::ui
