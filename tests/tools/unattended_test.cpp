@@ -118,6 +118,42 @@ files = [ { path = "data\\carcols.dat", source = "carcols.dat" }, { path = "data
   EXPECT_EQ(describe_changes(before, after), "");
 }
 
+struct BlockedTarget {
+  const char* name;
+  const char* path;
+};
+
+class UnattendedBlockedTarget : public Unattended, public ::testing::WithParamInterface<BlockedTarget> {};
+
+// A target that cannot be a file (it runs through a game file, or a game folder stands
+// there) fails the install; the rollback must not remove what was in the way.
+TEST_P(UnattendedBlockedTarget, rolls_back_without_touching_what_was_in_the_way) {
+  ASSERT_TRUE(write_file(files_, folder_.join("game\\data\\other.txt"), "keep"));
+  const std::string manifest = std::string(R"(
+[[presentation]]
+id = "V1"
+mod_name = "Blocked"
+type_mod = 1
+id_mod = 2
+id_game = 2
+
+[[install]]
+id = "N1"
+files = [ { path = "data\\carcols.dat", source = "carcols.dat" }, { path = ")") + GetParam().path + R"(", source = "readme.txt" } ]
+)";
+  const auto before = game();
+  EXPECT_EQ(run(build(manifest), "--unattended --game-path '" + native("game") + "'"), kExitRolledBack) << err_;
+  auto after = game();
+  EXPECT_EQ(after.erase("Torlane\\Uninstall New Carcols.exe"), 1u);
+  EXPECT_EQ(after.erase("Torlane"), 1u);
+  EXPECT_EQ(describe_changes(before, after), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnattendedBlockedTarget,
+                         ::testing::Values(BlockedTarget{"through_a_game_file", "gta_sa.exe\\\\inside.txt"},
+                                           BlockedTarget{"onto_a_game_folder", "data"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Unattended, manual_install_unpacks_beside_a_readme) {
   const auto before = game();
   ASSERT_TRUE(files_.create_folders(folder_.join("out")));
