@@ -89,9 +89,14 @@ bool TRVActionManager::ReadOffset() {
     return false;
   }
   uint32_t trailer = 0;
-  if (*size >= kTrailerSize && (*file)->seek(-static_cast<int64_t>(kTrailerSize), platform::SeekFrom::kEnd)) {
-    auto value = base::read_u32le(**file);
-    if (value) trailer = *value;
+  if (*size >= kTrailerSize) {
+    auto moved = (*file)->seek(-static_cast<int64_t>(kTrailerSize), platform::SeekFrom::kEnd);
+    auto value = moved ? base::read_u32le(**file) : base::Result<uint32_t>(moved.error());
+    if (!value) {
+      load_error_ = make_error(value.code(), "trailer cannot be read: " + value.error().message);
+      return false;
+    }
+    trailer = *value;
   }
   if (auto s = check_package_bounds(*size, trailer); !s) {
     load_error_ = s;
