@@ -36,7 +36,9 @@ std::string ModRecords::AccountKey(std::string_view game, std::string_view game_
 base::Result<std::string> ModRecords::ModKey(const std::string& account_key, const ModFacts& facts,
                                              std::string_view mod_id) const {
   if (facts.replaces_model()) {
-    if (!is_decimal_id(facts.replaced_model)) return refused("model id \"" + facts.replaced_model + "\" is not a number");
+    if (!is_decimal_id(facts.replaced_model)) {
+      return refused("model id \"" + facts.replaced_model + "\" is not a number");
+    }
     return account_key + "\\" + std::string(kModelsSubkey) + "\\" + facts.replaced_model;
   }
   if (!is_decimal_id(mod_id)) return refused("mod id \"" + clean_text(mod_id) + "\" is not a number");
@@ -66,7 +68,9 @@ base::Status ModRecords::SaveModInfoToRegisry(std::string_view base_name, std::s
   if (new_account) {
     ++count;
     // Counting is best effort: the account itself is what the manager lists.
-    if (registry_.create_key(kMachine, game_key)) (void)registry_.write_dword(kMachine, game_key, kAccountCountValue, count);
+    if (registry_.create_key(kMachine, game_key)) {
+      (void)registry_.write_dword(kMachine, game_key, kAccountCountValue, count);
+    }
   }
 
   base::Status status = registry_.create_key(kMachine, account_key);

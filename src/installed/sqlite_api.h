@@ -19,7 +19,8 @@ struct SqliteApi {
               char** error) = nullptr;
   int (*prepare_v2)(sqlite3* db, const char* sql, int bytes, sqlite3_stmt** statement, const char** tail) = nullptr;
   int (*bind_int64)(sqlite3_stmt* statement, int index, sqlite3_int64 value) = nullptr;
-  int (*bind_text)(sqlite3_stmt* statement, int index, const char* text, int bytes, void (*destructor)(void*)) = nullptr;
+  int (*bind_text)(sqlite3_stmt* statement, int index, const char* text, int bytes,
+                   void (*destructor)(void*)) = nullptr;
   int (*step)(sqlite3_stmt* statement) = nullptr;
   int (*column_count)(sqlite3_stmt* statement) = nullptr;
   const unsigned char* (*column_text)(sqlite3_stmt* statement, int column) = nullptr;

@@ -14,9 +14,13 @@ namespace {
 constexpr int kBusyTimeoutMilliseconds = 2000;
 constexpr std::string_view kNoValue = "null";
 
+// "X:\" and at least one more character.
+constexpr size_t kDrivePrefixLength = 3;
+
 bool is_drive_path(std::string_view path) {
-  return path.size() > 3 && ((path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z')) &&
-         path[1] == ':' && path[2] == '\\';
+  if (path.size() <= kDrivePrefixLength) return false;
+  const bool letter = (path[0] >= 'A' && path[0] <= 'Z') || (path[0] >= 'a' && path[0] <= 'z');
+  return letter && path[1] == ':' && path[2] == '\\';
 }
 
 // Table names cannot be bound: only plain identifiers are accepted, and they are quoted.

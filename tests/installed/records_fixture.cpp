@@ -43,8 +43,8 @@ std::string RecordsTest::AccountKey(std::string_view folder) {
 }
 
 std::string RecordsTest::Text(std::string_view key, std::string_view name, bool machine) {
-  auto text = registry.read_string(machine ? platform::RegistryRoot::kLocalMachine : platform::RegistryRoot::kCurrentUser,
-                                   key, name);
+  const auto root = machine ? platform::RegistryRoot::kLocalMachine : platform::RegistryRoot::kCurrentUser;
+  auto text = registry.read_string(root, key, name);
   return text ? *text : "<missing>";
 }
 
