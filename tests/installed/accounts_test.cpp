@@ -3,6 +3,7 @@
 #include "inifiles/mem_ini_file.h"
 #include "installed/records_fixture.h"
 #include "platform/registry.h"
+#include "platform/registry_file.h"
 
 namespace varnel::installed {
 namespace {
@@ -201,6 +202,26 @@ TEST_F(Accounts, current_account_comes_from_the_folder_and_stays_when_there_is_n
   EXPECT_EQ(records.GetCurrentAccount(kGame), 1u);
   SetInstall(kFolder);
   EXPECT_EQ(records.GetCurrentAccount(kGame), 2u);
+}
+
+TEST_F(Accounts, records_survive_the_file_store_and_are_seen_by_the_next_process) {
+  testing::SampleMod mod;
+  mod.name = "Жигули \"O'Brien\" \\ 2107";
+  StoreMod(mod);
+  SetInstall(kFolder);
+  const std::string folder = temp.join("registry");
+  {
+    platform::FileRegistry files(platform::native_file_system(), folder);
+    ModRecords writer(files, manager, host);
+    ASSERT_TRUE(writer.SaveModInfoToRegisry("New Carcols", kGame, kFolder, "15067"));
+  }
+  platform::FileRegistry files(platform::native_file_system(), folder);
+  ModRecords reader(files, manager, host);
+  EXPECT_EQ(reader.GetCurrentAccount(kGame), 1u);
+  EXPECT_EQ(*files.read_string(RegistryRoot::kLocalMachine, AccountKey(kFolder) + "\\15067", "name"), mod.name);
+  ASSERT_TRUE(reader.RemoveModRecords());
+  EXPECT_FALSE(files.key_exists(RegistryRoot::kLocalMachine, AccountKey(kFolder) + "\\15067"));
+  EXPECT_TRUE(files.key_exists(RegistryRoot::kLocalMachine, AccountKey(kFolder)));
 }
 
 }  // namespace
