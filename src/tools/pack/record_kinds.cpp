@@ -4,6 +4,8 @@
 
 #include "actions/copy_payload.h"
 #include "actions/delete_payload.h"
+#include "actions/replace_string_payload.h"
+#include "actions/settings_payload.h"
 #include "records/mod_description_payload.h"
 
 namespace varnel::pack {
@@ -16,10 +18,12 @@ const engine::RecordKind* KindTable::find(std::string_view identifier, std::stri
 }
 
 const KindTable& record_kinds() {
-  static const std::array<const engine::RecordKind*, 3> kinds = {
+  static const std::array<const engine::RecordKind*, 5> kinds = {
       &records::mod_description_record_kind(),
       &actions::copy_record_kind(),
       &actions::delete_record_kind(),
+      &actions::replace_string_record_kind(),
+      &actions::settings_record_kind(),
   };
   static const KindTable table(kinds);
   return table;

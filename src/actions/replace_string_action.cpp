@@ -1,0 +1,351 @@
+#include "actions/replace_string_action.h"
+
+#include <algorithm>
+
+#include "actions/action_steps.h"
+#include "base/text.h"
+#include "inifiles/mem_ini_file.h"
+
+namespace varnel::actions {
+
+namespace {
+
+constexpr size_t kPhraseDescription = 1;
+constexpr size_t kPhraseReadmeHeading = 2;
+constexpr size_t kPhraseInTheFile = 3;
+constexpr size_t kPhraseFindTheLine = 4;
+constexpr size_t kPhraseFirstSearchType = 5;  // 5, 6, 7 by search type
+constexpr size_t kPhraseAnd = 8;
+constexpr size_t kPhraseFirstReplaceType = 9;  // 9, 10, 11 by replace type
+
+constexpr uint32_t kLinkUndo = 5;
+
+constexpr std::string_view kReadmeSection = "ALL";
+constexpr std::string_view kStringsSection = "IMG_STRINGS";
+constexpr std::string_view kCountKey = "STRINGS";
+constexpr std::string_view kSearchKey = "SEARCH_STRING";
+constexpr std::string_view kReplacementKey = "REPLASE_STRING";
+constexpr std::string_view kPathKey = "PATH";
+constexpr std::string_view kSearchTypeKey = "SERCH_TYPE";
+constexpr std::string_view kReplaceTypeKey = "REPLASE_TYPE";
+constexpr std::string_view kInsertingKey = "INSERTING_STRING";
+constexpr std::string_view kTrue = "-1";
+constexpr std::string_view kFalse = "0";
+
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// Positions (from 1) of the matches of `search` in `line`: one for a line that begins with
+// it or equals it, every occurrence (overlapping ones too) for a line that contains it.
+std::vector<size_t> match_positions(const std::string& line, const std::string& search, uint32_t search_type) {
+  switch (search_type) {
+    case stBegins: return line.starts_with(search) ? std::vector<size_t>{1} : std::vector<size_t>{};
+    case stEquals: return line == search ? std::vector<size_t>{1} : std::vector<size_t>{};
+    case stContains: break;
+    default: return {};
+  }
+  std::vector<size_t> positions;
+  for (size_t at = line.find(search); at != std::string::npos && (at < line.size() || positions.empty());
+       at = line.find(search, at + 1)) {
+    if (at < line.size() && is_continuation_byte(line[at])) continue;
+    positions.push_back(at + 1);
+  }
+  return positions;
+}
+
+// Records a changed line (and changes it) unless it already reads so.
+void change_line(TextFile& lines, TextEdit& edit, size_t index, const std::string& text) {
+  if (lines.line(index) == text) return;
+  edit.changes.push_back({LineChange::Kind::kChanged, index, lines.line(index), text});
+  lines.set_line(index, text);
+  edit.changed = true;
+}
+
+void insert_line(TextFile& lines, TextEdit& edit, size_t index, const std::string& text) {
+  lines.insert_line(index, text);
+  edit.changes.push_back({LineChange::Kind::kInserted, index, {}, text});
+  edit.changed = true;
+}
+
+void erase_line(TextFile& lines, TextEdit& edit, size_t index) {
+  edit.changes.push_back({LineChange::Kind::kDeleted, index, lines.line(index), {}});
+  lines.erase_line(index);
+  edit.changed = true;
+}
+
+std::string numbered(std::string_view key, int n) { return std::string(key) + std::to_string(n); }
+
+}  // namespace
+
+TextEditEnd edit_game_text(engine::TRVAction& action, engine::TRVActionManager& m, uint32_t undo_link,
+                           std::string_view path, const std::function<TextEdit(TextFile&)>& edit,
+                           const std::function<void()>& show_box) {
+  platform::FileSystem& files = m.files();
+  auto fail = [&] {
+    return report_failure(action, m, show_box) == FailureResponse::kRollback ? TextEditEnd::kStop : TextEditEnd::kNext;
+  };
+  auto target = target_below(files, m.rGamePath(), path);
+  if (!target) return fail();
+  reset_attributes(files, *target);
+  auto lines = load_text_file(files, *target);
+  if (!lines || lines->empty()) return TextEditEnd::kEndRecord;
+  const TextEdit result = edit(*lines);
+  if (!result.changed) return TextEditEnd::kNext;
+  if (m.WritingUninstaller() && !result.changes.empty()) {
+    const std::vector<ReplaceEntry> undo = undo_entries(path, result.changes);
+    base::Status saved = m.WriteUndoRecord(action.rIdSimbo(), undo_link, [&](base::ByteSink& out) -> base::Status {
+      if (auto s = write_replace_count(out, static_cast<uint32_t>(undo.size())); !s) return s;
+      for (const ReplaceEntry& entry : undo) {
+        if (auto s = write_replace_entry(out, entry); !s) return s;
+      }
+      return {};
+    });
+    if (!saved) return fail();
+  }
+  if (!save_text_file(files, *target, *lines)) return fail();
+  return TextEditEnd::kNext;
+}
+
+TRVActionReplaseString::TRVActionReplaseString(platform::FileSystem& files)
+    : TRVAction("N5", &replace_string_record_kind(), files) {
+  wLangList(replace_string_phrase_table());
+  GetLinks();
+}
+
+void TRVActionReplaseString::GetLinks() { links = {kLinkUndo}; }
+
+std::string TRVActionReplaseString::GetDiscriptionAction() {
+  engine::TRVActionManager* manager = rActionManager();
+  return manager ? rLangPhrase(kPhraseDescription, manager->rCurrentLanguage()) : std::string();
+}
+
+void TRVActionReplaseString::InstallMod() {
+  engine::TRVActionManager* manager = rActionManager();
+  if (manager == nullptr) return;
+  engine::TRVActionManager& m = *manager;
+  engine::PackageSource& in = m.RecordPayload();
+  // The package was checked when it was loaded: a read that fails now is a failing step.
+  auto count = read_replace_count(in);
+  if (!count) {
+    (void)report_failure(*this, m, [this] { ShowErrorMessageInstall(); });
+    return;
+  }
+  for (uint32_t i = 0; i < *count; ++i) {
+    auto entry = read_replace_entry(in);
+    if (!entry) {
+      (void)report_failure(*this, m, [this] { ShowErrorMessageInstall(); });
+      return;
+    }
+    const TextEditEnd end = install_entry(m, *entry);
+    if (end == TextEditEnd::kStop) return;
+    if (end == TextEditEnd::kEndRecord) {
+      // The rest of the record is passed over, counted as read.
+      (void)in.skip(static_cast<uint64_t>(*count - i - 1) * kReplaceEntrySize);
+      return;
+    }
+  }
+}
+
+TextEditEnd TRVActionReplaseString::install_entry(engine::TRVActionManager& m, const ReplaceEntry& entry) {
+  if (is_undo_only(entry.replace_type)) {
+    // Undo entries belong to an uninstall; an installer passes over them.
+    if (!m.Installator && m.AutoInstall) undo_.push_back(entry);
+    return TextEditEnd::kNext;
+  }
+  if (!m.AutoInstall) {
+    record_for_readme(m, entry);
+    return TextEditEnd::kNext;
+  }
+  return edit_game_text(
+      *this, m, links[0], entry.path,
+      [&](TextFile& lines) {
+        return FindString(lines, entry.search, entry.replacement, entry.search_type, entry.replace_type, entry.inserting);
+      },
+      [this] { ShowErrorMessageInstall(); });
+}
+
+TextEdit TRVActionReplaseString::FindString(TextFile& lines, const std::string& search, const std::string& replacement,
+                                            uint32_t search_type, uint32_t replace_type, bool inserting) {
+  TextEdit edit;
+  const std::vector<std::string> snapshot = lines.texts();
+  // Lines inserted so far less lines deleted: snapshot line i is live line i + shift.
+  std::ptrdiff_t shift = 0;
+  for (size_t i = 0; i < snapshot.size(); ++i) {
+    const std::vector<size_t> positions = match_positions(snapshot[i], search, search_type);
+    if (positions.empty()) continue;
+    if (!inserting) {
+      // Each in-line edit starts again from the snapshot line: the last occurrence's stays.
+      const size_t live = static_cast<size_t>(static_cast<std::ptrdiff_t>(i) + shift);
+      change_line(lines, edit, live, ReplaseString(snapshot[i], replacement, search.size(), positions.back(), replace_type));
+      continue;
+    }
+    for (size_t match = 0; match < positions.size(); ++match) {
+      const size_t live = static_cast<size_t>(static_cast<std::ptrdiff_t>(i) + shift);
+      if (replace_type == rtReplace) {
+        change_line(lines, edit, live, replacement);
+      } else if (replace_type == rtInsertBefore) {
+        // An insertion that is already there does not happen, and leaves nothing to undo.
+        if (lines.line(live) == replacement) continue;
+        insert_line(lines, edit, live, replacement);
+        ++shift;
+      } else if (replace_type == rtInsertAfter) {
+        if (live + 1 < lines.size() && lines.line(live + 1) == replacement) continue;
+        insert_line(lines, edit, live + 1, replacement);
+        ++shift;
+      } else if (replace_type == rtDelete) {
+        erase_line(lines, edit, live);
+        --shift;
+        break;
+      }
+    }
+  }
+  return edit;
+}
+
+std::string TRVActionReplaseString::ReplaseString(const std::string& line, const std::string& replacement,
+                                                  size_t length, size_t position, uint32_t replace_type) {
+  const size_t before = std::min(position > 0 ? position - 1 : 0, line.size());
+  switch (replace_type) {
+    case rtReplace: return replacement;
+    // The text before the match stays in front of the insertion.
+    case rtInsertBefore: return line.substr(0, before) + replacement + line.substr(before);
+    // Up to the end of the match, then the replacement; the rest of the line goes.
+    case rtInsertAfter: return line.substr(0, std::min(before + length, line.size())) + replacement;
+    default: return {};
+  }
+}
+
+bool TRVActionReplaseString::ApplyUndo(TextFile& lines, const ReplaceEntry& entry) {
+  const size_t near = entry.search_type;
+  if (entry.replace_type == rtReinsert) {
+    lines.insert_line(std::min(near, lines.size()), entry.replacement);
+    return true;
+  }
+  const std::optional<size_t> found = lines.nearest_equal(entry.search, near);
+  if (!found) return false;
+  if (entry.replace_type == rtRestore) {
+    lines.set_line(*found, entry.replacement);
+  } else if (entry.replace_type == rtRemove) {
+    lines.erase_line(*found);
+  }
+  return true;
+}
+
+void TRVActionReplaseString::BeforeInstall() {
+  engine::TRVActionManager* manager = rActionManager();
+  std::vector<ReplaceEntry> undo = std::move(undo_);
+  undo_.clear();
+  if (manager == nullptr) return;
+  // One load and one write for each run of entries on the same file.
+  for (auto from = undo.crbegin(); from != undo.crend();) {
+    auto to = std::find_if(from, undo.crend(), [&](const ReplaceEntry& entry) {
+      return !base::equal_ignoring_case(entry.path, from->path);
+    });
+    undo_lines(*manager, from, to);
+    from = to;
+  }
+}
+
+void TRVActionReplaseString::undo_lines(engine::TRVActionManager& m,
+                                        std::vector<ReplaceEntry>::const_reverse_iterator from,
+                                        std::vector<ReplaceEntry>::const_reverse_iterator to) {
+  platform::FileSystem& files = m.files();
+  auto fail = [&] { (void)report_failure(*this, m, [this] { ShowErrorMessageInstall(); }); };
+  auto target = target_below(files, m.rGamePath(), from->path);
+  if (!target) return fail();
+  reset_attributes(files, *target);
+  // A file that is gone has nothing to give back; an emptied one may get its lines again.
+  auto lines = load_text_file(files, *target);
+  if (!lines) return;
+  bool changed = false;
+  for (auto entry = from; entry != to; ++entry) changed = ApplyUndo(*lines, *entry) || changed;
+  if (changed && !save_text_file(files, *target, *lines)) fail();
+}
+
+void TRVActionReplaseString::record_for_readme(engine::TRVActionManager& m, const ReplaceEntry& entry) {
+  inifiles::TSPMemIniFile& store = m.RunConfig();
+  if (!store.ValueExists(kReadmeSection, rComponentID())) store.WriteString(kReadmeSection, rComponentID(), rComponentID());
+  const int n = store.ValueExists(kStringsSection, kCountKey) ? store.ReadInteger(kStringsSection, kCountKey, 0) + 1 : 1;
+  store.WriteString(kStringsSection, numbered(kSearchKey, n), entry.search);
+  store.WriteString(kStringsSection, numbered(kReplacementKey, n), entry.replacement);
+  store.WriteString(kStringsSection, numbered(kPathKey, n), entry.path);
+  store.WriteString(kStringsSection, numbered(kSearchTypeKey, n), std::to_string(entry.search_type));
+  store.WriteString(kStringsSection, numbered(kReplaceTypeKey, n), std::to_string(entry.replace_type));
+  store.WriteString(kStringsSection, numbered(kInsertingKey, n), entry.inserting ? kTrue : kFalse);
+  store.WriteString(kStringsSection, kCountKey, std::to_string(n));
+}
+
+bool TRVActionReplaseString::WriteToReadme() {
+  engine::TRVActionManager* manager = rActionManager();
+  if (manager == nullptr) return false;
+  engine::TRVActionManager& m = *manager;
+  const std::string language = m.rCurrentLanguage();
+  auto phrase = [&](size_t n) { return rLangPhrase(n, language); };
+  const inifiles::TSPMemIniFile& store = m.RunConfig();
+  m.readme_lines.push_back(phrase(kPhraseReadmeHeading));
+  bool described = false;
+  const int count = store.ReadInteger(kStringsSection, kCountKey, 0);
+  for (int n = 1; n <= count; ++n) {
+    const std::string path = store.ReadString(kStringsSection, numbered(kPathKey, n), "");
+    const std::string search = store.ReadString(kStringsSection, numbered(kSearchKey, n), "");
+    const std::string replacement = store.ReadString(kStringsSection, numbered(kReplacementKey, n), "");
+    if (path.empty() || search.empty() || replacement.empty()) continue;
+    m.readme_lines.emplace_back();
+    m.readme_lines.push_back(phrase(kPhraseInTheFile) + " - " + path);
+    m.readme_lines.push_back(phrase(kPhraseFindTheLine));
+    const int search_type = store.ReadInteger(kStringsSection, numbered(kSearchTypeKey, n), -1);
+    if (search_type >= 0 && search_type < static_cast<int>(kSearchTypeCount)) {
+      m.readme_lines.push_back(phrase(kPhraseFirstSearchType + static_cast<size_t>(search_type)) + " " + search + " " +
+                               phrase(kPhraseAnd) + " ");
+    }
+    const int replace_type = store.ReadInteger(kStringsSection, numbered(kReplaceTypeKey, n), -1);
+    if (replace_type >= 0 && replace_type < static_cast<int>(rtDelete)) {
+      m.readme_lines.push_back(phrase(kPhraseFirstReplaceType + static_cast<size_t>(replace_type)) + " " + replacement);
+    }
+    described = true;
+  }
+  return described;
+}
+
+const std::vector<std::string>& replace_string_phrase_table() {
+  static const std::vector<std::string> table = {
+      "[ru]",
+      "1=Редактирование текстовых файлов:",
+      "2=Внесите изменения в текстовые файлы ",
+      "3=в файле",
+      "4=Найдите строку, которая",
+      "5=начинается с:",
+      "6=полностью совпадает со строкой:",
+      "7=содержит:",
+      "8=и",
+      "9=замените её на:",
+      "10=вставьте перед этой строкой:",
+      "11=вставьте после этой строки:",
+      "[en]",
+      "1=Editing text files:",
+      "2=Make changes to text files ",
+      "3=in the file",
+      "4=Find the line, which",
+      "5=begins with:",
+      "6=completely coincides with the line:",
+      "7=contains:",
+      "8=and",
+      "9=replace it with:",
+      "10=insert till this line:",
+      "11=insert after this line:",
+      "[de]",
+      "1=Bearbeiten von Textdateien:",
+      "2=Nehmen Sie Aenderungen an den Textdateien vor ",
+      "3=in der Datei",
+      "4=Suchen Sie die Zeile, die",
+      "5=beginnt mit:",
+      "6=vollstaendig uebereinstimmt mit der Zeile:",
+      "7=enthaelt:",
+      "8=und",
+      "9=ersetzen Sie sie durch:",
+      "10=fuegen Sie vor dieser Zeile ein:",
+      "11=fuegen Sie nach dieser Zeile ein:",
+  };
+  return table;
+}
+
+}  // namespace varnel::actions
