@@ -19,7 +19,6 @@ base::Result<std::unique_ptr<Window>> Application::create_window(const WindowOpt
 }
 
 void Application::run() {
-  quitting_ = false;
   while (true) {
     process_pending_events();
     if (quitting_) break;

@@ -34,7 +34,7 @@ class Application {
   base::Result<std::unique_ptr<Window>> create_window(const WindowOptions& options);
 
   // Handles input, timers and repaints until quit(), or until the backend can give no more
-  // input and no timer runs.
+  // input and no timer runs. A quit() asked for before the run ends it after one turn.
   void run();
   void quit();
   bool quitting() const { return quitting_; }

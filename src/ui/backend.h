@@ -21,8 +21,8 @@ namespace varnel::ui {
 enum class BackendKind { kHeadless, kSdl, kWin32 };
 
 struct WindowOptions {
-  std::string title;
-  Rect bounds;  // position on the screen and client size
+  std::string title{};
+  Rect bounds{};  // position on the screen and client size
   bool borderless = true;
   bool centered = false;  // centre on the screen, ignoring the position in `bounds`
 };

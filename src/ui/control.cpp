@@ -149,10 +149,12 @@ void Control::paint(Canvas&) {}
 
 namespace {
 
+// Calls a copy: a handler may destroy the control, and with it the stored hook.
 template <class Hook, class... Args>
 bool call(const Hook& hook, Args&&... args) {
   if (!hook) return false;
-  hook(std::forward<Args>(args)...);
+  const Hook running = hook;
+  running(std::forward<Args>(args)...);
   return true;
 }
 

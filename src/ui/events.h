@@ -42,13 +42,13 @@ inline constexpr int kF1 = 0x70;
 inline constexpr int kWheelNotch = 120;
 
 struct PointerEvent {
-  Point at;  // in the receiving control's coordinates
+  Point at{};  // in the receiving control's coordinates
   MouseButton button = MouseButton::kLeft;
   uint32_t modifiers = 0;
 };
 
 struct WheelEvent {
-  Point at;
+  Point at{};
   int delta = 0;  // kWheelNotch per notch; positive away from the user
   uint32_t modifiers = 0;
 };
@@ -59,7 +59,7 @@ struct KeyEvent {
 };
 
 struct TextEvent {
-  std::string text;  // UTF-8, what the key typed
+  std::string text{};  // UTF-8, what the key typed
 };
 
 enum class InputKind {
@@ -80,14 +80,14 @@ enum class InputKind {
 struct InputEvent {
   InputKind kind = InputKind::kPointerMove;
   uint32_t window = 0;
-  Point at;
-  Point screen;
+  Point at{};
+  Point screen{};
   MouseButton button = MouseButton::kLeft;
   int clicks = 1;  // 2 for the second press of a double click
   int wheel = 0;
   int key = 0;
   uint32_t modifiers = 0;
-  std::string text;
+  std::string text{};
 };
 
 }  // namespace varnel::ui

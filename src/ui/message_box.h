@@ -18,8 +18,8 @@ enum class MessageButtons { kOk, kOkCancel, kAbortRetryIgnore, kYesNoCancel, kYe
 enum class MessageResult { kNone = 0, kOk = 1, kCancel = 2, kAbort = 3, kRetry = 4, kIgnore = 5, kYes = 6, kNo = 7 };
 
 struct MessageBoxRequest {
-  std::string caption;
-  std::string text;
+  std::string caption{};
+  std::string text{};
   MessageIcon icon = MessageIcon::kNone;
   MessageButtons buttons = MessageButtons::kOk;
   int default_button = 0;   // index into buttons_of(buttons)
@@ -35,8 +35,8 @@ std::string_view button_caption(MessageResult button);
 
 // A hint shown in a balloon near the pointer; `at` is in the window's client coordinates.
 struct BalloonHint {
-  std::string text;
-  Point at;
+  std::string text{};
+  Point at{};
   friend bool operator==(const BalloonHint&, const BalloonHint&) = default;
 };
 

@@ -9,13 +9,14 @@ namespace {
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 
-// Byte offsets at which a character starts, plus the end.
+// Byte offsets at which a character starts, plus the end; 0 always, so that stray
+// continuation bytes at the start of a broken text stay with the first character.
 std::vector<size_t> char_boundaries(std::string_view text) {
-  std::vector<size_t> out;
-  for (size_t i = 0; i < text.size(); ++i) {
+  std::vector<size_t> out{0};
+  for (size_t i = 1; i < text.size(); ++i) {
     if (!is_continuation(text[i])) out.push_back(i);
   }
-  out.push_back(text.size());
+  if (!text.empty()) out.push_back(text.size());
   return out;
 }
 
@@ -80,9 +81,10 @@ void wrap_paragraph(TextEngine& engine, const Font& font, std::string_view para,
         continue;
       }
     }
-    // A word wider than the line is broken between characters.
+    // A word wider than the line is broken between characters; a last character that is
+    // wider on its own stays on its line.
     std::string_view rest = candidate;
-    while (engine.width(font, rest) > width) {
+    while (engine.width(font, rest) > width && first_char_length(rest) < rest.size()) {
       size_t cut = fitting_prefix(engine, font, rest, width);
       if (cut == 0) cut = first_char_length(rest);
       out.emplace_back(rest.substr(0, cut));

@@ -1,0 +1,24 @@
+#pragma once
+// What the window and text tests share: the system's text engine (loaded once, since
+// fontconfig reads every font on the machine) and a headless application on a manual clock.
+#include <memory>
+
+#include "ui/application.h"
+#include "ui/backend_headless.h"
+#include "ui/clock.h"
+#include "ui/text.h"
+
+namespace varnel::ui::testing {
+
+// The FreeType engine with the stand-in fonts; the tests that use it fail when it is missing.
+TextEngine& text_engine();
+
+// A headless application whose clock moves only when the test moves it.
+struct HeadlessApp {
+  HeadlessApp();
+  HeadlessBackend* backend = nullptr;
+  ManualClock* clock = nullptr;
+  std::unique_ptr<Application> app;
+};
+
+}  // namespace varnel::ui::testing
