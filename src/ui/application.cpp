@@ -39,7 +39,11 @@ void Application::process_pending_events() {
   std::vector<InputEvent> events;
   backend_->take_events(events);
   for (const InputEvent& event : events) {
-    if (Window* window = window_by_id(event.window)) window->dispatch(event);
+    Window* window = window_by_id(event.window);
+    if (!window) continue;
+    // Behind a modal window the others only repaint.
+    if (modal_ && window != modal_ && event.kind != InputKind::kExpose) continue;
+    window->dispatch(event);
   }
   std::vector<std::function<void()>> posted;
   {
@@ -51,6 +55,21 @@ void Application::process_pending_events() {
   for (Window* window : std::vector<Window*>(windows_)) {
     if (window_by_id(window->native().id()) && window->needs_paint()) window->paint();
   }
+}
+
+int Application::show_modal(Window& window) {
+  Window* const outer = modal_;
+  modal_ = &window;
+  window.set_modal_result(0);
+  window.show();
+  const auto done = [&] { return quitting_ || !window.shown() || window.modal_result() != 0; };
+  while (true) {
+    process_pending_events();
+    if (done() || !backend_->wait(timers_.time_to_next(), *clock_)) break;
+  }
+  modal_ = outer;
+  window.hide();
+  return window.modal_result();
 }
 
 void Application::post(std::function<void()> task) {
@@ -65,7 +84,10 @@ MessageResult Application::message_box(const MessageBoxRequest& request, Window*
   return backend_->message_box(request, owner ? &owner->native() : nullptr);
 }
 
-void Application::remove(Window& window) { std::erase(windows_, &window); }
+void Application::remove(Window& window) {
+  std::erase(windows_, &window);
+  if (modal_ == &window) modal_ = nullptr;
+}
 
 Window* Application::window_by_id(uint32_t id) const {
   for (Window* window : windows_) {

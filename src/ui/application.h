@@ -43,6 +43,12 @@ class Application {
   // waiting; long work on the window thread calls it so that the windows stay alive.
   void process_pending_events();
 
+  // Shows the window and runs the loop until it is hidden, its modal result is set, or the
+  // application quits; meanwhile input to every other window is dropped. Returns the modal
+  // result (0 when none was set). The window must stay alive until this returns.
+  int show_modal(Window& window);
+  Window* modal() const { return modal_; }
+
   // Runs `task` on the window thread at its next turn; callable from any thread.
   void post(std::function<void()> task);
 
@@ -60,6 +66,7 @@ class Application {
   std::unique_ptr<Clock> clock_;
   TimerService timers_;
   std::vector<Window*> windows_;
+  Window* modal_ = nullptr;
   bool quitting_ = false;
 
   std::mutex posted_mutex_;

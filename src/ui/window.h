@@ -73,6 +73,10 @@ class Window {
   const std::optional<BalloonHint>& balloon() const { return balloon_; }
   void set_hint_pauses(Millis pause, Millis hide_pause);
 
+  // Set by a modal window's controls to end Application::show_modal with this value.
+  int modal_result() const { return modal_result_; }
+  void set_modal_result(int result) { modal_result_ = result; }
+
   // The user asked to close the window (a close button or key of the system).
   std::function<void(Window&)> on_close;
 
@@ -101,6 +105,7 @@ class Window {
   bool dirty_ = true;
   bool shown_ = false;
   uint8_t opacity_ = 255;
+  int modal_result_ = 0;
 
   Control* hovered_ = nullptr;
   Control* pressed_ = nullptr;

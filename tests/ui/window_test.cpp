@@ -410,5 +410,36 @@ TEST(Application, QuitBeforeTheRunEndsItAfterOneTurn) {
   EXPECT_EQ(h.clock->now(), Millis{0});
 }
 
+TEST(Application, ModalWindowRunsUntilItsResultAndBlocksTheOthers) {
+  testing::HeadlessApp h;
+  auto main = h.app->create_window({"main", Rect::of_size(0, 0, 100, 100)}).value();
+  auto picker = h.app->create_window({"picker", Rect::of_size(10, 10, 50, 50)}).value();
+  main->show();
+  Log log;
+  Recorder behind("behind", log, Rect::of_size(0, 0, 100, 100));
+  Recorder choice("choice", log, Rect::of_size(0, 0, 20, 20));
+  main->client().add(behind);
+  picker->client().add(choice);
+  choice.handlers.click = [&](Control&) { picker->set_modal_result(2); };
+  const auto post = [&](Window& w, InputKind kind, Point p) {
+    h.backend->post({.kind = kind, .window = w.native().id(), .at = p});
+  };
+  post(*main, InputKind::kPointerDown, Point{50, 50});
+  post(*main, InputKind::kPointerUp, Point{50, 50});
+  post(*picker, InputKind::kPointerDown, Point{5, 5});
+  post(*picker, InputKind::kPointerUp, Point{5, 5});
+  EXPECT_EQ(h.app->show_modal(*picker), 2);
+  EXPECT_FALSE(picker->shown());
+  EXPECT_EQ(h.app->modal(), nullptr);
+  // hiding the picker takes the pointer from its control
+  EXPECT_EQ(log, (Log{"choice enter", "choice down 5,5", "choice up 5,5", "choice click", "choice leave"}));
+}
+
+TEST(Application, ModalLoopEndsWhenTheScriptIsDone) {
+  testing::HeadlessApp h;
+  auto dialog = h.app->create_window({"dialog", Rect::of_size(0, 0, 50, 50)}).value();
+  EXPECT_EQ(h.app->show_modal(*dialog), 0);
+}
+
 }  // namespace
 }  // namespace varnel::ui
