@@ -1,12 +1,9 @@
 #include "app/installer.h"
 
-#include <filesystem>
-
 #include "actions/copy_action.h"
 #include "actions/delete_action.h"
 #include "actions/replace_string_action.h"
 #include "actions/settings_action.h"
-#include "platform/paths.h"
 #include "records/mod_description_data.h"
 
 namespace varnel::app {
@@ -28,12 +25,6 @@ base::Status Installer::load(const std::string& path) {
   manager_->wFileName(path);
   manager_->LoadData();
   return manager_->LoadError();
-}
-
-std::string running_program_path() {
-  std::error_code failed;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", failed);
-  return failed ? std::string() : platform::windows_path_from_native(self.string());
 }
 
 }  // namespace varnel::app

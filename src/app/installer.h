@@ -31,7 +31,4 @@ class Installer {
   std::vector<std::unique_ptr<engine::TRVAction>> components_;
 };
 
-// The path of the running program in the core's form.
-std::string running_program_path();
-
 }  // namespace varnel::app

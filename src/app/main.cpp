@@ -8,6 +8,7 @@
 #include "app/installer.h"
 #include "app/unattended.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 
 int main(int argc, char** argv) {
   using namespace varnel;
@@ -16,7 +17,7 @@ int main(int argc, char** argv) {
     std::cerr << "varnel: " << command.error().message << "\n";
     return app::kExitNothingDone;
   }
-  const std::string self = app::running_program_path();
+  const std::string self = platform::running_program_path();
   if (command->unattended) return app::run_unattended(self, *command, std::cerr);
 
   app::Installer installer;

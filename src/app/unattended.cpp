@@ -8,6 +8,7 @@
 #include "base/text.h"
 #include "inifiles/mem_ini_file.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "records/mod_description_data.h"
 
 namespace varnel::app {
@@ -26,6 +27,8 @@ constexpr unsigned kPercent = 100;
 
 // Texts of the window's flow that unattended mode prints.
 constexpr std::string_view kNoGame = "The selected folder does not contain GTA San Andreas!";
+constexpr std::string_view kInstallWhileRunning = "Attention! To install the modification You should finish the game!";
+constexpr std::string_view kRemoveWhileRunning = "Attention! To delete the modification You should finish the game!";
 constexpr std::string_view kInstalled = "Installation successfully completed! Enjoy the game!";
 constexpr std::string_view kRemoved = "Removal successfully completed! Enjoy the game!";
 constexpr std::string_view kInstallFailed = "Installation failed!";
@@ -92,7 +95,8 @@ struct Outcome {
   std::string emptied_folder;
 };
 
-Outcome run(Installer& installer, const std::string& program, const CommandLine& command, std::ostream& log) {
+Outcome run(Installer& installer, const std::string& program, const CommandLine& command, std::ostream& log,
+            const GameRunning& game_running) {
   engine::TRVActionManager& manager = installer.manager();
   platform::FileSystem& files = manager.files();
   if (auto loaded = installer.load(program); !loaded) {
@@ -141,6 +145,10 @@ Outcome run(Installer& installer, const std::string& program, const CommandLine&
   manager.wGamePath(folder);
   manager.AutoInstall = uninstaller || !command.manual;
   if (manager.AutoInstall) {
+    if (game_running(kGameExecutable)) {
+      log << "varnel: " << (uninstaller ? kRemoveWhileRunning : kInstallWhileRunning) << "\n";
+      return {};
+    }
     if (!files.file_exists(base::join_path(manager.rGamePath(), kGameExecutable))) {
       log << "varnel: " << kNoGame << "\n";
       return {};
@@ -159,6 +167,9 @@ Outcome run(Installer& installer, const std::string& program, const CommandLine&
     log << "varnel: unpacked into " << platform::native_path_from_windows(manager.rGamePath()) << "\n";
     return {kExitSuccess, {}};
   }
+  // Files written through the file system carry no execute permission on Linux, and the
+  // uninstaller has to be started like the installer was.
+  if (!uninstaller && manager.create_uninstaller) (void)platform::make_executable(manager.uninstall_file_name);
   log << "varnel: " << (uninstaller ? kRemoved : kInstalled) << "\n";
   Outcome outcome{kExitSuccess, {}};
   const std::string own_folder = base::folder_part(manager.rFileName());
@@ -170,11 +181,12 @@ Outcome run(Installer& installer, const std::string& program, const CommandLine&
 
 }  // namespace
 
-int run_unattended(const std::string& program, const CommandLine& command, std::ostream& log, platform::FileSystem& files) {
+int run_unattended(const std::string& program, const CommandLine& command, std::ostream& log, platform::FileSystem& files,
+                   const GameRunning& game_running) {
   Outcome outcome;
   {
     Installer installer(files);
-    outcome = run(installer, program, command, log);
+    outcome = run(installer, program, command, log, game_running);
   }
   // The uninstaller's file went with the manager; its folder goes when nothing is left in it.
   if (!outcome.emptied_folder.empty()) (void)files.remove_folder(outcome.emptied_folder);

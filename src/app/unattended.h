@@ -7,13 +7,16 @@
 // Progress goes to stderr as whole percents, the text of every error box too, and one
 // result line ends the run. Exit codes: 0 the run succeeded, 1 it failed and was rolled
 // back, 2 nothing was done.
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/installer.h"
 #include "base/result.h"
+#include "platform/process.h"
 
 namespace varnel::app {
 
@@ -31,9 +34,14 @@ struct CommandLine {
 // Reads the switches above; anything else is an error naming it.
 base::Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments);
 
+// Whether a process of the game's executable file name runs.
+using GameRunning = std::function<bool(std::string_view executable_name)>;
+
 // Loads the package of `program` (core form) and runs it as the command line says. A
+// running game stops an automatic install or uninstall before anything changes. A
 // finished uninstaller removes its own file, then the "Torlane" folder it leaves empty.
 int run_unattended(const std::string& program, const CommandLine& command, std::ostream& log,
-                   platform::FileSystem& files = platform::native_file_system());
+                   platform::FileSystem& files = platform::native_file_system(),
+                   const GameRunning& game_running = platform::process_running);
 
 }  // namespace varnel::app

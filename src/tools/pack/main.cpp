@@ -6,8 +6,10 @@
 #include <iostream>
 #include <string>
 
+#include "base/path_text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "tools/pack/inspect.h"
 #include "tools/pack/manifest.h"
 #include "tools/pack/package_writer.h"
@@ -25,10 +27,9 @@ std::string core_path(const std::string& native) {
 
 // The installer stub that was built beside this tool.
 std::string default_stub() {
-  std::error_code failed;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", failed);
-  if (failed) return std::string(kStubName);
-  return (self.parent_path() / std::string(kStubName)).string();
+  const std::string self = varnel::platform::running_program_path();
+  if (self.empty()) return std::string(kStubName);
+  return varnel::platform::native_path_from_windows(varnel::base::folder_part(self) + std::string(kStubName));
 }
 
 int fail(const std::string& message) {
@@ -72,10 +73,7 @@ int main(int argc, char** argv) {
     if (auto s = pack::build_installer(*manifest, pack::record_kinds(), core_path(stub_path), out, files); !s) {
       return fail(s.error().message);
     }
-    std::error_code ignored;
-    std::filesystem::permissions(out_path, std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
-                                               std::filesystem::perms::others_exec,
-                                 std::filesystem::perm_options::add, ignored);
+    (void)platform::make_executable(out);
     return 0;
   }
   auto report = pack::inspect_package(core_path(inspect_path), pack::record_kinds(),

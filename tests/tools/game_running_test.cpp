@@ -1,0 +1,104 @@
+// The checks around an unattended run that depend on the rest of the machine: a running
+// game stops an install or uninstall before anything changes, and the uninstaller left
+// behind can be started.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/unattended.h"
+#include "platform/paths.h"
+#include "platform/testing/folder_hash.h"
+#include "platform/testing/test_files.h"
+#include "tools/pack/manifest.h"
+#include "tools/pack/package_writer.h"
+#include "tools/pack/record_kinds.h"
+
+namespace varnel::app {
+namespace {
+
+using platform::testing::describe_changes;
+using platform::testing::FolderHash;
+using platform::testing::hash_folder;
+using platform::testing::TempFolder;
+using platform::testing::write_file;
+
+constexpr std::string_view kManifest = R"(
+[[presentation]]
+id = "V1"
+mod_name = "Colours"
+type_mod = 1
+id_mod = 7
+id_game = 2
+
+[[install]]
+id = "N1"
+files = [ { path = "data\\carcols.dat", source = "carcols.dat" } ]
+)";
+
+class RunningGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& [name, text] :
+         {std::pair{"mod\\carcols.dat", "new colours"}, std::pair{"mod\\manifest.toml", kManifest.data()},
+          std::pair{"stub", "stub bytes"}, std::pair{"game\\gta_sa.exe", "exe"},
+          std::pair{"game\\data\\carcols.dat", "original"}}) {
+      ASSERT_TRUE(write_file(files_, folder_.join(name), text));
+    }
+    auto manifest = pack::load_manifest(folder_.join("mod\\manifest.toml"), files_);
+    ASSERT_TRUE(manifest) << manifest.error().message;
+    ASSERT_TRUE(pack::build_installer(*manifest, pack::record_kinds(), folder_.join("stub"), installer_, files_));
+  }
+  // Runs `program` with a process list in which the game runs or not; records what was asked.
+  int run(const std::string& program, bool game_runs, bool manual = false) {
+    CommandLine command;
+    command.unattended = true;
+    command.manual = manual;
+    command.game_path = folder_.native() + "/game";
+    log_.str("");
+    return run_unattended(program, command, log_, files_, [this, game_runs](std::string_view name) {
+      asked_.emplace_back(name);
+      return game_runs;
+    });
+  }
+  FolderHash game() { return *hash_folder(files_, folder_.join("game")); }
+  std::string uninstaller() const { return folder_.join("game\\Torlane\\Uninstall Colours.exe"); }
+
+  platform::FileSystem& files_ = platform::native_file_system();
+  TempFolder folder_;
+  std::string installer_ = folder_.join("Colours.exe");
+  std::ostringstream log_;
+  std::vector<std::string> asked_;
+};
+
+TEST_F(RunningGame, install_while_the_game_runs_changes_nothing_and_exits_2) {
+  const FolderHash before = game();
+  EXPECT_EQ(run(installer_, true), kExitNothingDone);
+  EXPECT_EQ(log_.str(), "varnel: Attention! To install the modification You should finish the game!\n");
+  EXPECT_EQ(asked_, std::vector<std::string>{"gta_sa.exe"});
+  EXPECT_EQ(describe_changes(before, game()), "");
+}
+
+TEST_F(RunningGame, uninstall_while_the_game_runs_changes_nothing_and_exits_2) {
+  ASSERT_EQ(run(installer_, false), kExitSuccess) << log_.str();
+  const FolderHash installed = game();
+  EXPECT_EQ(run(uninstaller(), true), kExitNothingDone);
+  EXPECT_EQ(log_.str(), "varnel: Attention! To delete the modification You should finish the game!\n");
+  EXPECT_EQ(describe_changes(installed, game()), "");
+}
+
+TEST_F(RunningGame, manual_unpacking_does_not_ask_for_the_game) {
+  EXPECT_EQ(run(installer_, true, true), kExitSuccess) << log_.str();
+  EXPECT_TRUE(asked_.empty());
+}
+
+TEST_F(RunningGame, uninstaller_left_by_an_install_can_be_started) {
+  ASSERT_EQ(run(installer_, false), kExitSuccess) << log_.str();
+  const auto permissions = std::filesystem::status(platform::native_path_from_windows(uninstaller())).permissions();
+  EXPECT_NE(permissions & std::filesystem::perms::owner_exec, std::filesystem::perms::none);
+}
+
+}  // namespace
+}  // namespace varnel::app
