@@ -41,8 +41,9 @@ std::string TextEditRun::uninstaller_of(std::string_view mod) const {
   return temp_.join("Uninstall " + std::string(mod) + ".exe");
 }
 
-std::unique_ptr<TextInstaller> TextEditRun::install_mod(const std::vector<Record>& records, std::string_view mod,
-                                                        const RunOptions& options) {
+std::unique_ptr<TextInstaller> TextEditRun::install_mod(
+    const std::vector<Record>& records, std::string_view mod, const RunOptions& options,
+    const std::function<void(engine::TRVActionManager&)>& before_start) {
   const std::string file = temp_.join(std::string(mod) + ".exe");
   std::string bytes;
   for (uint8_t b : records::testing::build_package(
@@ -53,13 +54,18 @@ std::unique_ptr<TextInstaller> TextEditRun::install_mod(const std::vector<Record
   auto installer = std::make_unique<TextInstaller>(files_);
   engine::TRVActionManager& m = installer->manager;
   m.wFileName(file);
+  const uint64_t injected = files_.injected();
   m.LoadData();
-  EXPECT_TRUE(m.LoadError()) << m.LoadError().error().message;
+  // A failure injected into loading is the test's own doing.
+  if (files_.injected() == injected) {
+    EXPECT_TRUE(m.LoadError()) << m.LoadError().error().message;
+  }
   m.wCurrentLanguage(options.language);
   m.AutoInstall = options.automatic;
   m.wGamePath(options.game_path.empty() ? game_ : options.game_path);
   m.uninstall_file_name = uninstaller_of(mod);
   m.create_uninstaller = !options.reinstall;
+  if (before_start) before_start(m);
   m.Start();
   return installer;
 }

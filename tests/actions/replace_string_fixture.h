@@ -2,6 +2,7 @@
 // Install and uninstall runs of the text edits ("N5", "N6") through the real run cycle,
 // over the game folder and fault-injecting file system of ActionRun. Each mod gets its own
 // uninstaller, so that several mods can edit one file and be uninstalled in any order.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,9 +36,11 @@ struct TextInstaller {
 
 class TextEditRun : public ActionRun {
  protected:
-  // Installs mod `mod` ("Mod" writes "Uninstall Mod.exe", the uninstaller of ActionRun).
+  // Installs mod `mod` ("Mod" writes "Uninstall Mod.exe", the uninstaller of ActionRun);
+  // `before_start` sees the loaded manager just before Start.
   std::unique_ptr<TextInstaller> install_mod(const std::vector<Record>& records, std::string_view mod = "Mod",
-                                             const RunOptions& options = {});
+                                             const RunOptions& options = {},
+                                             const std::function<void(engine::TRVActionManager&)>& before_start = {});
   std::unique_ptr<TextInstaller> uninstall_mod(std::string_view mod = "Mod");
   std::string uninstaller_of(std::string_view mod) const;
   // Identifiers of the install records of a mod's uninstaller, after a full walk.
