@@ -13,20 +13,11 @@
 namespace varnel::ui {
 namespace {
 
-class ForwardingText final : public TextEngine {
- public:
-  FontMetrics metrics(const Font& font) override { return testing::text_engine().metrics(font); }
-  int width(const Font& font, std::string_view line) override { return testing::text_engine().width(font, line); }
-  void draw(Canvas& canvas, const Font& font, Point at, std::string_view line) override {
-    testing::text_engine().draw(canvas, font, at, line);
-  }
-};
-
 std::unique_ptr<Application> sdl_application() {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) ::setenv("SDL_VIDEODRIVER", "dummy", 0);
   base::Result<std::unique_ptr<Backend>> backend = make_backend(BackendKind::kSdl);
   if (!backend) return nullptr;
-  return std::make_unique<Application>(std::move(*backend), std::make_unique<ForwardingText>());
+  return std::make_unique<Application>(std::move(*backend), testing::shared_text_engine());
 }
 
 TEST(SdlBackend, OpensMovesAndPaintsABorderlessWindow) {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "ui/blend.h"
 #include "ui_fixtures.h"
 
 namespace varnel::ui {
 namespace {
 
 using Lines = std::vector<std::string>;
+using testing::inked;
 using testing::text_engine;
 
 const Font kArial{"Arial", 11};
@@ -180,17 +180,6 @@ TEST(MeasureText, WidestLineByLineCount) {
   EXPECT_EQ(measure_text(text_engine(), kArial, "&&x", {.accelerators = true}), (Size{width_of("&x"), line}));
 }
 
-// The columns and rows that drawing inked on a white picture.
-Rect inked(const Picture& p) {
-  Rect box{p.width(), p.height(), 0, 0};
-  for (int y = 0; y < p.height(); ++y) {
-    for (int x = 0; x < p.width(); ++x) {
-      if (load(p.pixel(x, y)) == Color{255, 255, 255, 255}) continue;
-      box = Rect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
-    }
-  }
-  return box;
-}
 
 Picture drawn(std::string_view text, Rect area, const TextFormat& format, int scroll = 0) {
   Picture p = make_picture(200, 100).value();

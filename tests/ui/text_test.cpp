@@ -12,6 +12,7 @@
 namespace varnel::ui {
 namespace {
 
+using testing::inked;
 using testing::text_engine;
 
 TEST(StandInFamily, WindowsFamiliesMapToMetricCompatibleFonts) {
@@ -95,17 +96,6 @@ Picture white(int width, int height) {
   return p;
 }
 
-// The box around every pixel that is no longer white; empty when none changed.
-Rect inked(const Picture& p) {
-  Rect box{p.width(), p.height(), 0, 0};
-  for (int y = 0; y < p.height(); ++y) {
-    for (int x = 0; x < p.width(); ++x) {
-      if (load(p.pixel(x, y)) == Color{255, 255, 255, 255}) continue;
-      box = Rect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
-    }
-  }
-  return box;
-}
 
 TEST(TextEngine, DrawsInTheFontColourInsideTheLineBox) {
   TextEngine& t = text_engine();

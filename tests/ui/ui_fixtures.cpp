@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+
+#include "ui/blend.h"
 
 namespace varnel::ui::testing {
 
@@ -32,12 +35,25 @@ TextEngine& text_engine() {
   return *engine;
 }
 
+std::unique_ptr<TextEngine> shared_text_engine() { return std::make_unique<SharedTextEngine>(); }
+
+Rect inked(const Picture& p) {
+  Rect box{p.width(), p.height(), 0, 0};
+  for (int y = 0; y < p.height(); ++y) {
+    for (int x = 0; x < p.width(); ++x) {
+      if (load(p.pixel(x, y)) == Color{255, 255, 255, 255}) continue;
+      box = Rect{std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1), std::max(box.bottom, y + 1)};
+    }
+  }
+  return box;
+}
+
 HeadlessApp::HeadlessApp() {
   auto headless = std::make_unique<HeadlessBackend>();
   auto manual = std::make_unique<ManualClock>();
   backend = headless.get();
   clock = manual.get();
-  app = std::make_unique<Application>(std::move(headless), std::make_unique<SharedTextEngine>(), std::move(manual));
+  app = std::make_unique<Application>(std::move(headless), shared_text_engine(), std::move(manual));
 }
 
 }  // namespace varnel::ui::testing

@@ -6,12 +6,19 @@
 #include "ui/application.h"
 #include "ui/backend_headless.h"
 #include "ui/clock.h"
+#include "ui/geometry.h"
+#include "ui/picture.h"
 #include "ui/text.h"
 
 namespace varnel::ui::testing {
 
 // The FreeType engine with the stand-in fonts; the tests that use it fail when it is missing.
 TextEngine& text_engine();
+// An engine for an application to own that forwards to text_engine().
+std::unique_ptr<TextEngine> shared_text_engine();
+
+// The smallest rectangle around every pixel that is not opaque white (empty when none).
+Rect inked(const Picture& picture);
 
 // A headless application whose clock moves only when the test moves it.
 struct HeadlessApp {
