@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "base/text.h"
@@ -43,6 +44,8 @@ std::u32string code_points(std::string_view utf8) {
 
 struct Face {
   FT_Face face = nullptr;
+  uint64_t id = 0;        // tells its glyphs apart from other faces' in the cache
+  int size = 0;           // the pixel size the face is set to (setting it runs the hinting program)
   bool embolden = false;  // bold asked for, the file has none
   bool slant = false;     // italic asked for, the file has none
 };
@@ -72,7 +75,7 @@ class FreeTypeTextEngine final : public TextEngine {
   bool can_load(const Font& font) { return face_for(font).face != nullptr; }
 
   FontMetrics metrics(const Font& font) override {
-    const Face& face = face_for(font);
+    Face& face = face_for(font);
     if (!face.face || !sized(face, font)) return FontMetrics{};
     const FT_Size_Metrics& m = face.face->size->metrics;
     return FontMetrics{pixels_up(m.ascender), pixels_up(-m.descender)};
@@ -112,16 +115,16 @@ class FreeTypeTextEngine final : public TextEngine {
   // Calls visit(glyph, pen x) for each character; tabs only move the pen.
   template <class Visit>
   void walk(const Font& font, std::string_view line, Visit visit, int& pen) {
-    const Face& face = face_for(font);
+    Face& face = face_for(font);
     if (!face.face || !sized(face, font)) return;
     int tab = 0;
     for (const char32_t c : code_points(line)) {
       if (c == U'\t') {
-        if (tab == 0) tab = std::max(1, kTabStopChars * glyph(face, font, kTabStopMeasure).advance);
+        if (tab == 0) tab = std::max(1, kTabStopChars * glyph(face, kTabStopMeasure).advance);
         pen = (pen / tab + 1) * tab;
         continue;
       }
-      visit(glyph(face, font, c), pen);
+      visit(glyph(face, c), pen);
     }
   }
 
@@ -134,14 +137,28 @@ class FreeTypeTextEngine final : public TextEngine {
     canvas.fill(Rect::of_size(baseline.x, baseline.y + std::max(1, position), length, thickness), font.color);
   }
 
-  bool sized(const Face& face, const Font& font) {
-    return FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(std::max(1, font.size))) == 0;
+  bool sized(Face& face, const Font& font) {
+    const int size = std::max(1, font.size);
+    if (face.size == size) return true;
+    if (FT_Set_Pixel_Sizes(face.face, 0, static_cast<FT_UInt>(size)) != 0) return false;
+    face.size = size;
+    return true;
   }
 
-  const Face& face_for(const Font& font) {
+  Face& face_for(const Font& font) {
+    // Captions are measured many times in a row in one font.
+    if (last_face_ && last_font_.family == font.family && last_font_.bold == font.bold &&
+        last_font_.italic == font.italic) {
+      return *last_face_;
+    }
     const auto key = std::make_tuple(std::string(stand_in_family(font.family)), font.bold, font.italic);
     auto found = faces_.find(key);
-    if (found == faces_.end()) found = faces_.emplace(key, open_face(std::get<0>(key), font.bold, font.italic)).first;
+    if (found == faces_.end()) {
+      found = faces_.emplace(key, open_face(std::get<0>(key), font.bold, font.italic)).first;
+      found->second.id = faces_.size();
+    }
+    last_font_ = font;
+    last_face_ = &found->second;
     return found->second;
   }
 
@@ -172,8 +189,8 @@ class FreeTypeTextEngine final : public TextEngine {
     return out;
   }
 
-  const Glyph& glyph(const Face& face, const Font& font, char32_t c) {
-    const auto key = std::make_tuple(face.face, font.size, c);
+  const Glyph& glyph(const Face& face, char32_t c) {
+    const uint64_t key = face.id << kFaceShift | (static_cast<uint64_t>(face.size) & kSizeMask) << kSizeShift | c;
     auto found = glyphs_.find(key);
     if (found != glyphs_.end()) return found->second;
     Glyph g;
@@ -201,7 +218,13 @@ class FreeTypeTextEngine final : public TextEngine {
   FT_Library library_;
   FcConfig* config_;
   std::map<std::tuple<std::string, bool, bool>, Face> faces_;
-  std::map<std::tuple<FT_Face, int, char32_t>, Glyph> glyphs_;
+  // Keyed by face, pixel size and character, packed into one number.
+  static constexpr int kFaceShift = 48;
+  static constexpr int kSizeShift = 32;
+  static constexpr uint64_t kSizeMask = 0xFFFF;
+  std::unordered_map<uint64_t, Glyph> glyphs_;
+  Font last_font_;
+  Face* last_face_ = nullptr;  // map nodes stay put
 };
 
 }  // namespace

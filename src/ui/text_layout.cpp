@@ -9,45 +9,49 @@ namespace {
 bool is_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 
-// Byte offsets at which a character starts, plus the end; 0 always, so that stray
-// continuation bytes at the start of a broken text stay with the first character.
-std::vector<size_t> char_boundaries(std::string_view text) {
-  std::vector<size_t> out{0};
-  for (size_t i = 1; i < text.size(); ++i) {
-    if (!is_continuation(text[i])) out.push_back(i);
-  }
-  if (!text.empty()) out.push_back(text.size());
-  return out;
-}
-
 std::string_view trim_right(std::string_view text) {
   while (!text.empty() && is_space(text.back())) text.remove_suffix(1);
   return text;
 }
 
+size_t next_boundary(std::string_view text, size_t at) {
+  ++at;
+  while (at < text.size() && is_continuation(text[at])) ++at;
+  return at;
+}
+
 // The longest prefix (cut at a character boundary) that with `suffix` behind it is no
-// wider than `width`; widths grow with the prefix, so a binary search finds it.
+// wider than `width`. Widths grow with the prefix: the prefix doubles until it no longer
+// fits, then the step is halved, so that a long text costs about what its fitting part does.
 size_t fitting_prefix(TextEngine& engine, const Font& font, std::string_view text, int width,
                       std::string_view suffix = {}) {
-  const std::vector<size_t> cuts = char_boundaries(text);
-  size_t low = 0, high = cuts.size() - 1;  // cuts[low] fits (the empty prefix is assumed to)
-  while (low < high) {
-    const size_t mid = (low + high + 1) / 2;
-    std::string candidate(text.substr(0, cuts[mid]));
+  const auto fits = [&](size_t end) {
+    std::string candidate(text.substr(0, end));
     candidate += suffix;
-    if (engine.width(font, candidate) <= width) {
+    return engine.width(font, candidate) <= width;
+  };
+  std::vector<size_t> cuts{0};  // cuts[n]: the end of the first n characters
+  size_t low = 0;               // a count of characters that fits (none is taken to)
+  size_t high = 0;              // a count that does not
+  for (size_t count = 1;; count *= 2) {
+    while (cuts.size() <= count && cuts.back() < text.size()) cuts.push_back(next_boundary(text, cuts.back()));
+    const size_t n = std::min(count, cuts.size() - 1);
+    if (!fits(cuts[n])) {
+      high = n;
+      break;
+    }
+    low = n;
+    if (cuts[n] == text.size()) return text.size();
+  }
+  while (high > low + 1) {
+    const size_t mid = low + (high - low) / 2;
+    if (fits(cuts[mid])) {
       low = mid;
     } else {
-      high = mid - 1;
+      high = mid;
     }
   }
   return cuts[low];
-}
-
-size_t first_char_length(std::string_view text) {
-  size_t n = 1;
-  while (n < text.size() && is_continuation(text[n])) ++n;
-  return n;
 }
 
 void wrap_paragraph(TextEngine& engine, const Font& font, std::string_view para, int width,
@@ -84,9 +88,10 @@ void wrap_paragraph(TextEngine& engine, const Font& font, std::string_view para,
     // A word wider than the line is broken between characters; a last character that is
     // wider on its own stays on its line.
     std::string_view rest = candidate;
-    while (engine.width(font, rest) > width && first_char_length(rest) < rest.size()) {
+    while (true) {
       size_t cut = fitting_prefix(engine, font, rest, width);
-      if (cut == 0) cut = first_char_length(rest);
+      if (cut == 0) cut = next_boundary(rest, 0);
+      if (cut == rest.size()) break;
       out.emplace_back(rest.substr(0, cut));
       rest.remove_prefix(cut);
       wrapped = true;

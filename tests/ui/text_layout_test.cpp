@@ -85,6 +85,21 @@ TEST(WrapText, NoLineIsWiderThanTheWidthUnlessOneCharacterIs) {
   }
 }
 
+TEST(WrapText, LongWordFromAPackageBreaksIntoFittingLines) {
+  const std::string word(8000, 'w');
+  const Lines lines = wrap_text(text_engine(), kArial, word, 319);
+  std::string joined;
+  for (const std::string& line : lines) {
+    EXPECT_LE(text_engine().width(kArial, line), 319);
+    joined += line;
+  }
+  EXPECT_EQ(joined, word);
+  const std::string cut = elide(text_engine(), kArial, word, 319, Ellipsis::kEnd);
+  EXPECT_LE(text_engine().width(kArial, cut), 319);
+  EXPECT_GT(text_engine().width(kArial, cut + "w"), 319);
+  EXPECT_EQ(cut, std::string(cut.size() - kEllipsis.size(), 'w') + std::string(kEllipsis));
+}
+
 TEST(WrapText, BrokenUtf8FromAPackageLosesOnlySpaces) {
   const std::string texts[] = {"\x80\x80" "abc \xff\xfe def", "\xd0", "a\xe2\x82 \xe2\x82\xac\xe2\x82", "\x80 \x80"};
   for (const std::string& text : texts) {
