@@ -14,7 +14,7 @@ namespace varnel::ui {
 base::Result<std::unique_ptr<Backend>> make_backend(BackendKind kind) {
   switch (kind) {
     case BackendKind::kHeadless:
-      return std::unique_ptr<Backend>(std::make_unique<HeadlessBackend>());
+      return std::unique_ptr<Backend>(std::make_unique<HeadlessBackend>(HeadlessBackend::Idle::kWaitWake));
     case BackendKind::kSdl:
 #if defined(VARNEL_UI_SDL)
       return make_sdl_backend();

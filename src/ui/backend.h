@@ -63,7 +63,8 @@ class Backend {
   virtual MessageResult message_box(const MessageBoxRequest& request, NativeWindow* owner) = 0;
 };
 
-// A backend of that kind; kWin32 exists only in Windows builds, kSdl needs a display.
+// A backend of that kind; kWin32 exists only in Windows builds, kSdl needs a display. The
+// headless one made here waits for posted tasks when idle (runs without a display).
 base::Result<std::unique_ptr<Backend>> make_backend(BackendKind kind);
 
 }  // namespace varnel::ui

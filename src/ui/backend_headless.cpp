@@ -34,9 +34,27 @@ base::Result<std::unique_ptr<NativeWindow>> HeadlessBackend::create_window(const
 
 bool HeadlessBackend::wait(std::optional<Millis> timeout, Clock& clock) {
   if (!input_.empty()) return true;
-  if (!timeout) return false;
-  clock.wait(*timeout);
+  if (idle_ == Idle::kEnd) {
+    if (!timeout) return false;
+    clock.wait(*timeout);
+    return true;
+  }
+  std::unique_lock lock(wake_mutex_);
+  if (timeout) {
+    woken_.wait_for(lock, *timeout, [this] { return wake_; });
+  } else {
+    woken_.wait(lock, [this] { return wake_; });
+  }
+  wake_ = false;
   return true;
+}
+
+void HeadlessBackend::wake() {
+  {
+    std::lock_guard lock(wake_mutex_);
+    wake_ = true;
+  }
+  woken_.notify_one();
 }
 
 void HeadlessBackend::take_events(std::vector<InputEvent>& out) {

@@ -2,7 +2,9 @@
 // The headless backend: windows are frames in memory, input comes from a script, message
 // boxes are recorded and answered from a script. Tests drive it directly; runs without a
 // display use it with an empty script.
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <vector>
 
 #include "ui/backend.h"
@@ -61,12 +63,19 @@ class HeadlessWindow final : public NativeWindow {
 
 class HeadlessBackend final : public Backend {
  public:
+  enum class Idle {
+    kEnd,      // with no input and no timer the run ends: tests, whose script is all there is
+    kWaitWake  // the run waits for wake(): runs without a display, driven by posted tasks
+  };
+  explicit HeadlessBackend(Idle idle = Idle::kEnd) : idle_(idle) {}
+
   BackendKind kind() const override { return BackendKind::kHeadless; }
   base::Result<std::unique_ptr<NativeWindow>> create_window(const WindowOptions& options) override;
-  // Nothing waits: with input queued it returns at once; without, the clock is moved on by
-  // the timeout (a manual clock jumps), and with no timeout no input can come.
+  // With input queued it returns at once. Otherwise, for kEnd the clock is moved on by the
+  // timeout (a manual clock jumps) and without a timeout no input can come; for kWaitWake
+  // it waits for wake() or the timeout.
   bool wait(std::optional<Millis> timeout, Clock& clock) override;
-  void wake() override {}
+  void wake() override;
   void take_events(std::vector<InputEvent>& out) override;
   MessageResult message_box(const MessageBoxRequest& request, NativeWindow* owner) override;
 
@@ -83,6 +92,10 @@ class HeadlessBackend final : public Backend {
 
  private:
   friend class HeadlessWindow;
+  Idle idle_;
+  std::mutex wake_mutex_;
+  std::condition_variable woken_;
+  bool wake_ = false;
   uint32_t next_id_ = 1;
   std::vector<HeadlessWindow*> windows_;
   std::deque<InputEvent> input_;

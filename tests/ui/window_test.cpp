@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/blend.h"
@@ -439,6 +440,23 @@ TEST(Application, ModalLoopEndsWhenTheScriptIsDone) {
   testing::HeadlessApp h;
   auto dialog = h.app->create_window({"dialog", Rect::of_size(0, 0, 50, 50)}).value();
   EXPECT_EQ(h.app->show_modal(*dialog), 0);
+}
+
+TEST(Application, DisplaylessRunWaitsForTasksFromOtherThreads) {
+  base::Result<std::unique_ptr<Backend>> backend = make_backend(BackendKind::kHeadless);
+  ASSERT_TRUE(backend);
+  Application app(std::move(*backend), testing::shared_text_engine());
+  int tasks = 0;
+  std::thread worker([&] {
+    app.post([&] { ++tasks; });
+    app.post([&] {
+      ++tasks;
+      app.quit();
+    });
+  });
+  app.run();  // with nothing to do it waits, instead of ending, until the worker's tasks come
+  worker.join();
+  EXPECT_EQ(tasks, 2);
 }
 
 }  // namespace
