@@ -22,6 +22,17 @@ Point operator-(Point a, Point b) { return Point{a.x - b.x, a.y - b.y}; }
 // The event's point in the control's own coordinates.
 Point local(const Control& control, Point at) { return at - control.to_window(Point{}); }
 
+// Offers an event to `from` and then to its parents until one handles it. Each parent is
+// taken before the call, since a handler may destroy its own control.
+template <class Handle>
+void bubble(Control* from, Handle handle) {
+  for (Control* c = from; c;) {
+    Control* const parent = c->parent();
+    if (handle(*c)) return;
+    c = parent;
+  }
+}
+
 Rect window_rect(const Control& control) {
   const Point origin = control.to_window(Point{});
   return Rect::of_size(origin.x, origin.y, control.width(), control.height());
@@ -168,16 +179,20 @@ void Window::pointer_down(const InputEvent& event) {
     native_->capture_pointer(true);
     set_hovered(target);
   }
-  for (Control* c = target; c; c = c->parent()) {
-    if (c->on_pointer_down(PointerEvent{local(*c, event.at), event.button, event.modifiers})) break;
-  }
+  bubble(target, [&](Control& c) {
+    return c.on_pointer_down(PointerEvent{local(c, event.at), event.button, event.modifiers});
+  });
   if (pressed_ == target && double_press_ && event.clicks >= 2) target->on_double_click();
 }
 
 void Window::pointer_up(const InputEvent& event) {
   pointer_ = event.at;
   screen_pointer_ = event.screen;
-  if (!pressed_) return;
+  if (!pressed_) {
+    // The pressed control went away meanwhile; what is under the pointer now is hovered.
+    set_hovered(target_at(event.at));
+    return;
+  }
   if (event.button != press_button_) {
     pressed_->on_pointer_up(PointerEvent{local(*pressed_, event.at), event.button, event.modifiers});
     return;
@@ -193,9 +208,9 @@ void Window::pointer_up(const InputEvent& event) {
     return;
   }
   const bool inside = Control::holds(window_rect(*releasing_), event.at);
-  for (Control* c = releasing_; c; c = c->parent()) {
-    if (c->on_pointer_up(PointerEvent{local(*c, event.at), event.button, event.modifiers})) break;
-  }
+  bubble(releasing_, [&](Control& c) {
+    return c.on_pointer_up(PointerEvent{local(c, event.at), event.button, event.modifiers});
+  });
   // The handlers above may have hidden, disabled or destroyed the control.
   if (releasing_ && inside && releasing_->usable() && event.button == MouseButton::kLeft && !double_press_) {
     releasing_->on_click();
@@ -205,22 +220,19 @@ void Window::pointer_up(const InputEvent& event) {
 }
 
 void Window::wheel(const InputEvent& event) {
-  Control* target = hovered_ ? hovered_ : client_.control_at(event.at);
-  for (Control* c = target; c; c = c->parent()) {
-    if (c->on_wheel(WheelEvent{local(*c, event.at), event.wheel, event.modifiers})) break;
-  }
+  bubble(hovered_ ? hovered_ : client_.control_at(event.at), [&](Control& c) {
+    return c.on_wheel(WheelEvent{local(c, event.at), event.wheel, event.modifiers});
+  });
 }
 
 void Window::key(const InputEvent& event) {
-  for (Control* c = focus_ ? focus_ : &client_; c; c = c->parent()) {
-    if (!c->usable()) continue;
-    const KeyEvent key{event.key, event.modifiers};
-    bool handled = false;
-    if (event.kind == InputKind::kKeyDown) handled = c->on_key_down(key);
-    if (event.kind == InputKind::kKeyUp) handled = c->on_key_up(key);
-    if (event.kind == InputKind::kText) handled = c->on_text(TextEvent{event.text});
-    if (handled) break;
-  }
+  const KeyEvent key{event.key, event.modifiers};
+  bubble(focus_ ? focus_ : &client_, [&](Control& c) {
+    if (!c.usable()) return false;
+    if (event.kind == InputKind::kKeyDown) return c.on_key_down(key);
+    if (event.kind == InputKind::kKeyUp) return c.on_key_up(key);
+    return c.on_text(TextEvent{event.text});
+  });
 }
 
 void Window::set_focus(Control* control) {

@@ -231,6 +231,33 @@ TEST_F(WindowTest, ControlsDestroyedWhileHeldAreForgotten) {
   EXPECT_EQ(taken(), (Log{"a enter", "a down 10,10"}));
 }
 
+// Destroys itself when pressed and leaves the press to its parent.
+class Vanishing : public Control {
+ public:
+  explicit Vanishing(std::unique_ptr<Vanishing>& owner) : owner_(owner) {}
+  bool on_pointer_down(const PointerEvent&) override {
+    owner_.reset();
+    return false;
+  }
+
+ private:
+  std::unique_ptr<Vanishing>& owner_;
+};
+
+TEST_F(WindowTest, PressHandlerMayDestroyItsControlAndPassThePressOn) {
+  Recorder parent("parent", log, Rect::of_size(10, 10, 100, 50));
+  window->client().add(parent);
+  std::unique_ptr<Vanishing> child;
+  child = std::make_unique<Vanishing>(child);
+  child->set_bounds(Rect::of_size(0, 0, 20, 20));
+  parent.add(*child);
+  down(Point{15, 15});
+  EXPECT_EQ(child, nullptr);
+  EXPECT_EQ(window->pressed(), nullptr);
+  up(Point{15, 15});
+  EXPECT_EQ(taken(), (Log{"parent down 5,5", "parent enter"}));
+}
+
 TEST_F(WindowTest, ClickHandlerMayDestroyItsControl) {
   auto a = std::make_unique<Recorder>("a", log, Rect::of_size(10, 10, 40, 20));
   window->client().add(*a);
