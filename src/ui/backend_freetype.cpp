@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/text.h"
+#include "ui/blend.h"
 #include "ui/text.h"
 
 namespace varnel::ui {
@@ -82,41 +83,34 @@ class FreeTypeTextEngine final : public TextEngine {
   }
 
   int width(const Font& font, std::string_view line) override {
-    int pen = 0;
-    walk(font, line, [&](const Glyph& glyph, int) { pen += glyph.advance; }, pen);
-    return pen;
+    return walk(font, line, [](const Glyph&, int) {});
   }
 
   void draw(Canvas& canvas, const Font& font, Point at, std::string_view line) override {
     const FontMetrics m = metrics(font);
     const int baseline = at.y + m.ascent;
-    int pen = 0;
-    walk(
-        font, line,
-        [&](const Glyph& glyph, int x) {
-          for (int row = 0; row < glyph.height; ++row) {
-            for (int col = 0; col < glyph.width; ++col) {
-              const uint8_t cover = glyph.coverage[static_cast<size_t>(row * glyph.width + col)];
-              if (cover == 0) continue;
-              const int px = at.x + x + glyph.left + col;
-              const int py = baseline - glyph.top + row;
-              canvas.fill(Rect{px, py, px + 1, py + 1}, font.color.with_alpha(scale(font.color.a, cover)));
-            }
-          }
-          pen += glyph.advance;
-        },
-        pen);
-    if (font.underline && pen > 0) draw_underline(canvas, font, Point{at.x, baseline}, pen);
+    const int advance = walk(font, line, [&](const Glyph& glyph, int pen) {
+      for (int row = 0; row < glyph.height; ++row) {
+        for (int col = 0; col < glyph.width; ++col) {
+          const uint8_t cover = glyph.coverage[static_cast<size_t>(row * glyph.width + col)];
+          if (cover == 0) continue;
+          const int x = at.x + pen + glyph.left + col;
+          const int y = baseline - glyph.top + row;
+          canvas.fill(Rect{x, y, x + 1, y + 1}, font.color.with_alpha(scale255(font.color.a, cover)));
+        }
+      }
+    });
+    if (font.underline && advance > 0) draw_underline(canvas, font, Point{at.x, baseline}, advance);
   }
 
  private:
-  static uint8_t scale(uint8_t alpha, uint8_t cover) { return static_cast<uint8_t>((alpha * cover + 127) / 255); }
-
-  // Calls visit(glyph, pen x) for each character; tabs only move the pen.
+  // Calls visit(glyph, pen) for each character, the pen being its x from the line's start;
+  // tabs only move the pen. Returns the pen at the end: the line's advance width.
   template <class Visit>
-  void walk(const Font& font, std::string_view line, Visit visit, int& pen) {
+  int walk(const Font& font, std::string_view line, Visit visit) {
     Face& face = face_for(font);
-    if (!face.face || !sized(face, font)) return;
+    if (!face.face || !sized(face, font)) return 0;
+    int pen = 0;
     int tab = 0;
     for (const char32_t c : code_points(line)) {
       if (c == U'\t') {
@@ -124,8 +118,11 @@ class FreeTypeTextEngine final : public TextEngine {
         pen = (pen / tab + 1) * tab;
         continue;
       }
-      visit(glyph(face, c), pen);
+      const Glyph& g = glyph(face, c);
+      visit(g, pen);
+      pen += g.advance;
     }
+    return pen;
   }
 
   void draw_underline(Canvas& canvas, const Font& font, Point baseline, int length) {
