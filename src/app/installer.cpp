@@ -5,12 +5,20 @@
 #include "actions/replace_string_action.h"
 #include "actions/settings_action.h"
 #include "records/mod_description_data.h"
+#include "records/replase_model.h"
+#include "records/scrins_reader.h"
+#include "records/xtag_display.h"
 
 namespace varnel::app {
 
 Installer::Installer(platform::FileSystem& files) : manager_(std::make_unique<engine::TRVActionManager>(files)) {
   // The order of the window's components: it is the order of registration.
   components_.push_back(std::make_unique<records::TRVModDescriptionData>(files));
+  components_.push_back(std::make_unique<records::TRVScrinsReader>(files));
+  auto& xtags = static_cast<records::TRVXTEGData&>(*components_.emplace_back(std::make_unique<records::TRVXTEGData>(files)));
+  components_.push_back(std::make_unique<records::TRVCustomHeaderData>(xtags, files));
+  components_.push_back(std::make_unique<records::TRVUpploaderDescriptionData>(xtags, files));
+  components_.push_back(std::make_unique<records::TRVReplaseModel>(files));
   components_.push_back(std::make_unique<actions::TRVCopyAction>(files));
   components_.push_back(std::make_unique<actions::TRVActionDelete>(files));
   components_.push_back(std::make_unique<actions::TRVActionReplaseString>(files));

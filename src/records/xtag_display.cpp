@@ -51,6 +51,11 @@ TRVCustomHeaderData::TRVCustomHeaderData(platform::FileSystem& files)
   wLangList(custom_header_phrase_table());
 }
 
+TRVCustomHeaderData::TRVCustomHeaderData(TRVXTEGData& xtag_data, platform::FileSystem& files)
+    : TRVCustomHeaderData(files) {
+  wXTAGData(&xtag_data);
+}
+
 void TRVCustomHeaderData::wTopFirstLabel(int value) { top_first_label_ = label_offset(value); }
 void TRVCustomHeaderData::wLeftFirstLabel(int value) { left_first_label_ = label_offset(value); }
 
@@ -77,6 +82,11 @@ void TRVCustomHeaderData::SetDataToControls() {
 
 TRVUpploaderDescriptionData::TRVUpploaderDescriptionData(platform::FileSystem& files) : TRVXTagAction(files) {
   wLangList(uploader_phrase_table());
+}
+
+TRVUpploaderDescriptionData::TRVUpploaderDescriptionData(TRVXTEGData& xtag_data, platform::FileSystem& files)
+    : TRVUpploaderDescriptionData(files) {
+  wXTAGData(&xtag_data);
 }
 
 void TRVUpploaderDescriptionData::LoadXtags() {

@@ -34,6 +34,8 @@ const std::vector<std::string>& uploader_phrase_table();
 class TRVCustomHeaderData : public TRVXTagAction {
  public:
   explicit TRVCustomHeaderData(platform::FileSystem& files = platform::native_file_system());
+  // Attached to `xtag_data` from the start.
+  explicit TRVCustomHeaderData(TRVXTEGData& xtag_data, platform::FileSystem& files = platform::native_file_system());
 
   // Takes name, e-mail and web site from "XTags", publishes them and shows them.
   void LoadXtags() override;
@@ -71,6 +73,7 @@ class TRVCustomHeaderData : public TRVXTagAction {
 class TRVUpploaderDescriptionData : public TRVXTagAction {
  public:
   explicit TRVUpploaderDescriptionData(platform::FileSystem& files = platform::native_file_system());
+  explicit TRVUpploaderDescriptionData(TRVXTEGData& xtag_data, platform::FileSystem& files = platform::native_file_system());
 
   void LoadXtags() override;
   void SetDataToControls();

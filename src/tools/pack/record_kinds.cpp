@@ -7,6 +7,9 @@
 #include "actions/replace_string_payload.h"
 #include "actions/settings_payload.h"
 #include "records/mod_description_payload.h"
+#include "records/replase_model_payload.h"
+#include "records/scrins_payload.h"
+#include "records/xtag_payload.h"
 
 namespace varnel::pack {
 
@@ -18,8 +21,11 @@ const engine::RecordKind* KindTable::find(std::string_view identifier, std::stri
 }
 
 const KindTable& record_kinds() {
-  static const std::array<const engine::RecordKind*, 5> kinds = {
+  static const std::array<const engine::RecordKind*, 8> kinds = {
       &records::mod_description_record_kind(),
+      &records::scrins_record_kind(),
+      &records::xtag_record_kind(),
+      &records::replase_model_record_kind(),
       &actions::copy_record_kind(),
       &actions::delete_record_kind(),
       &actions::replace_string_record_kind(),
