@@ -1,0 +1,44 @@
+#pragma once
+// TRVActionGTADeleteSA ("N4"): removes entries from the archives of GTA San Andreas. Its
+// records come from a package's own step and from the "N4" undo records of the archive
+// install, which take added entries out again. While installing it saves each entry it
+// removes as an "N3" undo record. Names compare exactly, case included. It does nothing in
+// a manual install and adds nothing to the readme.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "actions/archive_payload.h"
+#include "actions/gta_archive_steps.h"
+#include "base/result.h"
+#include "engine/action.h"
+#include "platform/files.h"
+
+namespace varnel::actions {
+
+class TRVActionGTADeleteSA : public engine::TRVAction {
+ public:
+  explicit TRVActionGTADeleteSA(platform::FileSystem& files = platform::native_file_system());
+
+  void InstallMod() override;
+  void GetLinks() override;
+
+  // Makes the archive at `path` (a full path) the open one; see OpenImgArchive::open.
+  base::Status OpenIMG(const std::string& path);
+  // The first entry of the open archive named exactly `name`.
+  std::optional<size_t> FindFileToIMG(std::string_view name);
+  // Takes the last entry named exactly `name` out of the open archive's directory.
+  base::Status RemoveFile(std::string_view name);
+  // The message for an archive that cannot be used (nothing when silent).
+  void ShowErrorMessage();
+
+ private:
+  enum class EntryEnd { kNext, kStop };
+  EntryEnd remove_entry(engine::TRVActionManager& manager, const ArchiveEntryBlock& block);
+  EntryEnd fail(engine::TRVActionManager& manager, EntryEnd end);
+
+  OpenImgArchive open_;
+};
+
+}  // namespace varnel::actions

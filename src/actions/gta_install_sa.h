@@ -1,0 +1,84 @@
+#pragma once
+// TRVActionGTAInstallSA ("N3"): puts files into the archives of GTA San Andreas (IMG
+// version 2, "models\gta3.img" and the like). An entry of the same name, compared without
+// regard to case, is replaced; otherwise the entry is added. In an automatic install each
+// entry's state before its first change becomes an undo record ("N3" puts saved data back,
+// "N4" removes an added entry); in an uninstall or rollback its "N3" undo records put the
+// saved data back. In a manual install it unpacks the files for an archive tool and adds
+// instructions to the readme. The user's choice of model to replace renames entries on
+// the way in. It also owns the marker entry that tells whether it has seen an archive.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "actions/archive_payload.h"
+#include "actions/gta_archive_steps.h"
+#include "actions/gta_entry_names.h"
+#include "actions/link_dialog.h"
+#include "base/result.h"
+#include "engine/action.h"
+#include "engine/package_source.h"
+#include "platform/files.h"
+
+namespace varnel::actions {
+
+// The action's phrases in English, Russian and German.
+const std::vector<std::string>& gta_install_sa_phrase_table();
+
+// Run-time store section of a manual install: archive path -> the entries unpacked for it.
+inline constexpr std::string_view kUnpackedEntriesSection = "IMG";
+
+class TRVActionGTAInstallSA : public engine::TRVAction {
+ public:
+  explicit TRVActionGTAInstallSA(platform::FileSystem& files = platform::native_file_system());
+
+  void InstallMod() override;
+  void GetLinks() override;
+  std::string GetDiscriptionAction() override;
+  bool WriteToReadme() override;
+
+  // Makes the archive at `path` (a full path) the open one; see OpenImgArchive::open.
+  base::Status OpenIMG(const std::string& path);
+  // The first entry of the open archive named `name`, without regard to case.
+  std::optional<size_t> FindFileToIMG(std::string_view name);
+  // Adds an entry to the open archive with `size` bytes from `data`.
+  base::Status WriteNewFile(std::string_view name, base::ByteSource& data, uint64_t size);
+  // Points the entry at `index` of the open archive, now named `name`, at new data.
+  base::Status ReplaseFile(size_t index, std::string_view name, base::ByteSource& data, uint64_t size);
+  // Adds the marker entry to the archive at `archive_file` (a full path), opened without
+  // sharing. True when it was added; false when the archive carries it already or cannot
+  // be opened or written.
+  bool WriteMetka(const std::string& archive_file);
+
+  // The Skin Selector notice (nothing when silent or no dialog is set).
+  void ShowLinkDialog();
+  // Shows the error box for a failure with this system error code.
+  void ShowErrorMessageInstall(uint32_t code);
+  // The error box text for a system error code.
+  std::string ErrorText(uint32_t code) const;
+  // The window side of the Skin Selector notice; null shows nothing.
+  void wLinkDialog(LinkDialog* dialog) { link_dialog_ = dialog; }
+
+ private:
+  enum class EntryEnd { kNext, kStop };
+  EntryEnd install_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveEntryBlock& block);
+  // Where the entry goes after the renaming by the chosen model; nothing when the Skin
+  // Selector's archive is needed but missing (the failure is reported).
+  std::optional<ArchiveTarget> target_of(engine::TRVActionManager& manager, const ArchiveEntryBlock& block);
+  EntryEnd write_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveTarget& target,
+                       uint64_t data_size);
+  EntryEnd unpack_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveTarget& target,
+                        uint64_t data_size);
+  void skin_selector_missing(engine::TRVActionManager& manager);
+  // A failing entry: its remaining data is passed over unless the run rolls back.
+  EntryEnd fail_entry(engine::TRVActionManager& manager, engine::PackageSource& in, uint64_t data_left, uint32_t code);
+  // A failure that ends the record (the archive cannot be used).
+  EntryEnd fail_record(engine::TRVActionManager& manager, uint32_t code);
+
+  OpenImgArchive open_;
+  LinkDialog* link_dialog_ = nullptr;
+};
+
+}  // namespace varnel::actions
