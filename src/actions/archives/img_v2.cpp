@@ -178,8 +178,14 @@ Status ImgV2Archive::remove(size_t index) {
   // The shifted entries go first and the count last: cut short, the directory still
   // describes valid data.
   std::vector<uint8_t> shifted = encode_img_directory(std::span(remaining).subspan(index));
-  if (Status status = write_at(*file_, directory_end(index), shifted); !status) return resync(status);
-  if (Status status = write_count(remaining.size()); !status) return resync(status);
+  // Stopped between the two writes, the directory would hold its last entry twice: the
+  // entries go back to their places when the failure lets them.
+  const auto put_back = [&](Status failure) {
+    (void)write_at(*file_, directory_end(index), encode_img_directory(std::span(entries_).subspan(index)));
+    return resync(failure);
+  };
+  if (Status status = write_at(*file_, directory_end(index), shifted); !status) return put_back(status);
+  if (Status status = write_count(remaining.size()); !status) return put_back(status);
   entries_ = std::move(remaining);
   return {};
 }

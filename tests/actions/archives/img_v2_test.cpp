@@ -205,6 +205,40 @@ TEST(ImgV2Test, RemovingTheOnlyEntryLeavesAnEmptyDirectory) {
   EXPECT_EQ(file.bytes().size(), 3 * kSectorSize);
 }
 
+// Passes calls to a memory file and fails one write, as a passing lock by another program does.
+class OneFailingWrite final : public platform::File {
+ public:
+  OneFailingWrite(MemoryFile& file, int failing_write) : file_(file), left_(failing_write) {}
+  Result<size_t> read_some(std::span<uint8_t> out) override { return file_.read_some(out); }
+  Status write_all(std::span<const uint8_t> data) override {
+    if (--left_ == 0) return base::make_error(base::error::kLockViolation, "locked");
+    return file_.write_all(data);
+  }
+  Result<uint64_t> seek(int64_t offset, platform::SeekFrom from) override { return file_.seek(offset, from); }
+  Result<uint64_t> position() override { return file_.position(); }
+  Result<uint64_t> size() override { return file_.size(); }
+  Status truncate_here() override { return file_.truncate_here(); }
+  Status flush() override { return file_.flush(); }
+
+ private:
+  MemoryFile& file_;
+  int left_;
+};
+
+TEST(ImgV2Test, RemovalThatFailsPartWayPutsTheDirectoryBack) {
+  // The first write shifts the entries, the second sets the count.
+  for (int failing_write : {1, 2}) {
+    MemoryFile memory(build_v2({{1, 1, "a.dff", 0xA1}, {2, 1, "b.dff", 0xB2}, {3, 1, "c.dff", 0xC3}}, 4));
+    const std::vector<uint8_t> before = memory.bytes();
+    OneFailingWrite file(memory, failing_write);
+    Result<ImgV2Archive> archive = ImgV2Archive::open(file);
+    ASSERT_TRUE(archive.ok());
+    EXPECT_FALSE(archive->remove(0)) << failing_write;
+    EXPECT_EQ(memory.bytes(), before) << failing_write;
+    EXPECT_EQ(archive->entries().size(), 3u) << failing_write;
+  }
+}
+
 TEST(ImgV2Test, RenamedEntryKeepsItsData) {
   MemoryFile file(build_v2({{1, 1, "a.dff", 0xA1}, {2, 1, "b.dff", 0xB2}}, 3));
   ImgV2Archive archive = open_ok(file);
