@@ -32,7 +32,11 @@ constexpr std::string_view kInsertingKey = "INSERTING_STRING";
 constexpr std::string_view kTrue = "-1";
 constexpr std::string_view kFalse = "0";
 
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+constexpr unsigned char kUtf8TopBits = 0xC0;
+constexpr unsigned char kUtf8ContinuationBits = 0x80;
+
+// A match may start only where a character starts.
+bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & kUtf8TopBits) == kUtf8ContinuationBits; }
 
 // Positions (from 1) of the matches of `search` in `line`: one for a line that begins with
 // it or equals it, every occurrence (overlapping ones too) for a line that contains it.
@@ -90,7 +94,8 @@ TextEditEnd edit_game_text(engine::TRVAction& action, engine::TRVActionManager& 
   if (!lines || lines->empty()) return TextEditEnd::kEndRecord;
   const TextEdit result = edit(*lines);
   if (!result.changed) return TextEditEnd::kNext;
-  if (m.WritingUninstaller() && !result.changes.empty()) {
+  // A file this run already saved whole comes back whole; its lines need no records.
+  if (m.WritingUninstaller() && !result.changes.empty() && !already_saved(m, *target)) {
     const std::vector<ReplaceEntry> undo = undo_entries(path, result.changes);
     base::Status saved = m.WriteUndoRecord(action.rIdSimbo(), undo_link, [&](base::ByteSink& out) -> base::Status {
       if (auto s = write_replace_count(out, static_cast<uint32_t>(undo.size())); !s) return s;

@@ -126,7 +126,10 @@ void TextFile::erase_line(size_t index) { lines_.erase(lines_.begin() + static_c
 
 std::optional<size_t> TextFile::nearest_equal(std::string_view text, size_t near) const {
   const size_t count = lines_.size();
-  for (size_t distance = 0; distance <= std::max(near, count); ++distance) {
+  // A number past the end (from an undo record) means the last line.
+  if (count == 0) return std::nullopt;
+  near = std::min(near, count - 1);
+  for (size_t distance = 0; distance < count; ++distance) {
     if (distance <= near && near - distance < count && lines_[near - distance].text == text) return near - distance;
     if (distance > 0 && near + distance < count && lines_[near + distance].text == text) return near + distance;
   }

@@ -141,6 +141,42 @@ TEST_F(ReplaceRun, a_line_edited_twice_in_one_install_comes_back_as_it_was_first
   EXPECT_EQ(get("a.txt"), "k=1\r\nz\r\n");
 }
 
+TEST_F(ReplaceRun, a_file_copied_and_edited_in_one_install_comes_back_whole) {
+  struct Case {
+    std::string name;
+    std::vector<testing::Record> records;
+    std::vector<std::string> undo;
+  };
+  const testing::Record copy = testing::copy_record({{kPath, "banshee, 1,1\r\nadmiral, 2,2\r\n"}});
+  const testing::Record edit = settings_record({{kPath, 0, "admiral,", "9,9"}});
+  const Case cases[] = {
+      // The copy saved the file first: the edit adds no records.
+      {"copy then edit", {copy, edit}, {"N1"}},
+      // The copy saves the edited file; the uninstall restores it, then the edited line.
+      {"edit then copy", {edit, copy}, {"N5", "N1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)platform::native_file_system().delete_file(uninstaller_of("Mod"));
+    put(kPath, kCarcols);
+    const auto before = snapshot();
+    install_mod(c.records);
+    EXPECT_EQ(undo_ids(), c.undo);
+    uninstall_mod();
+    EXPECT_EQ(describe_changes(before, snapshot()), "");
+  }
+}
+
+TEST_F(ReplaceRun, a_line_its_undo_record_cannot_hold_is_not_changed) {
+  const std::string original = "\xEF\xBB\xBF" "car, 汽车\r\nother\r\n";
+  put("a.txt", original);
+  const auto before = snapshot();
+  auto run = install_mod({settings_record({{"a.txt", 0, "car,", "1,1"}})});
+  EXPECT_TRUE(run->manager.rollback_started);
+  EXPECT_EQ(describe_changes(before, snapshot()), "");
+  EXPECT_EQ(undo_ids(), std::vector<std::string>{});
+}
+
 TEST_F(ReplaceRun, every_failing_step_of_an_install_leaves_the_folder_as_before) {
   put(kPath, kCarcols);
   put("data\\handling.cfg", "ADMIRAL 1.0\nBANSHEE 2.0\n");

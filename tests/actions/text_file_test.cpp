@@ -105,7 +105,8 @@ TEST(TextFile, nearest_equal_line_prefers_the_closest_then_the_earlier) {
     std::optional<size_t> found;
   };
   const Case cases[] = {
-      {"x", 0, 0}, {"x", 1, 0}, {"x", 3, 2}, {"x", 4, 5}, {"x", 40, 5}, {"c", 0, 4}, {"none", 2, std::nullopt},
+      {"x", 0, 0}, {"x", 1, 0}, {"x", 3, 2}, {"x", 4, 5}, {"x", 40, 5}, {"x", 0xFFFFFFFF, 5}, {"c", 0, 4},
+      {"none", 2, std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(file.nearest_equal(c.text, c.near), c.found) << c.text << " near " << c.near;
