@@ -2,6 +2,7 @@
 
 #include "actions/copy_action.h"
 #include "actions/delete_action.h"
+#include "actions/registry_action.h"
 #include "actions/replace_string_action.h"
 #include "actions/settings_action.h"
 #include "records/mod_description_data.h"
@@ -23,6 +24,7 @@ Installer::Installer(platform::FileSystem& files) : manager_(std::make_unique<en
   components_.push_back(std::make_unique<actions::TRVActionDelete>(files));
   components_.push_back(std::make_unique<actions::TRVActionReplaseString>(files));
   components_.push_back(std::make_unique<actions::TRVActionGTASettings>(files));
+  components_.push_back(std::make_unique<actions::TRVRegistry>(platform::native_registry(), files));
   for (auto& component : components_) component->wActionManager(manager_.get());
 }
 

@@ -4,6 +4,7 @@
 
 #include "actions/copy_payload.h"
 #include "actions/delete_payload.h"
+#include "actions/registry_payload.h"
 #include "actions/replace_string_payload.h"
 #include "actions/settings_payload.h"
 #include "records/mod_description_payload.h"
@@ -21,7 +22,7 @@ const engine::RecordKind* KindTable::find(std::string_view identifier, std::stri
 }
 
 const KindTable& record_kinds() {
-  static const std::array<const engine::RecordKind*, 8> kinds = {
+  static const std::array<const engine::RecordKind*, 9> kinds = {
       &records::mod_description_record_kind(),
       &records::scrins_record_kind(),
       &records::xtag_record_kind(),
@@ -30,6 +31,7 @@ const KindTable& record_kinds() {
       &actions::delete_record_kind(),
       &actions::replace_string_record_kind(),
       &actions::settings_record_kind(),
+      &actions::registry_record_kind(),
   };
   static const KindTable table(kinds);
   return table;
