@@ -39,8 +39,10 @@ void KestImageButton::wAlphaBlendValue(int value) {
   invalidate();
 }
 
-void KestImageButton::resize_to(int width, int height) {
+bool KestImageButton::resize_to(int width, int height) {
+  const ui::Rect before = bounds();
   set_bounds(ui::Rect::of_size(left(), top(), width, height));
+  return bounds() != before;
 }
 
 void KestImageButton::paint(ui::Canvas& canvas) {
@@ -60,6 +62,8 @@ void KestImageButton::paint_placeholder(ui::Canvas& canvas) {
   canvas.frame(client_rect(), kPlaceholderOutline);
 }
 
+// A paint that resizes the button leaves the hover and pressed flags set: the paint that
+// the new size brings shows their looks in full and clears them.
 void KestImageButton::paint_strip(ui::Canvas& canvas) {
   if (skin_.empty()) {
     paint_placeholder(canvas);
@@ -71,30 +75,29 @@ void KestImageButton::paint_strip(ui::Canvas& canvas) {
     show(kDisabled);
     return;
   }
-  resize_to(frame_width, skin_.height());
+  if (resize_to(frame_width, skin_.height())) return;
   show(hover_ ? kHover : kNormal);
   hover_ = false;
   if (pressed_) show(kPressed);
   pressed_ = false;
 }
 
-void KestImageButton::draw_bitmap(ui::Canvas& canvas, const SkinPicture& look) {
-  resize_to(look.width(), look.height());
-  look.draw(canvas, ui::Point{0, 0});
-}
-
 void KestImageButton::paint_bitmaps(ui::Canvas& canvas) {
   if (!enabled()) {
-    draw_bitmap(canvas, disabled_look_);
+    resize_to(disabled_look_.width(), disabled_look_.height());
+    disabled_look_.draw(canvas, ui::Point{0, 0});
     return;
   }
   if (normal_.empty()) {
     paint_placeholder(canvas);
     return;
   }
-  draw_bitmap(canvas, hover_ ? hover_look_ : normal_);
+  const SkinPicture& rest = hover_ ? hover_look_ : normal_;
+  const SkinPicture& shown = pressed_ ? down_look_ : rest;
+  if (resize_to(shown.width(), shown.height())) return;
+  rest.draw(canvas, ui::Point{0, 0});
   hover_ = false;
-  if (pressed_) draw_bitmap(canvas, down_look_);
+  if (pressed_) down_look_.draw(canvas, ui::Point{0, 0});
   pressed_ = false;
 }
 

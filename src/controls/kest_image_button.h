@@ -54,8 +54,8 @@ class KestImageButton : public ui::Control {
   void paint_strip(ui::Canvas& canvas);
   void paint_bitmaps(ui::Canvas& canvas);
   void paint_placeholder(ui::Canvas& canvas);
-  void draw_bitmap(ui::Canvas& canvas, const SkinPicture& look);
-  void resize_to(int width, int height);
+  // Says whether the size changed.
+  bool resize_to(int width, int height);
 
   SkinPicture skin_;
   // Bitmaps are drawn with their key colour left out.

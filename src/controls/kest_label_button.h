@@ -71,7 +71,8 @@ class KestLabelButton : public ui::Control {
 
   std::vector<std::string> caption_list_;
   int item_index_ = 0;
-  SkinPicture left_{true}, right_{true}, left_mouse_, right_mouse_;
+  // PNG pictures: drawn by their alpha.
+  SkinPicture left_, right_, left_mouse_, right_mouse_;
   ui::Color font_color_normal_{0, 0, 0, 255};
   ui::Color font_color_mouse_{0, 0, 0, 255};
   int text_margin_ = 0;

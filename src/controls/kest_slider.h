@@ -18,7 +18,7 @@ class KestSlider : public ui::Control {
  public:
   KestSlider() = default;
 
-  // Each copies the picture, marks it transparent, fits the width and repaints.
+  // Each copies the picture, fits the width and repaints.
   const ui::Picture& rSliderImage() const { return track_.picture(); }
   void wSliderImage(const ui::Picture& picture);
   const ui::Picture& rSliderButton() const { return thumb_.picture(); }
@@ -61,8 +61,9 @@ class KestSlider : public ui::Control {
   void fit_width();
   void scroll();
 
-  SkinPicture track_{true};
-  SkinPicture thumb_{true};
+  // Transparent pictures here are PNGs drawn by their alpha, not by a key colour.
+  SkinPicture track_;
+  SkinPicture thumb_;
   int position_ = 0;
   int thumb_top_ = 0;
   int grab_offset_ = 0;
