@@ -104,6 +104,7 @@ void TRVReplaseModel::ReadReplace() {
   chosen_id_ = 0;
   chosen_data_.clear();
   selection_made_ = false;
+  read_ = false;
   auto header = read_replace_header(in);
   if (!header) return;
   read_ = true;

@@ -66,6 +66,7 @@ void TRVXTEGData::ReadData() {
   // A rollback reads the record again: what is kept is that payload alone.
   data_stream.clear();
   entries_.clear();
+  read_ = false;
   auto count = read_xtag_count(in);
   if (!count) return;
   read_ = true;
