@@ -57,6 +57,16 @@ bool KestCheckBox::on_pointer_move(const ui::PointerEvent& event) {
   return Control::on_pointer_move(event);
 }
 
+bool KestCheckBox::on_pointer_down(const ui::PointerEvent& event) {
+  Control::on_pointer_down(event);
+  return true;
+}
+
+bool KestCheckBox::on_pointer_up(const ui::PointerEvent& event) {
+  Control::on_pointer_up(event);
+  return true;
+}
+
 void KestCheckBox::on_click() {
   checked_ = !checked_;
   Control::on_click();

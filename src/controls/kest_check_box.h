@@ -23,6 +23,9 @@ class KestCheckBox : public ui::Control {
   bool on_pointer_enter() override;
   bool on_pointer_leave() override;
   bool on_pointer_move(const ui::PointerEvent& event) override;
+  // Presses stay with the control (after the window's hooks) and do not reach the parent.
+  bool on_pointer_down(const ui::PointerEvent& event) override;
+  bool on_pointer_up(const ui::PointerEvent& event) override;
   void on_click() override;
 
  protected:

@@ -143,6 +143,16 @@ bool KestLabelButton::on_pointer_leave() {
   return Control::on_pointer_leave();
 }
 
+bool KestLabelButton::on_pointer_down(const ui::PointerEvent& event) {
+  Control::on_pointer_down(event);
+  return true;
+}
+
+bool KestLabelButton::on_pointer_up(const ui::PointerEvent& event) {
+  Control::on_pointer_up(event);
+  return true;
+}
+
 void KestLabelButton::on_click() {
   if (!caption_list_.empty()) {
     typing_position_ = 1;

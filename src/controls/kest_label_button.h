@@ -57,6 +57,9 @@ class KestLabelButton : public ui::Control {
   void paint(ui::Canvas& canvas) override;
   bool on_pointer_enter() override;
   bool on_pointer_leave() override;
+  // Presses stay with the control (after the window's hooks) and do not reach the parent.
+  bool on_pointer_down(const ui::PointerEvent& event) override;
+  bool on_pointer_up(const ui::PointerEvent& event) override;
   void on_click() override;
 
  private:

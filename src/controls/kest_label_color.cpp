@@ -83,4 +83,14 @@ bool KestLabelColor::on_pointer_leave() {
   return Control::on_pointer_leave();
 }
 
+bool KestLabelColor::on_pointer_down(const ui::PointerEvent& event) {
+  Control::on_pointer_down(event);
+  return true;
+}
+
+bool KestLabelColor::on_pointer_up(const ui::PointerEvent& event) {
+  Control::on_pointer_up(event);
+  return true;
+}
+
 }  // namespace varnel::controls
