@@ -90,8 +90,8 @@ TextEditEnd edit_game_text(engine::TRVAction& action, engine::TRVActionManager& 
   auto target = target_below(files, m.rGamePath(), path);
   if (!target) return fail();
   reset_attributes(files, *target);
-  auto lines = load_text_file(files, *target);
-  if (!lines || lines->empty()) return TextEditEnd::kEndRecord;
+  std::optional<TextFile> lines = LoadFile(files, *target);
+  if (!lines) return TextEditEnd::kEndRecord;
   const TextEdit result = edit(*lines);
   if (!result.changed) return TextEditEnd::kNext;
   // A file this run already saved whole comes back whole; its lines need no records.

@@ -170,6 +170,12 @@ base::Result<TextFile> load_text_file(platform::FileSystem& files, std::string_v
   return TextFile::parse(bytes);
 }
 
+std::optional<TextFile> LoadFile(platform::FileSystem& files, std::string_view path) {
+  auto file = load_text_file(files, path);
+  if (!file || file->empty()) return std::nullopt;
+  return std::move(*file);
+}
+
 base::Status save_text_file(platform::FileSystem& files, std::string_view path, const TextFile& file) {
   const std::string fresh = std::string(path) + std::string(kNewFileSuffix);
   const std::string bytes = file.bytes();

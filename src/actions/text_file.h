@@ -69,6 +69,10 @@ class TextFile {
 // past kMaxTextFileSize.
 base::Result<TextFile> load_text_file(platform::FileSystem& files, std::string_view path);
 
+// The lines of a file that exists, can be read and has at least one line; none otherwise
+// (a file with nothing to edit).
+std::optional<TextFile> LoadFile(platform::FileSystem& files, std::string_view path);
+
 // Writes the file beside the target (target + kNewFileSuffix), then renames it over the
 // target, so that an interruption leaves the old text or the new one, never a mix. Every
 // write is checked; on failure the partial new file is removed and the target is as it was.

@@ -153,10 +153,18 @@ TEST_F(TextFileOnDisk, a_failing_write_or_rename_leaves_the_old_file_whole) {
   }
 }
 
-TEST_F(TextFileOnDisk, a_missing_file_cannot_be_loaded) {
-  auto file = load_text_file(files_, temp_.join("missing.txt"));
-  ASSERT_FALSE(file);
-  EXPECT_EQ(file.code(), base::error::kFileNotFound);
+TEST_F(TextFileOnDisk, only_a_file_with_at_least_one_line_has_something_to_edit) {
+  EXPECT_EQ(load_text_file(files_, temp_.join("missing.txt")).code(), base::error::kFileNotFound);
+  EXPECT_FALSE(LoadFile(files_, temp_.join("missing.txt")));
+  struct Case {
+    std::string bytes;
+    bool lines;
+  };
+  const Case cases[] = {{"", false}, {"\xEF\xBB\xBF", false}, {"\r\n", true}, {"a", true}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(platform::testing::write_file(files_, path_, c.bytes));
+    EXPECT_EQ(LoadFile(files_, path_).has_value(), c.lines) << "\"" << c.bytes << "\"";
+  }
 }
 
 }  // namespace
