@@ -353,6 +353,31 @@ TEST_F(ReplaseModel, uninstaller_reads_the_chosen_model_as_its_default) {
   EXPECT_EQ(written_back(record), written_back(record_));
 }
 
+TEST(ReplaseModelStore, default_sections_rename_every_install_section_in_any_case) {
+  struct Case {
+    std::string data;
+    std::string renamed;
+  };
+  for (const Case& c : {Case{"[411]\nen=A\n[N3]\n0=a.dff", "[411]\nen=A\n[DEFAULT_N3]\n0=a.dff"},
+                        Case{"[n3]\n0=x\n[N6]\n", "[DEFAULT_N3]\n0=x\n[DEFAULT_N6]\n"},
+                        Case{"[411]\nen=[Not a section]", "[411]\nen=[DEFAULT_Not a section]"},
+                        Case{"plain [x] text [", "plain [x] text ["}}) {
+    EXPECT_EQ(default_sections(c.data), c.renamed) << c.data;
+  }
+}
+
+TEST(ReplaseModelStore, a_later_merge_wins_and_earlier_sections_stay) {
+  inifiles::TSPMemIniFile store;
+  store.WriteString("MOD_DESCRIPTION", "MOD_NAME", "New Carcols");
+  merge_into_store(store, "[N3]\r\n0=first.dff\r\n1=first.txd");
+  merge_into_store(store, "[N3]\n0=second.dff");
+  EXPECT_EQ(store.ReadString("N3", "0", ""), "second.dff");
+  EXPECT_EQ(store.ReadString("MOD_DESCRIPTION", "MOD_NAME", ""), "New Carcols");
+  inifiles::StringList sections;
+  store.ReadSections(sections);
+  EXPECT_EQ(sections, (inifiles::StringList{"MOD_DESCRIPTION", "N3", "N3"}));
+}
+
 TEST(ReplaseModelPayload, walker_refuses_counts_and_lengths_past_the_end) {
   struct Case {
     std::string name;
