@@ -1,0 +1,54 @@
+#include "tools/skin/skin_art.h"
+
+#include "tools/skin/skin_buttons.h"
+#include "tools/skin/skin_parts.h"
+
+namespace varnel::tools::skin {
+
+using ui::Picture;
+
+std::vector<SkinArt> skin_art() {
+  std::vector<SkinArt> art = {
+      {"main_background", main_background},
+      {"type_left", [] { return type_chevron(false, false); }},
+      {"type_right", [] { return type_chevron(true, false); }},
+      {"type_left_hover", [] { return type_chevron(false, true); }},
+      {"type_right_hover", [] { return type_chevron(true, true); }},
+      {"arrow_up", [] { return arrow_strip(true); }},
+      {"arrow_down", [] { return arrow_strip(false); }},
+      {"close", close_strip},
+      {"check_box", check_box_strip},
+      {"slider_thumb", [] { return slider_thumb(8, 22); }},
+      {"slider_track", [] { return slider_track(3); }},
+      {"model_slider_thumb", [] { return slider_thumb(16, 44); }},
+      {"model_slider_track", [] { return slider_track(5); }},
+      {"progress_background", progress_background},
+      {"progress_fill", progress_fill},
+      {"progress_left", [] { return progress_end(false); }},
+      {"progress_right", [] { return progress_end(true); }},
+      {"flag_ru", [] { return flag(Flag::kRussian); }},
+      {"flag_en", [] { return flag(Flag::kEnglish); }},
+      {"flag_de", [] { return flag(Flag::kGerman); }},
+  };
+  // Three parts of each stretched button, normal and under the pointer.
+  using PartDraw = Picture (*)(Part, bool);
+  const std::pair<const char*, PartDraw> buttons[] = {
+      {"install", install_part}, {"exit", exit_part}, {"open", open_part}, {"lang", lang_part}};
+  const std::pair<const char*, Part> parts[] = {{"left", Part::kLeft}, {"center", Part::kCenter}, {"right", Part::kRight}};
+  for (const auto& [button, draw] : buttons) {
+    for (const bool hover : {false, true}) {
+      for (const auto& [piece, part] : parts) {
+        art.push_back({std::string(button) + "_" + piece + (hover ? "_hover" : ""),
+                       [draw, part, hover] { return draw(part, hover); }});
+      }
+    }
+  }
+  // The shadow pieces keep the resource names the image strip loads them by.
+  constexpr int kShadowPieces = 16;
+  for (int n = 1; n <= kShadowPieces; ++n) {
+    art.push_back({"PngImage_" + std::to_string(n), [n] { return shadow_piece(n); }});
+  }
+  return art;
+}
+
+}  // namespace varnel::tools::skin
