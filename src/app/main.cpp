@@ -1,18 +1,25 @@
 // varnel: the installer stub. Started with a mod package appended behind it, it reads the
 // package; without one it says so and exits with code 2. With --unattended it installs (or
-// uninstalls) without a window.
+// uninstalls) without a window; with h- (or hm-) and w- another program drives it.
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "app/controlled.h"
 #include "app/installer.h"
+#include "app/peer_codes.h"
 #include "app/unattended.h"
 #include "platform/paths.h"
 #include "platform/process.h"
 
 int main(int argc, char** argv) {
   using namespace varnel;
-  auto command = app::parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (auto controlled = app::parse_tmparams(arguments)) {
+    return app::run_controlled(platform::running_program_path(), *controlled, std::cerr,
+                               {app::peer::kSendTimeout, app::kDefaultStartWait});
+  }
+  auto command = app::parse_command_line(arguments);
   if (!command) {
     std::cerr << "varnel: " << command.error().message << "\n";
     return app::kExitNothingDone;

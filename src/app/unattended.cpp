@@ -4,11 +4,11 @@
 #include <array>
 #include <filesystem>
 
+#include "app/records_host.h"
 #include "base/path_text.h"
 #include "base/text.h"
 #include "inifiles/mem_ini_file.h"
 #include "platform/paths.h"
-#include "platform/process.h"
 #include "records/mod_description_data.h"
 
 namespace varnel::app {
@@ -18,38 +18,6 @@ namespace {
 using base::make_error;
 
 constexpr std::array<std::string_view, 3> kLanguages = {"EN", "RU", "DE"};
-constexpr std::string_view kGameExecutable = "gta_sa.exe";
-constexpr std::string_view kUninstallFolder = "Torlane\\";
-constexpr std::string_view kUninstallPrefix = "Uninstall ";
-constexpr std::string_view kReplacementSection = "RPM";
-constexpr std::string_view kReplacementNameKey = "REPLASE_MODEL_NAME";
-constexpr unsigned kPercent = 100;
-
-// Texts of the window's flow that unattended mode prints.
-constexpr std::string_view kNoGame = "The selected folder does not contain GTA San Andreas!";
-constexpr std::string_view kInstallWhileRunning = "Attention! To install the modification You should finish the game!";
-constexpr std::string_view kRemoveWhileRunning = "Attention! To delete the modification You should finish the game!";
-constexpr std::string_view kInstalled = "Installation successfully completed! Enjoy the game!";
-constexpr std::string_view kRemoved = "Removal successfully completed! Enjoy the game!";
-constexpr std::string_view kInstallFailed = "Installation failed!";
-constexpr std::string_view kRemoveFailed = "Uninstalling failed!";
-
-std::string one_line(std::string text) {
-  for (char& c : text) {
-    if (c == '\n' || c == '\r') c = ' ';
-  }
-  return text;
-}
-
-// Game folder + "Torlane\Uninstall " + installer file, with the replacement model's name
-// in brackets when the mod replaces one.
-std::string uninstall_file_name(engine::TRVActionManager& manager) {
-  const std::string installer_file = base::file_name_part(manager.rFileName());
-  const std::string model = manager.ModData().ReadString(kReplacementSection, kReplacementNameKey, "");
-  const std::string name = model.empty() ? std::string(kUninstallPrefix) + installer_file
-                                         : std::string("Uninstall(") + model + ")" + installer_file;
-  return base::join_path(manager.rGamePath(), std::string(kUninstallFolder) + name);
-}
 
 }  // namespace
 
@@ -96,7 +64,7 @@ struct Outcome {
 };
 
 Outcome run(Installer& installer, const std::string& program, const CommandLine& command, std::ostream& log,
-            const GameRunning& game_running) {
+            platform::Registry& registry, const GameRunning& game_running) {
   engine::TRVActionManager& manager = installer.manager();
   platform::FileSystem& files = manager.files();
   if (auto loaded = installer.load(program); !loaded) {
@@ -106,26 +74,9 @@ Outcome run(Installer& installer, const std::string& program, const CommandLine&
   // Only a run that succeeds lets an uninstaller remove itself.
   manager.self_delete = false;
   manager.wCurrentLanguage(command.language);
-  manager.ErrorBox = [&log](const std::string& caption, const std::string& text) {
-    log << "varnel: " << one_line(caption) << " " << one_line(text) << "\n";
-  };
-  unsigned shown_percent = kPercent + 1;
-  manager.OnProgress = [&](engine::TRVActionManager& sender) {
-    // A rollback goes on counting over a shorter package: never show more than all.
-    const unsigned percent = static_cast<unsigned>(
-        std::min<uint64_t>(uint64_t{sender.rProgress()} * kPercent / sender.rProgressMaximum(), kPercent));
-    if (percent == shown_percent) return;
-    shown_percent = percent;
-    log << percent << "%\n";
-  };
-  bool finished = false;
-  manager.OnFinish = [&](engine::TRVActionManager& sender) {
-    finished = true;
-    if (shown_percent != kPercent && !sender.rollback_started) log << kPercent << "%\n";
-    sender.self_delete = !sender.rollback_started;
-  };
-  for (engine::TRVAction* action : manager.rPresentationList()) action->OnError = manager.OnError;
-  for (engine::TRVAction* action : manager.rInstallList()) action->OnError = manager.OnError;
+  RunWatch watch;
+  watch_run(manager, log, watch);
+  RunRecords records(manager, registry);
 
   const bool uninstaller = !manager.Installator;
   std::string folder;
@@ -144,33 +95,23 @@ Outcome run(Installer& installer, const std::string& program, const CommandLine&
   }
   manager.wGamePath(folder);
   manager.AutoInstall = uninstaller || !command.manual;
-  if (manager.AutoInstall) {
-    if (game_running(kGameExecutable)) {
-      log << "varnel: " << (uninstaller ? kRemoveWhileRunning : kInstallWhileRunning) << "\n";
-      return {};
-    }
-    if (!files.file_exists(base::join_path(manager.rGamePath(), kGameExecutable))) {
-      log << "varnel: " << kNoGame << "\n";
-      return {};
-    }
-    (void)files.create_folders(base::join_path(manager.rGamePath(), kUninstallFolder));
-    manager.uninstall_file_name = uninstall_file_name(manager);
-    manager.create_uninstaller = !files.file_exists(manager.uninstall_file_name);
-  }
+  if (manager.AutoInstall && !prepare_automatic_run(manager, log, game_running)) return {};
   manager.Start();
-  if (!finished) return {};
+  if (!watch.finished) return {};
   if (manager.rollback_started) {
-    log << "varnel: " << (uninstaller ? kRemoveFailed : kInstallFailed) << "\n";
+    log << "varnel: " << result_text(!uninstaller, true) << "\n";
     return {kExitRolledBack, {}};
   }
   if (!manager.AutoInstall) {
     log << "varnel: unpacked into " << platform::native_path_from_windows(manager.rGamePath()) << "\n";
     return {kExitSuccess, {}};
   }
-  // Files written through the file system carry no execute permission on Linux, and the
-  // uninstaller has to be started like the installer was.
-  if (!uninstaller && manager.create_uninstaller) (void)platform::make_executable(manager.uninstall_file_name);
-  log << "varnel: " << (uninstaller ? kRemoved : kInstalled) << "\n";
+  make_uninstaller_executable(manager);
+  log << "varnel: " << result_text(!uninstaller, false) << "\n";
+  if (auto recorded = records.write_after_success(); !recorded) {
+    log << "varnel: the installed-mod records were not written: " << recorded.error().message << "\n";
+  }
+  notify_mod_manager();
   Outcome outcome{kExitSuccess, {}};
   const std::string own_folder = base::folder_part(manager.rFileName());
   if (uninstaller && base::equal_ignoring_case(own_folder, base::join_path(manager.rGamePath(), kUninstallFolder))) {
@@ -182,11 +123,11 @@ Outcome run(Installer& installer, const std::string& program, const CommandLine&
 }  // namespace
 
 int run_unattended(const std::string& program, const CommandLine& command, std::ostream& log, platform::FileSystem& files,
-                   const GameRunning& game_running) {
+                   const GameRunning& game_running, platform::Registry& registry) {
   Outcome outcome;
   {
     Installer installer(files);
-    outcome = run(installer, program, command, log, game_running);
+    outcome = run(installer, program, command, log, registry, game_running);
   }
   // The uninstaller's file went with the manager; its folder goes when nothing is left in it.
   if (!outcome.emptied_folder.empty()) (void)files.remove_folder(outcome.emptied_folder);

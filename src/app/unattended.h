@@ -14,9 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "app/install_flow.h"
 #include "app/installer.h"
 #include "base/result.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 
 namespace varnel::app {
 
@@ -34,14 +36,14 @@ struct CommandLine {
 // Reads the switches above; anything else is an error naming it.
 base::Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments);
 
-// Whether a process of the game's executable file name runs.
-using GameRunning = std::function<bool(std::string_view executable_name)>;
-
 // Loads the package of `program` (core form) and runs it as the command line says. A
 // running game stops an automatic install or uninstall before anything changes. A
 // finished uninstaller removes its own file, then the "Torlane" folder it leaves empty.
+// A successful automatic run records the mod for the mod manager (or removes its record)
+// and tells the mod manager's window when one is there.
 int run_unattended(const std::string& program, const CommandLine& command, std::ostream& log,
                    platform::FileSystem& files = platform::native_file_system(),
-                   const GameRunning& game_running = platform::process_running);
+                   const GameRunning& game_running = platform::process_running,
+                   platform::Registry& registry = platform::native_registry());
 
 }  // namespace varnel::app

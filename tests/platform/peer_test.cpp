@@ -2,8 +2,8 @@
 // the private runtime folder, and senders that must be ignored.
 #include "platform/peer.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -97,7 +97,8 @@ TEST_P(PeerAddressing, the_message_and_the_answer_pass_with_both_processes_named
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, PeerAddressing,
-                         ::testing::Values(AddressCase{"class_and_title", "Mgr"}, AddressCase{"class_alone", std::nullopt}),
+                         ::testing::Values(AddressCase{"class_and_title", "Mgr"},
+                                           AddressCase{"class_alone", std::nullopt}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Peers, an_unknown_channel_is_not_delivered_and_reaches_no_window) {
@@ -176,7 +177,8 @@ TEST_P(PeerRuntimeFolder, a_folder_others_may_enter_or_do_not_own_is_refused) {
   GetParam().spoil(folder);
   EXPECT_EQ(posix::peer_runtime_folder().code(), base::error::kAccessDenied);
   EXPECT_EQ(PeerWindow::open("TPUtilWindow", "Mgr").code(), base::error::kAccessDenied);
-  EXPECT_EQ(send_peer_message({"TPUtilWindow", "Mgr"}, {kMessage, 20003, 0}, kPatience).code(), base::error::kAccessDenied);
+  EXPECT_EQ(send_peer_message({"TPUtilWindow", "Mgr"}, {kMessage, 20003, 0}, kPatience).code(),
+            base::error::kAccessDenied);
 }
 
 INSTANTIATE_TEST_SUITE_P(

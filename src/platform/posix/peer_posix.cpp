@@ -184,7 +184,8 @@ base::Result<PeerReply> exchange(const Fd& fd, const std::string& path, const Pe
   std::array<uint8_t, kAnswerSize> answer{};
   Transfer sent = send_all(fd.get(), request, deadline);
   Transfer received = sent == Transfer::kDone ? receive_exact(fd.get(), answer, deadline) : sent;
-  if (received == Transfer::kTimedOut) return make_error(error::kTimeout, "the window at " + path + " did not answer in time");
+  if (received == Transfer::kTimedOut)
+    return make_error(error::kTimeout, "the window at " + path + " did not answer in time");
   if (received == Transfer::kClosed) {
     return make_error(error::kInvalidWindowHandle, "the window at " + path + " closed without answering");
   }
@@ -200,7 +201,10 @@ base::Result<PeerReply> exchange(const Fd& fd, const std::string& path, const Pe
 class SocketPeerWindow : public PeerWindow {
  public:
   SocketPeerWindow(Fd listener, std::string path, const struct stat& socket_file)
-      : listener_(std::move(listener)), path_(std::move(path)), device_(socket_file.st_dev), inode_(socket_file.st_ino) {}
+      : listener_(std::move(listener)),
+        path_(std::move(path)),
+        device_(socket_file.st_dev),
+        inode_(socket_file.st_ino) {}
 
   // The socket file goes with the window, unless another window has taken its name since.
   ~SocketPeerWindow() override {
@@ -219,7 +223,8 @@ class SocketPeerWindow : public PeerWindow {
       }
       ucred credentials{};
       socklen_t size = sizeof(credentials);
-      if (::getsockopt(peer.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || credentials.uid != ::geteuid()) {
+      if (::getsockopt(peer.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+          credentials.uid != ::geteuid()) {
         continue;
       }
       std::array<uint8_t, kRequestSize> request{};
@@ -296,7 +301,8 @@ base::Result<std::unique_ptr<PeerWindow>> PeerWindow::open(const std::string& wi
     // A live window keeps its name; a program that ended without closing leaves a stale file.
     auto probe = connect_to(path, Clock::now() + kRequestWait);
     if (probe || probe.code() != error::kInvalidWindowHandle) {
-      return make_error(base::error::kAlreadyExists, "a window of class " + window_class + " and title " + title + " exists");
+      return make_error(base::error::kAlreadyExists,
+                        "a window of class " + window_class + " and title " + title + " exists");
     }
     ::unlink(path.c_str());
     if (bind() != 0) return posix::error_from_errno(errno, "bind", path);

@@ -1,0 +1,94 @@
+#include "app/install_flow.h"
+
+#include <algorithm>
+
+#include "base/path_text.h"
+#include "inifiles/mem_ini_file.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace varnel::app {
+
+namespace {
+
+constexpr std::string_view kGameExecutable = "gta_sa.exe";
+constexpr std::string_view kUninstallPrefix = "Uninstall ";
+constexpr std::string_view kReplacementSection = "RPM";
+constexpr std::string_view kReplacementNameKey = "REPLASE_MODEL_NAME";
+constexpr unsigned kPercent = 100;
+
+// Texts of the window's flow that runs without a window print.
+constexpr std::string_view kNoGame = "The selected folder does not contain GTA San Andreas!";
+constexpr std::string_view kInstallWhileRunning = "Attention! To install the modification You should finish the game!";
+constexpr std::string_view kRemoveWhileRunning = "Attention! To delete the modification You should finish the game!";
+constexpr std::string_view kInstalled = "Installation successfully completed! Enjoy the game!";
+constexpr std::string_view kRemoved = "Removal successfully completed! Enjoy the game!";
+constexpr std::string_view kInstallFailed = "Installation failed!";
+constexpr std::string_view kRemoveFailed = "Uninstalling failed!";
+
+std::string one_line(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return text;
+}
+
+}  // namespace
+
+void watch_run(engine::TRVActionManager& manager, std::ostream& log, RunWatch& watch) {
+  manager.ErrorBox = [&log](const std::string& caption, const std::string& text) {
+    log << "varnel: " << one_line(caption) << " " << one_line(text) << "\n";
+  };
+  manager.OnProgress = [&log, &watch](engine::TRVActionManager& sender) {
+    // A rollback goes on counting over a shorter package: never show more than all.
+    const unsigned percent = static_cast<unsigned>(
+        std::min<uint64_t>(uint64_t{sender.rProgress()} * kPercent / sender.rProgressMaximum(), kPercent));
+    if (watch.shown_any && percent == watch.shown_percent) return;
+    watch.shown_any = true;
+    watch.shown_percent = percent;
+    log << percent << "%\n";
+  };
+  manager.OnFinish = [&log, &watch](engine::TRVActionManager& sender) {
+    watch.finished = true;
+    if ((!watch.shown_any || watch.shown_percent != kPercent) && !sender.rollback_started) log << kPercent << "%\n";
+    sender.self_delete = !sender.rollback_started;
+  };
+  for (engine::TRVAction* action : manager.rPresentationList()) action->OnError = manager.OnError;
+  for (engine::TRVAction* action : manager.rInstallList()) action->OnError = manager.OnError;
+}
+
+std::string uninstall_file_name(engine::TRVActionManager& manager) {
+  const std::string installer_file = base::file_name_part(manager.rFileName());
+  const std::string model = manager.ModData().ReadString(kReplacementSection, kReplacementNameKey, "");
+  const std::string name = model.empty() ? std::string(kUninstallPrefix) + installer_file
+                                         : std::string("Uninstall(") + model + ")" + installer_file;
+  return base::join_path(manager.rGamePath(), std::string(kUninstallFolder) + name);
+}
+
+bool prepare_automatic_run(engine::TRVActionManager& manager, std::ostream& log, const GameRunning& game_running) {
+  platform::FileSystem& files = manager.files();
+  const bool uninstaller = !manager.Installator;
+  if (game_running(kGameExecutable)) {
+    log << "varnel: " << (uninstaller ? kRemoveWhileRunning : kInstallWhileRunning) << "\n";
+    return false;
+  }
+  if (!files.file_exists(base::join_path(manager.rGamePath(), kGameExecutable))) {
+    log << "varnel: " << kNoGame << "\n";
+    return false;
+  }
+  (void)files.create_folders(base::join_path(manager.rGamePath(), kUninstallFolder));
+  manager.uninstall_file_name = uninstall_file_name(manager);
+  manager.create_uninstaller = !files.file_exists(manager.uninstall_file_name);
+  return true;
+}
+
+std::string_view result_text(bool installer, bool failed) {
+  if (failed) return installer ? kInstallFailed : kRemoveFailed;
+  return installer ? kInstalled : kRemoved;
+}
+
+void make_uninstaller_executable(engine::TRVActionManager& manager) {
+  if (manager.Installator && manager.create_uninstaller) (void)platform::make_executable(manager.uninstall_file_name);
+}
+
+}  // namespace varnel::app

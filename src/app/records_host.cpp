@@ -1,0 +1,50 @@
+#include "app/records_host.h"
+
+#include <locale>
+
+#include "actions/folder_tree.h"
+#include "app/peer_codes.h"
+#include "platform/peer.h"
+
+namespace varnel::app {
+
+AppRecordsHost::AppRecordsHost(platform::FileSystem& files, MarkerWriter write_metka)
+    : files_(files), write_metka_(std::move(write_metka)) {}
+
+bool AppRecordsHost::WriteMetka(const std::string& archive_path) { return write_metka_ && write_metka_(archive_path); }
+
+std::string AppRecordsHost::CommonProgramsFolder() { return ""; }
+
+void AppRecordsHost::DeleteFolderTree(const std::string& folder) { actions::remove_tree(files_, folder); }
+
+std::string user_decimal_separator() {
+  try {
+    return std::string(1, std::use_facet<std::numpunct<char>>(std::locale("")).decimal_point());
+  } catch (const std::exception&) {
+    return ".";  // a locale the environment names but the system does not have
+  }
+}
+
+RunRecords::RunRecords(engine::TRVActionManager& manager, platform::Registry& registry,
+                       AppRecordsHost::MarkerWriter write_metka)
+    : manager_(manager), host_(manager.files(), std::move(write_metka)), records_(registry, manager, host_) {
+  records_.decimal_separator = user_decimal_separator();
+  manager.OnSetAccount = [this](engine::TRVActionManager& sender, std::string& path, std::string& data) {
+    records_.kxActionManagerSetAccount(sender, path, data);
+  };
+}
+
+base::Status RunRecords::write_after_success() {
+  if (!manager_.Installator) return records_.RemoveModRecords();
+  auto recorded = records_.SaveModInfo();
+  if (!recorded) return recorded.error();
+  return base::Status();
+}
+
+void notify_mod_manager() {
+  // Nobody listening is the usual case; a manager that does not answer in time is left be.
+  (void)platform::send_peer_message({std::string(peer::kModManagerClass), std::nullopt},
+                                    {peer::kMessage, peer::kModsChanged, 0}, peer::kSendTimeout);
+}
+
+}  // namespace varnel::app

@@ -1,0 +1,262 @@
+// Controlled mode and the mod manager's message, end to end: real installers built by
+// varnel-pack, driven by the stand-in controller or watched by the stand-in mod manager,
+// checking the order of the messages, what the records held when each arrived, and the
+// game folder by hashes.
+#include "app/controlled.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <thread>
+
+#include "app/peer_codes.h"
+#include "app/unattended.h"
+#include "base/md5.h"
+#include "platform/paths.h"
+#include "platform/peer.h"
+#include "platform/registry_file.h"
+#include "platform/testing/folder_hash.h"
+#include "platform/testing/memory_registry.h"
+#include "platform/testing/test_files.h"
+
+namespace varnel::app {
+namespace {
+
+using platform::RegistryRoot;
+using platform::testing::describe_changes;
+using platform::testing::hash_folder;
+using platform::testing::read_file;
+using platform::testing::TempFolder;
+using platform::testing::write_file;
+using namespace std::chrono_literals;
+
+std::string bin(std::string_view name) {
+  const char* folder = std::getenv("VARNEL_BIN");
+  return (std::filesystem::path(folder != nullptr ? folder : "build/bin") / std::string(name)).string();
+}
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+constexpr std::string_view kManifest = R"(
+[[presentation]]
+id = "V1"
+mod_name = "New Carcols"
+description = "Fresh colours."
+type_mod = 53
+id_mod = 15067
+id_game = 2
+
+[[install]]
+id = "N1"
+files = [ { path = "data\\carcols.dat", source = "carcols.dat" } ]
+)";
+
+class Controlled : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& [name, text] :
+         {std::pair{"game\\gta_sa.exe", "exe"}, std::pair{"game\\data\\carcols.dat", "original"},
+          std::pair{"mod\\carcols.dat", "new colours"}}) {
+      ASSERT_TRUE(write_file(files_, folder_.join(name), text));
+    }
+    // The programs this test starts keep their records and sockets in its own folder.
+    for (const char* name : {"VARNEL_REGISTRY", "XDG_RUNTIME_DIR"}) saved_.emplace_back(name, std::getenv(name));
+    ASSERT_EQ(::mkdir(native("run").c_str(), 0700), 0);
+    ::setenv("VARNEL_REGISTRY", native("registry").c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", native("run").c_str(), 1);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) ::setenv(name, value.c_str(), 1);
+  }
+
+  std::string build() {
+    EXPECT_TRUE(write_file(files_, folder_.join("mod\\manifest.toml"), kManifest));
+    const std::string out = native("New Carcols.exe");
+    EXPECT_EQ(std::system(
+                  (quoted(bin("varnel-pack")) + " build " + quoted(native("mod/manifest.toml")) + " -o " + quoted(out))
+                      .c_str()),
+              0);
+    std::filesystem::permissions(out, std::filesystem::perms::owner_all);
+    return out;
+  }
+  // Runs a stand-in with its options, the command after "--"; returns its log.
+  std::string stand_in(std::string_view name, const std::string& options, const std::string& command) {
+    const std::string log = native(std::string(name) + ".log");
+    std::filesystem::remove(log);
+    const int status = std::system((quoted(bin(name)) + " --log " + quoted(log) + " " + options + " -- " + command +
+                                    " 2>>" + quoted(native("stderr.txt")))
+                                       .c_str());
+    EXPECT_EQ(status, 0);
+    return *read_file(files_, platform::windows_path_from_native(log));
+  }
+  std::string control(const std::string& program, const std::string& options = "") {
+    return stand_in("varnel-standin-controller", "--title Mgr --records-key " + quoted(mod_key()) + " " + options,
+                    quoted(program) + " h- " + quoted(native("game")) + " w- Mgr");
+  }
+
+  std::string game_folder() const { return folder_.join("game") + "\\"; }
+  std::string mod_key() const {
+    return "SOFTWARE\\Torlane\\GTA San Andreas\\" + base::MD5Hex(game_folder()) + "\\15067";
+  }
+  std::string uninstaller() const { return native("game/Torlane/Uninstall New Carcols.exe"); }
+  std::string native(std::string_view relative) const { return folder_.native() + "/" + std::string(relative); }
+  platform::testing::FolderHash game() { return *hash_folder(files_, folder_.join("game")); }
+  std::string record(std::string_view name) {
+    auto value = registry_.read_string(RegistryRoot::kLocalMachine, mod_key(), name);
+    return value ? *value : "(missing)";
+  }
+
+  platform::FileSystem& files_ = platform::native_file_system();
+  TempFolder folder_;
+  platform::FileRegistry registry_{files_, folder_.join("registry")};
+  std::vector<std::pair<const char*, std::string>> saved_;
+};
+
+TEST_F(Controlled, install_and_uninstall_report_in_order_after_the_records_are_written) {
+  const auto before = game();
+  EXPECT_EQ(control(build()),
+            "received 20002 records missing\n"
+            "sent 20003: accepted\n"
+            "received 40513 records present\n"
+            "installer exited 0\n");
+  EXPECT_EQ(*read_file(files_, folder_.join("game\\data\\carcols.dat")), "new colours");
+  EXPECT_EQ(record("name"), "New Carcols");
+  EXPECT_EQ(record("15067"), "New Carcols");
+  EXPECT_EQ(record("uninst"), "Uninstall New Carcols.exe");
+  const std::string account = "SOFTWARE\\Torlane\\GTA San Andreas\\" + base::MD5Hex(game_folder());
+  EXPECT_EQ(*registry_.read_string(RegistryRoot::kLocalMachine, account, "install"), game_folder());
+
+  EXPECT_EQ(control(uninstaller()),
+            "received 20002 records present\n"
+            "sent 20003: accepted\n"
+            "received 40513 records missing\n"
+            "installer exited 0\n");
+  EXPECT_TRUE(registry_.key_exists(RegistryRoot::kLocalMachine, account));
+  // A silent uninstaller leaves its own file to the controller.
+  auto after = game();
+  EXPECT_EQ(after.erase("Torlane\\Uninstall New Carcols.exe"), 1u);
+  EXPECT_EQ(after.erase("Torlane"), 1u);
+  EXPECT_EQ(describe_changes(before, after), "");
+}
+
+TEST_F(Controlled, a_start_message_from_another_process_is_not_acted_on) {
+  EXPECT_EQ(control(build(), "--stranger-start"),
+            "received 20002 records missing\n"
+            "stranger sent 20003: ignored\n"
+            "sent 20003: accepted\n"
+            "received 40513 records present\n"
+            "installer exited 0\n");
+}
+
+TEST_F(Controlled, a_failed_run_reports_40000_and_records_nothing) {
+  std::filesystem::remove(native("game/data/carcols.dat"));
+  ASSERT_TRUE(
+      write_file(files_, folder_.join("game\\data\\carcols.dat\\inside"), "a folder stands where the file goes"));
+  const auto before = game();
+  EXPECT_EQ(control(build()),
+            "received 20002 records missing\n"
+            "sent 20003: accepted\n"
+            "received 40000 records missing\n"
+            "installer exited 1\n");
+  auto after = game();
+  after.erase("Torlane\\Uninstall New Carcols.exe");
+  after.erase("Torlane");
+  EXPECT_EQ(describe_changes(before, after), "");
+}
+
+TEST_F(Controlled, an_uninstall_package_that_cannot_be_written_ends_the_run_with_40000) {
+  ASSERT_TRUE(write_file(files_, folder_.join("game\\Torlane"), "a file where the uninstallers' folder goes"));
+  const auto before = game();
+  EXPECT_EQ(control(build()),
+            "received 20002 records missing\n"
+            "sent 20003: accepted\n"
+            "received 40000 records missing\n"
+            "installer exited 2\n");
+  EXPECT_EQ(describe_changes(before, game()), "");
+}
+
+TEST_F(Controlled, without_a_controller_window_nothing_is_done) {
+  const auto before = game();
+  const std::string command = quoted(build()) + " h- " + quoted(native("game")) + " w- Nobody 2>/dev/null";
+  EXPECT_EQ((std::system(command.c_str()) >> 8) & 0xFF, kExitNothingDone);
+  EXPECT_EQ(describe_changes(before, game()), "");
+}
+
+TEST_F(Controlled, a_controller_that_never_starts_the_run_gets_40000_in_bounded_time) {
+  const std::string program = platform::windows_path_from_native(build());
+  auto window = platform::PeerWindow::open(std::string(peer::kControllerClass), "Slow");
+  ASSERT_TRUE(window);
+  std::vector<uint32_t> received;
+  std::thread controller([&] {
+    while (received.empty() || received.back() == peer::kLoaded) {
+      auto handled = (*window)->dispatch(60s, [&](const platform::PeerMessage& message, const platform::PeerSender&) {
+        received.push_back(message.wparam);
+        return 0u;
+      });
+      if (!handled || !*handled) break;
+    }
+  });
+  const auto before = game();
+  platform::testing::MemoryRegistry registry;
+  std::ostringstream log;
+  const int code = run_controlled(
+      program, {native("game"), "Slow"}, log, {5s, 100ms}, files_, [](std::string_view) { return false; }, registry);
+  controller.join();
+  EXPECT_EQ(code, kExitRolledBack) << log.str();
+  EXPECT_EQ(received, (std::vector<uint32_t>{peer::kLoaded, peer::kFailed}));
+  EXPECT_EQ(describe_changes(before, game()), "");
+}
+
+TEST_F(Controlled, the_mod_manager_hears_of_unattended_runs_after_the_records_and_never_of_controlled_ones) {
+  const std::string installer = build();
+  const std::string game_path = " --game-path " + quoted(native("game"));
+  const std::string key = " --records-key " + quoted(mod_key());
+  EXPECT_EQ(
+      stand_in("varnel-standin-modmanager", key, quoted(installer) + " --unattended" + game_path + " 2>/dev/null"),
+      "received 666 records present\nprogram exited 0\n");
+  EXPECT_EQ(stand_in("varnel-standin-modmanager", key, quoted(uninstaller()) + " --unattended 2>/dev/null"),
+            "received 666 records missing\nprogram exited 0\n");
+  // A window of another class is not the mod manager.
+  EXPECT_EQ(stand_in("varnel-standin-modmanager", "--class TfrmOther" + key,
+                     quoted(installer) + " --unattended" + game_path + " 2>/dev/null"),
+            "program exited 0\n");
+  EXPECT_EQ(stand_in("varnel-standin-modmanager", key,
+                     quoted(bin("varnel-standin-controller")) + " --title Mgr --log " + quoted(native("nested.log")) +
+                         " -- " + quoted(uninstaller()) + " h- " + quoted(native("game")) + " w- Mgr"),
+            "program exited 0\n");
+  EXPECT_NE(read_file(files_, folder_.join("nested.log"))->find("received 40513"), std::string::npos);
+}
+
+struct ParamsCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::optional<std::pair<std::string, std::string>> params;  // target path, controller title
+};
+
+class ControlledParams : public ::testing::TestWithParam<ParamsCase> {};
+
+TEST_P(ControlledParams, are_read_like_the_controlling_program_writes_them) {
+  const auto params = parse_tmparams(GetParam().arguments);
+  ASSERT_EQ(params.has_value(), GetParam().params.has_value());
+  if (!params) return;
+  EXPECT_EQ(params->target_path, GetParam().params->first);
+  EXPECT_EQ(params->controller_title, GetParam().params->second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controlled, ControlledParams,
+    ::testing::Values(
+        ParamsCase{"folder_and_title", {"h-", "C:\\Games\\SA\\", "w-", "Mgr"}, std::pair{"C:\\Games\\SA\\", "Mgr"}},
+        ParamsCase{"other_folder_switch", {"w-", "Mgr", "hm-", "/games/sa"}, std::pair{"/games/sa", "Mgr"}},
+        ParamsCase{"title_alone_is_a_normal_start", {"w-", "Mgr"}, std::nullopt},
+        ParamsCase{"switches_are_case_sensitive", {"H-", "C:\\SA\\", "w-", "Mgr"}, std::nullopt},
+        ParamsCase{"a_value_is_read_as_a_switch_too", {"w-", "h-", "C:\\SA\\"}, std::pair{"C:\\SA\\", "h-"}},
+        ParamsCase{"a_missing_value_reads_empty", {"w-", "Mgr", "h-"}, std::pair{"", "Mgr"}},
+        ParamsCase{"unattended_switches_are_no_control", {"--unattended", "--game-path", "x"}, std::nullopt}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace varnel::app
