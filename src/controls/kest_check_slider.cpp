@@ -10,27 +10,27 @@ using Piece = CheckSliderPiece;
 
 void KestCheckSlider::wEnabledPosition(TEnabledPosition position) {
   enabled_position_ = position;
-  invalidate();
+  refresh();
 }
 
 void KestCheckSlider::wCaptionLeft(std::string caption) {
   caption_left_ = std::move(caption);
-  invalidate();
+  refresh();
 }
 
 void KestCheckSlider::wCaptionRight(std::string caption) {
   caption_right_ = std::move(caption);
-  invalidate();
+  refresh();
 }
 
 void KestCheckSlider::wTextMargin(int margin) {
   text_margin_ = std::max(0, margin);
-  invalidate();
+  refresh();
 }
 
 void KestCheckSlider::wPiece(CheckSliderPiece piece, const ui::Picture& picture) {
   pieces_[static_cast<size_t>(piece)].assign(picture);
-  invalidate();
+  refresh();
 }
 
 bool KestCheckSlider::complete() const {
@@ -58,22 +58,36 @@ KestCheckSlider::Pieces KestCheckSlider::pieces() const {
                 part(Piece::REnabled1), part(Piece::REnabled2)};
 }
 
+KestCheckSlider::Extents KestCheckSlider::extents() const {
+  return Extents{caption_size(*this, font(), caption_left_), caption_width(*this, font(), caption_right_)};
+}
+
+void KestCheckSlider::layout() {
+  if (!window() || !complete()) return;  // captions are measured in the window's fonts
+  const Pieces p = pieces();
+  const Extents text = extents();
+  const int margin = text_margin_;
+  const int h = part(Piece::REnabledCenter).height();
+  const int w = p.left_end.width() + text.left.width + margin + p.knob.width() + text.right_width + margin +
+                p.right_end.width();
+  set_bounds(ui::Rect::of_size(realigned_left(left(), width(), w, AlignPosition), top(), w, h));
+  left_side_ = ui::Rect{0, 0, p.left_end.width() + text.left.width + 2 * (margin / 2) + p.knob.width() / 2, h};
+}
+
+void KestCheckSlider::refresh() {
+  layout();
+  invalidate();
+}
+
 void KestCheckSlider::paint(ui::Canvas& canvas) {
   if (!complete()) return;
+  layout();  // the font may have changed since the last layout
   const Pieces p = pieces();
+  const Extents text = extents();
   const int margin = text_margin_;
-  const ui::Size left_text = caption_size(*this, font(), caption_left_);
-  const int left_caption = left_text.width;
-  const int right_caption = caption_width(*this, font(), caption_right_);
-  const int left_area = left_caption + margin;
-  const int right_area = right_caption + margin;
-
-  // Geometry first, so that the pieces are placed in the final size.
-  const int h = part(Piece::REnabledCenter).height();
-  const int w = p.left_end.width() + left_area + p.knob.width() + right_area + p.right_end.width();
-  const int new_left = realigned_left(left(), width(), w, AlignPosition);
-  set_bounds(ui::Rect::of_size(new_left, top(), w, h));
-  left_side_ = ui::Rect{0, 0, p.left_end.width() + left_caption + 2 * (margin / 2) + p.knob.width() / 2, h};
+  const int h = height();
+  const int left_area = text.left.width + margin;
+  const int right_area = text.right_width + margin;
 
   int x = 0;
   p.left_end.draw(canvas, ui::Point{x, 0});
@@ -86,10 +100,10 @@ void KestCheckSlider::paint(ui::Canvas& canvas) {
   x += right_area;
   p.right_end.draw(canvas, ui::Point{x, 0});
 
-  const int text_top = h / 2 - left_text.height / 2;
+  const int text_top = h / 2 - text.left.height / 2;
   const int left_end = part(Piece::LEnabled1).width();
   draw_caption(canvas, *this, font(), ui::Point{left_end + margin / 2, text_top}, caption_left_);
-  const int right_x = left_end + left_caption + part(Piece::LEnabledCenter).width() + 3 * (margin / 2);
+  const int right_x = left_end + text.left.width + part(Piece::LEnabledCenter).width() + 3 * (margin / 2);
   draw_caption(canvas, *this, font(), ui::Point{right_x, text_top}, caption_right_);
 }
 
@@ -100,14 +114,14 @@ bool KestCheckSlider::over_off_side(ui::Point at) const {
 
 bool KestCheckSlider::on_pointer_enter() {
   // The move that follows an entry tells which side the pointer is over.
-  invalidate();
+  refresh();
   return Control::on_pointer_enter();
 }
 
 bool KestCheckSlider::on_pointer_move(const ui::PointerEvent& event) {
   hover_ = over_off_side(event.at);
   set_cursor(hover_ ? ui::Cursor::kHand : ui::Cursor::kDefault);
-  invalidate();
+  refresh();
   return Control::on_pointer_move(event);
 }
 
@@ -117,7 +131,7 @@ bool KestCheckSlider::on_pointer_down(const ui::PointerEvent& event) {
     changed_ = side != enabled_position_;
     enabled_position_ = side;
     hover_ = false;
-    invalidate();
+    refresh();
   }
   Control::on_pointer_down(event);
   return true;
@@ -133,7 +147,7 @@ bool KestCheckSlider::on_pointer_up(const ui::PointerEvent& event) {
 
 bool KestCheckSlider::on_pointer_leave() {
   hover_ = false;
-  invalidate();
+  refresh();
   return Control::on_pointer_leave();
 }
 

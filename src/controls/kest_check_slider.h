@@ -2,7 +2,8 @@
 // KestCheckSlider: a two-position switch with a caption on each side, laid out from left to
 // right as left end, left caption area, knob, right caption area, right end, from fourteen
 // GIF pieces. Pressing a side switches it on; a click is reported (OnClick) only when the
-// press changed the position. It sizes itself to its captions at each paint.
+// press changed the position. It sizes itself to its captions at each change while it is in a
+// window and at each paint.
 #include <array>
 #include <cstddef>
 #include <string>
@@ -10,6 +11,7 @@
 #include "controls/align.h"
 #include "controls/skin_picture.h"
 #include "ui/control.h"
+#include "ui/text_layout.h"
 
 namespace varnel::controls {
 
@@ -53,7 +55,7 @@ class KestCheckSlider : public ui::Control {
   void wPiece(CheckSliderPiece piece, const ui::Picture& picture);
 
   bool hovered() const { return hover_; }
-  // The left side's hit rectangle as of the last paint.
+  // The left side's hit rectangle as of the last layout.
   ui::Rect left_side() const { return left_side_; }
 
   void paint(ui::Canvas& canvas) override;
@@ -64,6 +66,9 @@ class KestCheckSlider : public ui::Control {
   bool on_pointer_move(const ui::PointerEvent& event) override;
   void on_click() override;
 
+ protected:
+  void window_changed() override { layout(); }
+
  private:
   struct Pieces {
     const SkinPicture& left_end;
@@ -73,6 +78,14 @@ class KestCheckSlider : public ui::Control {
     const SkinPicture& right_end;
   };
   Pieces pieces() const;
+  struct Extents {
+    ui::Size left;  // the left caption's width and the line height
+    int right_width;
+  };
+  Extents extents() const;
+  // Sizes the control to its captions, realigns it and sets the left side's rectangle.
+  void layout();
+  void refresh();
   bool complete() const;
   const SkinPicture& part(CheckSliderPiece piece) const { return pieces_[static_cast<size_t>(piece)]; }
   // Whether a point lies over the side that is off.

@@ -20,7 +20,7 @@ KestImageButton::KestImageButton() { set_bounds(ui::Rect{0, 0, kPlaceholderSide,
 void KestImageButton::wBitmapDisable(const ui::Picture& picture) {
   normal_.assign(picture);
   set_visible(true);
-  resize_to(normal_.width(), normal_.height());
+  if (!normal_.empty()) set_bounds(ui::Rect::of_size(left(), top(), normal_.width(), normal_.height()));
   invalidate();
 }
 
@@ -39,13 +39,34 @@ void KestImageButton::wAlphaBlendValue(int value) {
   invalidate();
 }
 
-bool KestImageButton::resize_to(int width, int height) {
-  const ui::Rect before = bounds();
-  set_bounds(ui::Rect::of_size(left(), top(), width, height));
-  return bounds() != before;
+ui::Size KestImageButton::look_size() const {
+  const ui::Size placeholder{kPlaceholderSide, kPlaceholderSide};
+  if (SkinEnable) {
+    if (skin_.empty()) return placeholder;
+    if (!enabled()) return ui::Size{width(), height()};
+    return ui::Size{skin_.width() / kStripFrames, skin_.height()};
+  }
+  if (!enabled()) return ui::Size{disabled_look_.width(), disabled_look_.height()};
+  if (normal_.empty()) return placeholder;
+  const SkinPicture& shown = pressed_ ? down_look_ : hover_ ? hover_look_ : normal_;
+  return ui::Size{shown.width(), shown.height()};
+}
+
+void KestImageButton::layout() {
+  const ui::Size size = look_size();
+  // A look without a picture (or a strip too narrow for four frames) keeps the size, so
+  // that the button does not shrink to nothing and never paint again.
+  if (size.width <= 0 || size.height <= 0) return;
+  set_bounds(ui::Rect::of_size(left(), top(), size.width, size.height));
+}
+
+void KestImageButton::refresh() {
+  layout();
+  invalidate();
 }
 
 void KestImageButton::paint(ui::Canvas& canvas) {
+  layout();
   if (SkinEnable) {
     paint_strip(canvas);
   } else {
@@ -57,16 +78,10 @@ void KestImageButton::paint(ui::Canvas& canvas) {
                caption_);
 }
 
-void KestImageButton::paint_placeholder(ui::Canvas& canvas) {
-  resize_to(kPlaceholderSide, kPlaceholderSide);
-  canvas.frame(client_rect(), kPlaceholderOutline);
-}
-
-// A paint that resizes the button leaves the hover and pressed flags set: the paint that
-// the new size brings shows their looks in full and clears them.
+// Each paint that shows the hover or the pressed look clears its flag.
 void KestImageButton::paint_strip(ui::Canvas& canvas) {
   if (skin_.empty()) {
-    paint_placeholder(canvas);
+    canvas.frame(client_rect(), kPlaceholderOutline);
     return;
   }
   const int frame_width = skin_.width() / kStripFrames;
@@ -75,7 +90,6 @@ void KestImageButton::paint_strip(ui::Canvas& canvas) {
     show(kDisabled);
     return;
   }
-  if (resize_to(frame_width, skin_.height())) return;
   show(hover_ ? kHover : kNormal);
   hover_ = false;
   if (pressed_) show(kPressed);
@@ -84,18 +98,14 @@ void KestImageButton::paint_strip(ui::Canvas& canvas) {
 
 void KestImageButton::paint_bitmaps(ui::Canvas& canvas) {
   if (!enabled()) {
-    resize_to(disabled_look_.width(), disabled_look_.height());
     disabled_look_.draw(canvas, ui::Point{0, 0});
     return;
   }
   if (normal_.empty()) {
-    paint_placeholder(canvas);
+    canvas.frame(client_rect(), kPlaceholderOutline);
     return;
   }
-  const SkinPicture& rest = hover_ ? hover_look_ : normal_;
-  const SkinPicture& shown = pressed_ ? down_look_ : rest;
-  if (resize_to(shown.width(), shown.height())) return;
-  rest.draw(canvas, ui::Point{0, 0});
+  (hover_ ? hover_look_ : normal_).draw(canvas, ui::Point{0, 0});
   hover_ = false;
   if (pressed_) down_look_.draw(canvas, ui::Point{0, 0});
   pressed_ = false;
@@ -103,20 +113,20 @@ void KestImageButton::paint_bitmaps(ui::Canvas& canvas) {
 
 bool KestImageButton::on_pointer_enter() {
   hover_ = true;
-  invalidate();
+  refresh();
   return true;
 }
 
 bool KestImageButton::on_pointer_leave() {
   hover_ = false;
   pressed_ = false;
-  invalidate();
+  refresh();
   return true;
 }
 
 bool KestImageButton::on_pointer_down(const ui::PointerEvent&) {
   pressed_ = true;
-  invalidate();
+  refresh();
   return true;
 }
 

@@ -2,7 +2,8 @@
 // KestImageButton: a picture button with four looks (normal, hover, pressed, disabled),
 // taken from one PNG strip of four frames side by side (SkinEnable) or from four bitmaps.
 // A paint that shows the hover or the pressed look clears that flag, so those looks last
-// until the next paint. Without a picture the button is a 30 x 30 outline.
+// until the next paint. Without a picture the button is a 30 x 30 outline. Its size follows
+// the look at each change and each paint.
 //
 // It takes pointer enter, leave, down and up for itself; a window attaches click, double
 // click and move through `handlers`. `Alpha` and `AlphaBlendValue` are kept with the button
@@ -11,6 +12,7 @@
 
 #include "controls/skin_picture.h"
 #include "ui/control.h"
+#include "ui/text_layout.h"
 
 namespace varnel::controls {
 
@@ -53,9 +55,10 @@ class KestImageButton : public ui::Control {
  private:
   void paint_strip(ui::Canvas& canvas);
   void paint_bitmaps(ui::Canvas& canvas);
-  void paint_placeholder(ui::Canvas& canvas);
-  // Says whether the size changed.
-  bool resize_to(int width, int height);
+  // The size of the look the flags select.
+  ui::Size look_size() const;
+  void layout();
+  void refresh();
 
   SkinPicture skin_;
   // Bitmaps are drawn with their key colour left out.

@@ -21,7 +21,7 @@ KestLabelButton::KestLabelButton() {
 void KestLabelButton::wCaptionList(std::vector<std::string> captions) {
   caption_list_ = std::move(captions);
   if (item_index_ > static_cast<int>(caption_list_.size()) - 1) item_index_ = 0;
-  invalidate();
+  refresh();
 }
 
 void KestLabelButton::select(int index) {
@@ -33,27 +33,27 @@ void KestLabelButton::wItemIndex(int index) {
   if (caption_list_.empty()) return;
   select(index);
   stop_typing();
-  invalidate();
+  refresh();
 }
 
 void KestLabelButton::assign(SkinPicture& end, const ui::Picture& picture) {
   end.assign(picture);
-  invalidate();
+  refresh();
 }
 
 void KestLabelButton::wFontColorNormal(ui::Color color) {
   font_color_normal_ = color;
-  invalidate();
+  refresh();
 }
 
 void KestLabelButton::wFontColorMouse(ui::Color color) {
   font_color_mouse_ = color;
-  invalidate();
+  refresh();
 }
 
 void KestLabelButton::wTextMargin(int margin) {
   text_margin_ = margin;
-  invalidate();
+  refresh();
 }
 
 std::string KestLabelButton::shown_caption() const { return base::utf16_to_utf8(shown_); }
@@ -77,7 +77,7 @@ void KestLabelButton::stop_typing() {
 void KestLabelButton::tick() {
   if (!cycling_ || caption_list_.empty()) {
     stop_typing();
-    invalidate();
+    refresh();
     return;
   }
   const std::u16string target = base::utf8_to_utf16(caption_list_[item_index_]);
@@ -96,28 +96,35 @@ void KestLabelButton::tick() {
   } else {
     shown_.pop_back();
   }
-  invalidate();
+  refresh();
 }
 
-int KestLabelButton::fit() {
+bool KestLabelButton::drawable() const { return !left_.empty() && !right_.empty() && !caption_list_.empty(); }
+
+void KestLabelButton::layout() {
+  if (!window() || !drawable()) return;  // captions are measured in the window's fonts
   const std::string& current = caption_list_[static_cast<size_t>(item_index_)];
   if (!cycling_) shown_ = base::utf8_to_utf16(current);
   widest_ = 0;
   for (const std::string& caption : caption_list_) widest_ = std::max(widest_, caption_width(*this, font(), caption));
 
-  const int old_width = width();
   const int new_width = left_.width() + right_.width() + widest_ + 2 * text_margin_;
   const int text_height = caption_size(*this, font(), current).height;
   pictures_set_height_ = left_.height() >= text_height;
   const int new_height = pictures_set_height_ ? left_.height() : text_height;
-  const int new_left = realigned_left(left(), old_width, new_width, AlignPosition);
+  const int new_left = realigned_left(left(), width(), new_width, AlignPosition);
   set_bounds(ui::Rect::of_size(new_left, top(), new_width, new_height));
-  return pictures_set_height_ ? 0 : new_height / 2 - left_.height() / 2;
+}
+
+void KestLabelButton::refresh() {
+  layout();
+  invalidate();
 }
 
 void KestLabelButton::paint(ui::Canvas& canvas) {
-  if (left_.empty() || right_.empty() || caption_list_.empty()) return;
-  const int picture_top = fit();
+  if (!drawable()) return;
+  layout();  // the font may have changed since the last layout
+  const int picture_top = pictures_set_height_ ? 0 : height() / 2 - left_.height() / 2;
   const SkinPicture& left_end = hover_ ? left_mouse_ : left_;
   const SkinPicture& right_end = hover_ ? right_mouse_ : right_;
   ui::Font font = this->font();
@@ -133,13 +140,13 @@ void KestLabelButton::paint(ui::Canvas& canvas) {
 
 bool KestLabelButton::on_pointer_enter() {
   hover_ = true;
-  invalidate();
+  refresh();
   return Control::on_pointer_enter();
 }
 
 bool KestLabelButton::on_pointer_leave() {
   hover_ = false;
-  invalidate();
+  refresh();
   return Control::on_pointer_leave();
 }
 

@@ -4,6 +4,7 @@
 // per tick from its end, the new one appears a character per tick from its start. The
 // button is as wide as its widest caption, so its size stays put while it types.
 //
+// Its size follows its captions at each change while it is in a window and at each paint.
 // Setting ItemIndex from code shows the new caption at once and ends any typing, so that
 // no timer is left running.
 #include <string>
@@ -62,6 +63,9 @@ class KestLabelButton : public ui::Control {
   bool on_pointer_up(const ui::PointerEvent& event) override;
   void on_click() override;
 
+ protected:
+  void window_changed() override { layout(); }
+
  private:
   // One step of the typing animation.
   void tick();
@@ -69,8 +73,11 @@ class KestLabelButton : public ui::Control {
   void select(int index);
   void start_typing();
   void stop_typing();
-  // Sizes the button to its widest caption and returns the top of the end pictures.
-  int fit();
+  // Both end pictures and a caption are there.
+  bool drawable() const;
+  // Sizes the button to its widest caption and realigns it.
+  void layout();
+  void refresh();
 
   std::vector<std::string> caption_list_;
   int item_index_ = 0;

@@ -8,32 +8,32 @@ namespace varnel::controls {
 
 void KestStechButton::wCaption(std::string caption) {
   caption_ = std::move(caption);
-  invalidate();
+  refresh();
 }
 
 void KestStechButton::wFontColorNormal(ui::Color color) {
   font_color_normal_ = color;
-  invalidate();
+  refresh();
 }
 
 void KestStechButton::wAutoSize(bool auto_size) {
   auto_size_ = auto_size;
-  invalidate();
+  refresh();
 }
 
 void KestStechButton::wTextMargin(int margin) {
   text_margin_ = std::max(0, margin);
-  invalidate();
+  refresh();
 }
 
 void KestStechButton::wRightMargin(int margin) {
   right_margin_ = margin;
-  invalidate();
+  refresh();
 }
 
 void KestStechButton::wTopMarginText(int margin) {
   top_margin_text_ = margin;
-  invalidate();
+  refresh();
 }
 
 void KestStechButton::wTransparent(bool transparent) {
@@ -41,13 +41,13 @@ void KestStechButton::wTransparent(bool transparent) {
   for (SkinPicture* part : {&left_, &center_, &right_, &left_mouse_, &center_mouse_, &right_mouse_}) {
     part->set_transparent(transparent);
   }
-  invalidate();
+  refresh();
 }
 
 void KestStechButton::assign(SkinPicture& part, const ui::Picture& picture) {
   part.assign(picture);
   part.set_transparent(transparent_);
-  invalidate();
+  refresh();
 }
 
 KestStechButton::Look KestStechButton::look() const {
@@ -55,23 +55,37 @@ KestStechButton::Look KestStechButton::look() const {
   return Look{left_, center_, right_};
 }
 
-void KestStechButton::paint(ui::Canvas& canvas) {
-  const int old_width = width();
-  const Look parts = look();
-  const bool drawn = !parts.left.empty() && !parts.center.empty();
+ui::Font KestStechButton::caption_font() const {
   ui::Font font = this->font();
-  if (drawn) font.color = shows_hover_look() ? FontColorMouse : font_color_normal_;
+  const Look parts = look();
+  if (!parts.left.empty() && !parts.center.empty()) {
+    font.color = shows_hover_look() ? FontColorMouse : font_color_normal_;
+  }
+  return font;
+}
 
-  // Geometry first, so that the pictures and the caption are placed in the final size.
+void KestStechButton::layout() {
+  if (!window()) return;  // captions are measured in the window's fonts
+  const Look parts = look();
   ui::Rect box = bounds();
-  if (drawn) box.bottom = box.top + parts.center.height();
-  const ui::Size text = caption_.empty() ? ui::Size{} : caption_size(*this, font, caption_);
-  if (!caption_.empty() && auto_size_) box.right = box.left + text.width + text_margin_;
-  set_bounds(box.moved(realigned_left(box.left, old_width, box.width(), AlignPosition) - box.left, 0));
+  if (!parts.left.empty() && !parts.center.empty()) box.bottom = box.top + parts.center.height();
+  if (!caption_.empty() && auto_size_) {
+    box.right = box.left + caption_width(*this, caption_font(), caption_) + text_margin_;
+  }
+  set_bounds(box.moved(realigned_left(box.left, width(), box.width(), AlignPosition) - box.left, 0));
   place_near_control();
+}
 
+void KestStechButton::refresh() {
+  layout();
+  invalidate();
+}
+
+void KestStechButton::paint(ui::Canvas& canvas) {
+  layout();  // the font may have changed since the last layout
+  const Look parts = look();
   const int w = width(), h = height();
-  if (drawn) {
+  if (!parts.left.empty() && !parts.center.empty()) {
     const int l = parts.left.width();
     const int r = has_right_end() ? parts.right.width() : 0;
     parts.left.draw(canvas, ui::Point{0, 0});
@@ -79,6 +93,8 @@ void KestStechButton::paint(ui::Canvas& canvas) {
     if (has_right_end()) parts.right.draw(canvas, ui::Point{w - r, 0});
   }
   if (caption_.empty()) return;
+  const ui::Font font = caption_font();
+  const ui::Size text = caption_size(*this, font, caption_);
   const int x = has_right_end() ? w / 2 - text.width / 2 : w - text.width - right_margin_;
   const int y = h / 2 - text.height / 2 + top_margin_text_;
   draw_caption(canvas, *this, font, ui::Point{x, y}, caption_);
@@ -93,25 +109,25 @@ void KestStechButton::place_near_control() {
 
 bool KestStechButton::on_pointer_enter() {
   hover_ = true;
-  invalidate();
+  refresh();
   return true;
 }
 
 bool KestStechButton::on_pointer_leave() {
   hover_ = false;
-  invalidate();
+  refresh();
   return true;
 }
 
 bool KestStechButton::on_pointer_down(const ui::PointerEvent&) {
   pressed_ = true;
-  invalidate();
+  refresh();
   return true;
 }
 
 bool KestStechButton::on_pointer_up(const ui::PointerEvent&) {
   pressed_ = false;
-  invalidate();
+  refresh();
   return true;
 }
 

@@ -4,7 +4,8 @@
 // itself to its caption, keep one edge or its centre in place when its width changes, and
 // keep a neighbouring control beside itself.
 //
-// Its geometry follows its pictures and caption at each paint. It takes pointer enter,
+// Its geometry follows its pictures and caption: at each change while it is in a window,
+// and again at each paint (which catches a change of font). It takes pointer enter,
 // leave, down and up for itself; a window attaches click and double click through
 // `handlers` (OnClick, OnDblClick).
 #include <string>
@@ -70,6 +71,9 @@ class KestStechButton : public ui::Control {
   bool on_pointer_down(const ui::PointerEvent& event) override;
   bool on_pointer_up(const ui::PointerEvent& event) override;
 
+ protected:
+  void window_changed() override { layout(); }
+
  private:
   struct Look {
     const SkinPicture& left;
@@ -80,6 +84,11 @@ class KestStechButton : public ui::Control {
   // The right end exists for both looks exactly when the hover look has one.
   bool has_right_end() const { return !right_mouse_.empty(); }
   void assign(SkinPicture& part, const ui::Picture& picture);
+  ui::Font caption_font() const;
+  // Height from the look's middle picture, width from the caption under AutoSize, then the
+  // realignment and the neighbour.
+  void layout();
+  void refresh();
   void place_near_control();
 
   SkinPicture left_, center_, right_;

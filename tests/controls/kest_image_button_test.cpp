@@ -123,6 +123,15 @@ TEST_F(ImageButtonTest, bitmaps_give_each_look_its_own_size) {
   EXPECT_EQ(button.bounds(), Rect::of_size(40, 40, 10, 10));
 }
 
+TEST_F(ImageButtonTest, a_disabled_look_without_a_bitmap_keeps_the_size) {
+  button.wBitmapDisable(bitmap(20, 16, kNormal));
+  button.set_enabled(false);
+  stage.settle();
+  EXPECT_EQ(button.bounds(), Rect::of_size(40, 40, 20, 16));
+  button.set_enabled(true);
+  EXPECT_EQ(stage.at(Point{45, 45}), kNormal);
+}
+
 TEST_F(ImageButtonTest, click_reaches_the_window_and_press_stays_with_the_button) {
   use_strip();
   stage.settle();

@@ -95,6 +95,14 @@ TEST_F(LabelButtonTest, is_as_wide_as_its_widest_caption_between_the_end_picture
   EXPECT_EQ(stage.at(Point{100, 100}), kEndHover);
 }
 
+TEST_F(LabelButtonTest, an_empty_button_in_a_window_sizes_itself_when_given_captions) {
+  button.set_bounds(Rect::of_size(100, 100, 0, 0));
+  button.AlignPosition = TAligmentPosition::apRight;  // the left edge stays
+  button.wCaptionList({"manual"});
+  EXPECT_EQ(button.width(), 2 * kEndWidth + text_width("manual"));
+  EXPECT_EQ(stage.at(Point{100, 100}), kEnd);
+}
+
 TEST_F(LabelButtonTest, end_pictures_taller_than_the_text_set_the_height) {
   button.wLeftSkinButton(solid(kEndWidth, line_height() + 6, kEnd));
   button.wCaptionList({"x"});
@@ -133,10 +141,8 @@ TEST_F(LabelButtonTest, a_click_types_the_old_caption_out_and_the_new_one_in) {
     stage.settle();
     EXPECT_EQ(button.width(), width);  // the size stays put while typing
   }
-  EXPECT_EQ(tick(), "wxy ");  // this tick reaches the end and stops
+  EXPECT_EQ(tick(), "wxyz");  // this tick reaches the end, stops and shows the whole caption
   EXPECT_FALSE(button.typing());
-  stage.settle();
-  EXPECT_EQ(button.shown_caption(), "wxyz");
   EXPECT_EQ(stage.elapse(Millis{100}), 0);
 }
 

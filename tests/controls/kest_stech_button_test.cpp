@@ -78,9 +78,10 @@ TEST_F(StechButtonTest, held_down_under_the_pointer_it_shows_the_normal_look) {
 }
 
 TEST_F(StechButtonTest, without_its_left_or_middle_picture_no_look_is_drawn) {
+  button.set_height(30);
   button.wCenterPartButton(ui::Picture{});
   EXPECT_EQ(stage.at(Point{100, 55}), testing::kBackground);
-  EXPECT_EQ(button.height(), 30);  // the height is left alone
+  EXPECT_EQ(button.height(), 30);  // no middle picture sets it
 }
 
 TEST_F(StechButtonTest, a_press_is_not_passed_to_the_parent) {
@@ -91,6 +92,23 @@ TEST_F(StechButtonTest, a_press_is_not_passed_to_the_parent) {
   stage.click(Point{130, 55});
   EXPECT_FALSE(parent_pressed);
   EXPECT_EQ(clicks, 1);
+}
+
+TEST(StechButtonOutsideAWindow, takes_its_geometry_when_it_enters_one) {
+  KestStechButton button;
+  button.set_bounds(Rect::of_size(100, 50, 0, 0));
+  button.wLeftPartButton(solid(kEnd, kPartHeight, kLeft));
+  button.wCenterPartButton(solid(2, kPartHeight, kCenter));
+  button.AlignPosition = TAligmentPosition::apRight;
+  button.wTextMargin(10);
+  button.wAutoSize(true);
+  button.wCaption("Browse");
+  EXPECT_EQ(button.bounds(), Rect::of_size(100, 50, 0, 0));  // nothing measured yet
+  testing::Stage stage;
+  stage.add(button);
+  EXPECT_EQ(button.height(), kPartHeight);
+  EXPECT_EQ(button.width(), ui::testing::text_engine().width(button.font(), "Browse") + 10);
+  EXPECT_EQ(stage.at(Point{100, 50}), kLeft);
 }
 
 TEST_F(StechButtonTest, auto_size_with_an_empty_caption_keeps_the_width) {
