@@ -13,6 +13,7 @@ int KestCheckBox::frame_height() const { return skin_.height() / kFrames; }
 
 void KestCheckBox::wSkin(const ui::Picture& picture) {
   skin_.assign(picture);
+  resized();  // a box made before its skin would otherwise keep a size of nothing
   invalidate();
 }
 

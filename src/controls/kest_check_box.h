@@ -1,7 +1,7 @@
 #pragma once
 // KestCheckBox: a check box drawn from one PNG strip of four square frames stacked top to
 // bottom: unchecked, checked, unchecked under the pointer, checked under the pointer.
-// Resizing it gives it the size of one frame. A click flips Checked before the window's
+// Resizing it or setting its skin gives it the size of one frame. A click flips Checked before the window's
 // click handler (OnClick) runs, so the handler reads the new state.
 #include "controls/skin_picture.h"
 #include "ui/control.h"

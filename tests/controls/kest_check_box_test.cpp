@@ -35,10 +35,12 @@ TEST_F(CheckBoxTest, a_12_by_48_skin_makes_a_12_by_12_box) {
   EXPECT_EQ(box.bounds(), Rect::of_size(30, 20, 12, 12));
 }
 
-TEST(CheckBoxWithoutSkin, keeps_the_size_it_is_given) {
+TEST(CheckBoxWithoutSkin, keeps_the_size_it_is_given_until_the_skin_comes) {
   KestCheckBox box;
-  box.set_bounds(Rect::of_size(0, 0, 12, 12));
-  EXPECT_EQ(box.bounds(), Rect::of_size(0, 0, 12, 12));
+  box.set_bounds(Rect::of_size(5, 5, 20, 30));
+  EXPECT_EQ(box.bounds(), Rect::of_size(5, 5, 20, 30));
+  box.wSkin(testing::strip_down(12, 12, {kUnchecked, kChecked, kUncheckedHover, kCheckedHover}));
+  EXPECT_EQ(box.bounds(), Rect::of_size(5, 5, 12, 12));
 }
 
 struct FrameCase {
