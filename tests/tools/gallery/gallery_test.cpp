@@ -1,0 +1,85 @@
+#include "tools/gallery/gallery.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "ui/blend.h"
+#include "ui/canvas.h"
+#include "ui/picture_codec.h"
+#include "ui/ui_fixtures.h"
+
+namespace varnel::tools::gallery {
+namespace {
+
+// The controls' part of the gallery (below the main window's background, which the
+// asset tests compare on their own), kept as the golden picture. Rebuild it after a
+// deliberate change of the look with: VARNEL_UPDATE_GOLDEN=1 gallery_tests
+constexpr int kSheetTop = 601;
+const std::filesystem::path kGolden = std::filesystem::path(VARNEL_TEST_SOURCE_DIR) / "gallery_golden.png";
+
+// Text drawn by another FreeType release may move a few pixels of its edges; anything
+// beyond this is a change of the look.
+constexpr int kChannelTolerance = 40;
+constexpr double kAllowedDifferingShare = 0.005;
+
+ui::Picture render_sheet() {
+  ui::testing::HeadlessApp harness;
+  auto window = harness.app->create_window({"gallery", ui::Rect::of_size(0, 0, kGalleryWidth, kGalleryHeight)}).value();
+  auto gallery = Gallery::make(*window).value();
+  window->show();
+  for (int i = 0; i < 8 && window->needs_paint(); ++i) window->paint();
+  return ui::crop(window->frame(), ui::Rect{0, kSheetTop, kGalleryWidth, kGalleryHeight}).value();
+}
+
+TEST(Gallery, ControlsLookAsTheGoldenPicture) {
+  const ui::Picture sheet = render_sheet();
+  if (std::getenv("VARNEL_UPDATE_GOLDEN")) {
+    const std::vector<uint8_t> png = ui::encode_png(sheet).value();
+    std::ofstream(kGolden, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                  static_cast<std::streamsize>(png.size()));
+    GTEST_SKIP() << "golden picture written to " << kGolden;
+  }
+  std::ifstream in(kGolden, std::ios::binary);
+  ASSERT_TRUE(in) << kGolden;
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const base::Result<ui::Picture> golden = ui::decode_png(bytes);
+  ASSERT_TRUE(golden) << golden.error().message;
+  ASSERT_EQ(golden->width(), sheet.width());
+  ASSERT_EQ(golden->height(), sheet.height());
+  int differing = 0;
+  for (int y = 0; y < sheet.height(); ++y) {
+    for (int x = 0; x < sheet.width(); ++x) {
+      const ui::Color a = ui::load(sheet.pixel(x, y)), b = ui::load(golden->pixel(x, y));
+      const int worst = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+      if (worst > kChannelTolerance) ++differing;
+    }
+  }
+  const double share = static_cast<double>(differing) / (sheet.width() * sheet.height());
+  EXPECT_LE(share, kAllowedDifferingShare) << differing << " pixels differ from " << kGolden;
+}
+
+TEST(Gallery, ScreenshotOptionWritesTheWholeWindow) {
+  const char* bin = std::getenv("VARNEL_BIN");
+  ASSERT_NE(bin, nullptr);
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "gallery_screenshot";
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path shot = folder / "shot.png";
+  const std::string command = std::string(bin) + "/varnel-gallery --screenshot '" + shot.string() + "'";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::ifstream in(shot, std::ios::binary);
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const base::Result<ui::Picture> picture = ui::decode_png(bytes);
+  ASSERT_TRUE(picture) << picture.error().message;
+  EXPECT_EQ(picture->width(), kGalleryWidth);
+  EXPECT_EQ(picture->height(), kGalleryHeight);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace varnel::tools::gallery
