@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, PressRoutingTest,
                          ::testing::Values(PressCase{"check_box", check_box}, PressCase{"label_button", label_button},
                                            PressCase{"label_color", label_color}, PressCase{"slider", slider},
                                            PressCase{"stech_button", stech_button},
-                                           PressCase{"image_button", [] { return std::make_unique<KestImageButton>(); }},
-                                           PressCase{"check_slider", [] { return std::make_unique<KestCheckSlider>(); }}),
+                                           PressCase{"image_button", std::make_unique<KestImageButton>},
+                                           PressCase{"check_slider", std::make_unique<KestCheckSlider>}),
                          [](const ::testing::TestParamInfo<PressCase>& info) { return info.param.name; });
 
 }  // namespace
