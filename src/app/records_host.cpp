@@ -3,6 +3,7 @@
 #include <locale>
 
 #include "actions/folder_tree.h"
+#include "actions/gta_install_sa.h"
 #include "app/peer_codes.h"
 #include "platform/peer.h"
 
@@ -25,9 +26,8 @@ std::string user_decimal_separator() {
   }
 }
 
-RunRecords::RunRecords(engine::TRVActionManager& manager, platform::Registry& registry,
-                       AppRecordsHost::MarkerWriter write_metka)
-    : manager_(manager), host_(manager.files(), std::move(write_metka)), records_(registry, manager, host_) {
+RunRecords::RunRecords(engine::TRVActionManager& manager, platform::Registry& registry)
+    : manager_(manager), host_(manager.files(), archive_marker_of(manager)), records_(registry, manager, host_) {
   records_.decimal_separator = user_decimal_separator();
   manager.OnSetAccount = [this](engine::TRVActionManager& sender, std::string& path, std::string& data) {
     records_.kxActionManagerSetAccount(sender, path, data);
@@ -39,6 +39,15 @@ base::Status RunRecords::write_after_success() {
   auto recorded = records_.SaveModInfo();
   if (!recorded) return recorded.error();
   return base::Status();
+}
+
+AppRecordsHost::MarkerWriter archive_marker_of(engine::TRVActionManager& manager) {
+  for (engine::TRVAction* action : manager.rInstallList()) {
+    if (auto* archive_install = dynamic_cast<actions::TRVActionGTAInstallSA*>(action)) {
+      return [archive_install](const std::string& archive_path) { return archive_install->WriteMetka(archive_path); };
+    }
+  }
+  return {};
 }
 
 void notify_mod_manager() {

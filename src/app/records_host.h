@@ -35,11 +35,15 @@ class AppRecordsHost : public installed::RecordsHost {
 // The user's decimal separator, "." when the user's locale cannot be read.
 std::string user_decimal_separator();
 
+// The marker writer of the archive install action linked to the manager; none when no
+// such action is linked.
+AppRecordsHost::MarkerWriter archive_marker_of(engine::TRVActionManager& manager);
+
 class RunRecords {
  public:
-  // Hooks the manager's OnSetAccount: call before the game folder is set.
-  RunRecords(engine::TRVActionManager& manager, platform::Registry& registry,
-             AppRecordsHost::MarkerWriter write_metka = {});
+  // Hooks the manager's OnSetAccount: call before the game folder is set, once the actions
+  // are linked. The account of a folder whose archive turns out unmarked is reset.
+  RunRecords(engine::TRVActionManager& manager, platform::Registry& registry);
   RunRecords(const RunRecords&) = delete;
   RunRecords& operator=(const RunRecords&) = delete;
 

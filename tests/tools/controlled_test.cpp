@@ -12,7 +12,9 @@
 #include <sstream>
 #include <thread>
 
+#include "actions/gta_install_sa.h"
 #include "app/peer_codes.h"
+#include "app/records_host.h"
 #include "app/unattended.h"
 #include "base/md5.h"
 #include "platform/paths.h"
@@ -228,6 +230,33 @@ TEST_F(Controlled, the_mod_manager_hears_of_unattended_runs_after_the_records_an
                          " -- " + quoted(uninstaller()) + " h- " + quoted(native("game")) + " w- Mgr"),
             "program exited 0\n");
   EXPECT_NE(read_file(files_, folder_.join("nested.log"))->find("received 40513"), std::string::npos);
+}
+
+// The first time a folder's archive is seen unmarked, its account is stale: the records of
+// the folder and its uninstallers go, the archive gets its marker, and the next look at
+// the same folder keeps what was recorded since.
+TEST_F(Controlled, an_unmarked_game_archive_resets_the_folders_account_once) {
+  ASSERT_TRUE(write_file(files_, folder_.join("entry.dff"), "model"));
+  std::filesystem::create_directory(native("game/models"));
+  ASSERT_EQ(std::system((quoted(bin("varnel-pack")) + " img create " + quoted(native("game/models/gta3.img")) +
+                         " entry.dff=" + quoted(native("entry.dff")) + " >/dev/null")
+                            .c_str()),
+            0);
+  ASSERT_TRUE(write_file(files_, folder_.join("game\\Torlane\\Uninstall Old.exe"), "old uninstaller"));
+  ASSERT_TRUE(registry_.create_key(RegistryRoot::kLocalMachine, mod_key()));
+  const std::string account = "SOFTWARE\\Torlane\\GTA San Andreas\\" + base::MD5Hex(game_folder());
+
+  engine::TRVActionManager manager(files_);
+  actions::TRVActionGTAInstallSA archive_install(files_);
+  archive_install.wActionManager(&manager);
+  RunRecords records(manager, registry_);
+  manager.wGamePath(game_folder());
+  EXPECT_FALSE(registry_.key_exists(RegistryRoot::kLocalMachine, account));
+  EXPECT_FALSE(files_.folder_exists(folder_.join("game\\Torlane")));
+
+  ASSERT_TRUE(registry_.create_key(RegistryRoot::kLocalMachine, mod_key()));
+  manager.wGamePath(game_folder());
+  EXPECT_TRUE(registry_.key_exists(RegistryRoot::kLocalMachine, mod_key()));
 }
 
 struct ParamsCase {
