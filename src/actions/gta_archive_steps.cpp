@@ -6,6 +6,7 @@
 #include "actions/archive_payload.h"
 #include "base/path_text.h"
 #include "base/text.h"
+#include "engine/package_format.h"
 
 namespace varnel::actions {
 
@@ -49,6 +50,67 @@ void OpenImgArchive::close() {
   archive_.reset();
   file_.reset();
   path_.clear();
+  by_name_.clear();
+  indexed_ = false;
+  looked_up_ = false;
+}
+
+void OpenImgArchive::keep_for_next_record(const std::string& package, uint64_t record_end) {
+  kept_for_package_ = package;
+  kept_until_ = record_end;
+}
+
+void OpenImgArchive::start_record(const std::string& package, uint64_t payload_start) {
+  const bool follows = !kept_for_package_.empty() && package == kept_for_package_ &&
+                       payload_start == kept_until_ + engine::kRecordHeaderSize;
+  kept_for_package_.clear();
+  if (!follows) close();
+}
+
+void OpenImgArchive::index_entry(size_t index) {
+  by_name_[base::upper_utf8(archive_->entries()[index].name)].push_back(index);
+}
+
+std::optional<size_t> OpenImgArchive::find_ignoring_case(std::string_view name) {
+  if (!archive_) return std::nullopt;
+  // A single look-up (an undo record) is cheaper as a scan than as an index.
+  if (!indexed_ && !looked_up_) {
+    looked_up_ = true;
+    return archive_->find(name, archives::NameMatch::kIgnoreCase);
+  }
+  if (!indexed_) {
+    by_name_.clear();
+    for (size_t i = 0; i < archive_->entries().size(); ++i) index_entry(i);
+    indexed_ = true;
+  }
+  auto candidates = by_name_.find(base::upper_utf8(name));
+  if (candidates == by_name_.end()) return std::nullopt;
+  for (size_t index : candidates->second) {
+    if (archives::img_names_equal(archive_->entries()[index].name, name, archives::NameMatch::kIgnoreCase)) return index;
+  }
+  return std::nullopt;
+}
+
+base::Status OpenImgArchive::add(std::string_view name, base::ByteSource& data, uint64_t size) {
+  base::Status status = archive_->add(name, data, size);
+  if (!status) {
+    indexed_ = false;
+    return status;
+  }
+  if (indexed_) index_entry(archive_->entries().size() - 1);
+  return {};
+}
+
+base::Status OpenImgArchive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
+  const std::string key = base::upper_utf8(archive_->entries()[index].name);
+  base::Status status = archive_->replace(index, name, data, size);
+  if (!status || base::upper_utf8(archive_->entries()[index].name) != key) indexed_ = false;
+  return status;
+}
+
+base::Status OpenImgArchive::remove(size_t index) {
+  indexed_ = false;
+  return archive_->remove(index);
 }
 
 base::Status save_entry_state(engine::TRVActionManager& m, const engine::TRVAction& action, const EntryPlace& place,

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "actions/archives/img_v2.h"
 #include "base/result.h"
@@ -26,12 +28,37 @@ class OpenImgArchive {
   base::Status open(platform::FileSystem& files, const std::string& full_path);
   void close();
   bool is_open() const { return archive_.has_value(); }
+
+  // Records run one after the other: an archive stays open from one record of an action
+  // to the next only when that record starts where the last one ended, in the same
+  // package, so that no other step can have changed the file meanwhile.
+  void keep_for_next_record(const std::string& package, uint64_t record_end);
+  // Closes the archive unless the record whose payload starts at `payload_start` follows.
+  void start_record(const std::string& package, uint64_t payload_start);
   archives::ImgV2Archive& archive() { return *archive_; }
 
+  // The first entry named `name` without regard to case. The names are indexed at the
+  // second look-up and the index kept while the archive stays open, so that each entry of
+  // a record costs the same whatever the archive holds.
+  std::optional<size_t> find_ignoring_case(std::string_view name);
+  // Changes through the archive that keep the index.
+  base::Status add(std::string_view name, base::ByteSource& data, uint64_t size);
+  base::Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size);
+  base::Status remove(size_t index);
+
  private:
+  void index_entry(size_t index);
+
   std::string path_;
   std::unique_ptr<platform::File> file_;
   std::optional<archives::ImgV2Archive> archive_;
+  // Names in upper case -> the entries that carry them, in directory order. Names equal
+  // without regard to case always share a key; the few entries under a key are compared.
+  std::unordered_map<std::string, std::vector<size_t>> by_name_;
+  bool indexed_ = false;
+  bool looked_up_ = false;
+  std::string kept_for_package_;
+  uint64_t kept_until_ = 0;
 };
 
 // One entry of one archive as an action handles it.

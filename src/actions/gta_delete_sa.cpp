@@ -21,6 +21,8 @@ TRVActionGTADeleteSA::TRVActionGTADeleteSA(platform::FileSystem& files)
   GetLinks();
 }
 
+void TRVActionGTADeleteSA::BeforeInstall() { open_.close(); }
+
 void TRVActionGTADeleteSA::GetLinks() { links = {kLinkRestore, kLinkRemove}; }
 
 void TRVActionGTADeleteSA::ShowErrorMessage() {
@@ -41,7 +43,7 @@ base::Status TRVActionGTADeleteSA::RemoveFile(std::string_view name) {
   if (!open_.is_open()) return base::make_error(base::error::kInvalidHandle, "no archive is open");
   std::optional<size_t> last = open_.archive().find_last(name, archives::NameMatch::kExact);
   if (!last) return {};
-  return open_.archive().remove(*last);
+  return open_.remove(*last);
 }
 
 void TRVActionGTADeleteSA::InstallMod() {
@@ -49,7 +51,7 @@ void TRVActionGTADeleteSA::InstallMod() {
   if (manager == nullptr) return;
   engine::TRVActionManager& m = *manager;
   engine::PackageSource& in = m.RecordPayload();
-  open_.close();
+  open_.start_record(m.rFileName(), in.position());
   // The package was checked when it was loaded: a read that fails now is a failing step.
   auto count = read_archive_count(in);
   if (!count) {
@@ -69,7 +71,8 @@ void TRVActionGTADeleteSA::InstallMod() {
       break;
     }
   }
-  open_.close();
+  // Kept for a next record of this action; any failure has closed it.
+  if (open_.is_open() && !m.rollback_started) open_.keep_for_next_record(m.rFileName(), in.position() + in.left());
 }
 
 TRVActionGTADeleteSA::EntryEnd TRVActionGTADeleteSA::remove_entry(engine::TRVActionManager& m,

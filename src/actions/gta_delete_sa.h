@@ -22,6 +22,8 @@ class TRVActionGTADeleteSA : public engine::TRVAction {
   explicit TRVActionGTADeleteSA(platform::FileSystem& files = platform::native_file_system());
 
   void InstallMod() override;
+  // The run is over: the archive kept open for a next record is closed.
+  void BeforeInstall() override;
   void GetLinks() override;
 
   // Makes the archive at `path` (a full path) the open one; see OpenImgArchive::open.

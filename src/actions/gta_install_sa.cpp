@@ -44,6 +44,8 @@ TRVActionGTAInstallSA::TRVActionGTAInstallSA(platform::FileSystem& files)
   GetLinks();
 }
 
+void TRVActionGTAInstallSA::BeforeInstall() { open_.close(); }
+
 void TRVActionGTAInstallSA::GetLinks() { links = {kLinkRestore, kLinkRemove}; }
 
 std::string TRVActionGTAInstallSA::GetDiscriptionAction() {
@@ -106,18 +108,18 @@ base::Status TRVActionGTAInstallSA::OpenIMG(const std::string& path) {
 }
 
 std::optional<size_t> TRVActionGTAInstallSA::FindFileToIMG(std::string_view name) {
-  return open_.is_open() ? open_.archive().find(name, archives::NameMatch::kIgnoreCase) : std::nullopt;
+  return open_.find_ignoring_case(name);
 }
 
 base::Status TRVActionGTAInstallSA::WriteNewFile(std::string_view name, base::ByteSource& data, uint64_t size) {
   if (!open_.is_open()) return base::make_error(base::error::kInvalidHandle, "no archive is open");
-  return open_.archive().add(name, data, size);
+  return open_.add(name, data, size);
 }
 
 base::Status TRVActionGTAInstallSA::ReplaseFile(size_t index, std::string_view name, base::ByteSource& data,
                                                 uint64_t size) {
   if (!open_.is_open()) return base::make_error(base::error::kInvalidHandle, "no archive is open");
-  return open_.archive().replace(index, name, data, size);
+  return open_.replace(index, name, data, size);
 }
 
 bool TRVActionGTAInstallSA::WriteMetka(const std::string& archive_file) {
@@ -137,7 +139,7 @@ void TRVActionGTAInstallSA::InstallMod() {
   if (manager == nullptr) return;
   engine::TRVActionManager& m = *manager;
   engine::PackageSource& in = m.RecordPayload();
-  open_.close();
+  open_.start_record(m.rFileName(), in.position());
   // The package was checked when it was loaded: a read that fails now is a failing step.
   auto count = read_archive_count(in);
   if (!count) {
@@ -157,7 +159,8 @@ void TRVActionGTAInstallSA::InstallMod() {
       break;
     }
   }
-  open_.close();
+  // Kept for a next record of this action; any failure has closed it.
+  if (open_.is_open() && !m.rollback_started) open_.keep_for_next_record(m.rFileName(), in.position() + in.left());
 }
 
 TRVActionGTAInstallSA::EntryEnd TRVActionGTAInstallSA::install_entry(engine::TRVActionManager& m,
