@@ -2,6 +2,8 @@
 
 #include "actions/copy_action.h"
 #include "actions/delete_action.h"
+#include "actions/gta_delete_sa.h"
+#include "actions/gta_install_sa.h"
 #include "actions/registry_action.h"
 #include "actions/replace_string_action.h"
 #include "actions/settings_action.h"
@@ -22,6 +24,8 @@ Installer::Installer(platform::FileSystem& files) : manager_(std::make_unique<en
   components_.push_back(std::make_unique<records::TRVReplaseModel>(files));
   components_.push_back(std::make_unique<actions::TRVCopyAction>(files));
   components_.push_back(std::make_unique<actions::TRVActionDelete>(files));
+  components_.push_back(std::make_unique<actions::TRVActionGTAInstallSA>(files));
+  components_.push_back(std::make_unique<actions::TRVActionGTADeleteSA>(files));
   components_.push_back(std::make_unique<actions::TRVActionReplaseString>(files));
   components_.push_back(std::make_unique<actions::TRVActionGTASettings>(files));
   components_.push_back(std::make_unique<actions::TRVRegistry>(platform::native_registry(), files));

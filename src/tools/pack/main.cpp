@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "base/path_text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "tools/pack/img_command.h"
 #include "tools/pack/inspect.h"
 #include "tools/pack/manifest.h"
 #include "tools/pack/package_writer.h"
@@ -56,6 +58,16 @@ int main(int argc, char** argv) {
   inspect->add_option("FILE", inspect_path, "The installer or uninstall package")->required();
   inspect->add_flag("--json", json, "One JSON object instead of text");
 
+  std::string img_path;
+  std::vector<std::string> img_sources;
+  CLI::App* img = app.add_subcommand("img", "Look inside game archives or make a small one");
+  img->require_subcommand(1);
+  CLI::App* img_list = img->add_subcommand("list", "List the entries of an archive with offsets and sizes");
+  img_list->add_option("FILE", img_path, "The archive (IMG, or its .dir, or RPF)")->required();
+  CLI::App* img_create = img->add_subcommand("create", "Write a new IMG version 2 archive");
+  img_create->add_option("FILE", img_path, "The archive to write (must not exist)")->required();
+  img_create->add_option("ENTRIES", img_sources, "Entries as NAME=SOURCE, in order");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
@@ -74,6 +86,23 @@ int main(int argc, char** argv) {
       return fail(s.error().message);
     }
     (void)platform::make_executable(out);
+    return 0;
+  }
+  if (img_list->parsed()) {
+    auto listing = pack::list_img(files, core_path(img_path));
+    if (!listing) return fail(img_path + ": " + listing.error().message);
+    std::cout << *listing;
+    return 0;
+  }
+  if (img_create->parsed()) {
+    std::vector<pack::ImgSource> sources;
+    for (const std::string& argument : img_sources) {
+      auto source = pack::parse_img_source(argument);
+      if (!source) return fail(source.error().message);
+      source->source = core_path(source->source);
+      sources.push_back(std::move(*source));
+    }
+    if (auto s = pack::create_img(files, core_path(img_path), sources); !s) return fail(s.error().message);
     return 0;
   }
   auto report = pack::inspect_package(core_path(inspect_path), pack::record_kinds(),

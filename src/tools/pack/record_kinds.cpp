@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "actions/archive_payload.h"
 #include "actions/copy_payload.h"
 #include "actions/delete_payload.h"
 #include "actions/registry_payload.h"
@@ -22,13 +23,15 @@ const engine::RecordKind* KindTable::find(std::string_view identifier, std::stri
 }
 
 const KindTable& record_kinds() {
-  static const std::array<const engine::RecordKind*, 9> kinds = {
+  static const std::array<const engine::RecordKind*, 11> kinds = {
       &records::mod_description_record_kind(),
       &records::scrins_record_kind(),
       &records::xtag_record_kind(),
       &records::replase_model_record_kind(),
       &actions::copy_record_kind(),
       &actions::delete_record_kind(),
+      &actions::gta_install_sa_record_kind(),
+      &actions::gta_delete_sa_record_kind(),
       &actions::replace_string_record_kind(),
       &actions::settings_record_kind(),
       &actions::registry_record_kind(),
