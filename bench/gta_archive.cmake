@@ -1,0 +1,2 @@
+add_executable(bench_gta_archive ${CMAKE_CURRENT_SOURCE_DIR}/gta_archive_bench.cpp)
+target_link_libraries(bench_gta_archive PRIVATE varnel_records varnel_actions varnel_engine)

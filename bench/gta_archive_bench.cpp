@@ -1,0 +1,246 @@
+// The San Andreas archive install against a synthetic game archive of 16,000 entries and
+// about 1 GB (a sparse file): installing 1, 100 and 1,000 entries, replacing and adding, then
+// uninstalling. Prints each run's time against a plain copy of the same payload bytes made
+// in the same run, the archive bytes written per payload byte, and how the archive grows
+// over ten install and uninstall cycles. The cost of an install should follow the payload,
+// not the archive.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "actions/archive_payload.h"
+#include "actions/archives/img_entry.h"
+#include "actions/archives/img_v2.h"
+#include "actions/gta_delete_sa.h"
+#include "actions/gta_install_sa.h"
+#include "base/bytes.h"
+#include "engine/action_manager.h"
+#include "engine/package_format.h"
+#include "platform/paths.h"
+#include "records/mod_description_data.h"
+#include "records/mod_description_payload.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace varnel;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kArchiveEntries = 16000;
+constexpr uint32_t kEntrySectors = 32;  // 64 KiB each: about 1 GB in all
+constexpr uint64_t kPayloadEntryBytes = 64 * 1024 - 100;
+constexpr uint32_t kProgramSize = 64;
+constexpr int kCycles = 10;
+constexpr uint32_t kCycleEntries = 100;
+
+// Counts the bytes written to files whose path contains a text.
+class CountingFile final : public platform::File {
+ public:
+  CountingFile(std::unique_ptr<platform::File> inner, uint64_t* written) : inner_(std::move(inner)), written_(written) {}
+  base::Result<size_t> read_some(std::span<uint8_t> out) override { return inner_->read_some(out); }
+  base::Status write_all(std::span<const uint8_t> data) override {
+    if (written_ != nullptr) *written_ += data.size();
+    return inner_->write_all(data);
+  }
+  base::Result<uint64_t> seek(int64_t offset, platform::SeekFrom from) override { return inner_->seek(offset, from); }
+  base::Result<uint64_t> position() override { return inner_->position(); }
+  base::Result<uint64_t> size() override { return inner_->size(); }
+  base::Status truncate_here() override { return inner_->truncate_here(); }
+  base::Status flush() override { return inner_->flush(); }
+
+ private:
+  std::unique_ptr<platform::File> inner_;
+  uint64_t* written_;
+};
+
+class CountingFileSystem final : public platform::FileSystem {
+ public:
+  explicit CountingFileSystem(std::string part) : part_(std::move(part)) {}
+  uint64_t written = 0;
+
+  base::Result<std::unique_ptr<platform::File>> open(std::string_view path, platform::Access access, unsigned share,
+                                                     platform::Disposition disposition) override {
+    auto file = inner_.open(path, access, share, disposition);
+    if (!file) return file.error();
+    const bool counted = path.find(part_) != std::string_view::npos;
+    return std::unique_ptr<platform::File>(std::make_unique<CountingFile>(std::move(*file), counted ? &written : nullptr));
+  }
+  bool file_exists(std::string_view path) override { return inner_.file_exists(path); }
+  bool folder_exists(std::string_view path) override { return inner_.folder_exists(path); }
+  base::Result<uint64_t> file_size(std::string_view path) override { return inner_.file_size(path); }
+  base::Status delete_file(std::string_view path) override { return inner_.delete_file(path); }
+  base::Status rename(std::string_view from, std::string_view to) override { return inner_.rename(from, to); }
+  base::Result<uint32_t> attributes(std::string_view path) override { return inner_.attributes(path); }
+  base::Status set_attributes(std::string_view path, uint32_t value) override { return inner_.set_attributes(path, value); }
+  base::Status create_folders(std::string_view path) override { return inner_.create_folders(path); }
+  base::Status remove_folder(std::string_view path) override { return inner_.remove_folder(path); }
+  base::Result<std::vector<platform::FolderEntry>> list(std::string_view folder) override { return inner_.list(folder); }
+  base::Result<std::string> resolve(std::string_view path) override { return inner_.resolve(path); }
+
+ private:
+  platform::FileSystem& inner_ = platform::native_file_system();
+  std::string part_;
+};
+
+void write_bytes(std::ofstream& out, const std::vector<uint8_t>& bytes) {
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string entry_name(uint32_t i) { return "e" + std::to_string(i) + ".dff"; }
+
+// Header and directory written, the data left as one hole: 16,000 entries of 64 KiB.
+void build_archive(const fs::path& path) {
+  const uint64_t directory_end = archives::img_v2::kHeaderSize + uint64_t{kArchiveEntries} * archives::img_entry::kSize;
+  const uint32_t first = static_cast<uint32_t>(archives::round_up_units(directory_end, archives::kSectorSize));
+  std::vector<archives::ImgEntry> entries;
+  for (uint32_t i = 0; i < kArchiveEntries; ++i) entries.push_back({first + i * kEntrySectors, kEntrySectors, entry_name(i)});
+  std::vector<uint8_t> head(archives::img_v2::kHeaderSize);
+  std::copy(archives::img_v2::kTag.begin(), archives::img_v2::kTag.end(), head.begin());
+  base::store_u32le(head.data() + archives::img_v2::kCountAt, kArchiveEntries);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  write_bytes(out, head);
+  write_bytes(out, archives::encode_img_directory(entries));
+  out.close();
+  fs::resize_file(path, (first + uint64_t{kArchiveEntries} * kEntrySectors) * archives::kSectorSize);
+}
+
+// An installer with a "V1" record and one "N3" record: `count` entries, replacing the
+// archive's entries or adding new ones.
+void build_installer(const fs::path& path, uint32_t count, bool replace, uint32_t seed) {
+  base::MemorySink out;
+  (void)out.write_all(std::vector<uint8_t>(kProgramSize, 0x90));
+  (void)engine::write_count(out, 1);
+  (void)engine::write_record_header(out, *engine::parse_record_identifier("V1"));
+  records::ModDescriptionHeader header;
+  header.mode = 1;
+  header.id_game = 2;
+  header.mod_name = "bench";
+  records::ModDescriptionHeaderBytes v1{};
+  (void)records::encode_mod_description(header, v1);
+  (void)out.write_all(v1);
+  (void)engine::write_count(out, 1);
+  (void)engine::write_record_header(out, *engine::parse_record_identifier("N3"));
+  (void)actions::write_archive_count(out, count);
+  std::vector<uint8_t> data(kPayloadEntryBytes);
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::string name = replace ? entry_name((i * 16 + seed) % kArchiveEntries) : "new" + std::to_string(i) + ".dff";
+    (void)actions::write_archive_entry_block(out, {"models\\gta3.img", name, static_cast<uint32_t>(data.size())});
+    for (size_t b = 0; b < data.size(); ++b) data[b] = static_cast<uint8_t>(b * 31 + i + seed);
+    (void)out.write_all(data);
+  }
+  (void)engine::write_trailer(out, kProgramSize);
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  write_bytes(file, out.bytes());
+}
+
+struct Run {
+  double seconds = 0;
+  uint64_t archive_written = 0;
+  bool failed = false;
+};
+
+// One run of an installer (or an uninstall package) with the archive actions.
+Run run_package(const fs::path& package, const fs::path& game, const fs::path& uninstaller) {
+  CountingFileSystem files("gta3.img");
+  engine::TRVActionManager manager(files);
+  records::TRVModDescriptionData description(files);
+  actions::TRVActionGTAInstallSA install(files);
+  actions::TRVActionGTADeleteSA remove(files);
+  for (engine::TRVAction* action : std::initializer_list<engine::TRVAction*>{&description, &install, &remove}) {
+    action->wActionManager(&manager);
+  }
+  manager.silent = true;
+  manager.wFileName(platform::windows_path_from_native(package.string()));
+  manager.LoadData();
+  if (!manager.LoadError()) {
+    std::cerr << "cannot load " << package << ": " << manager.LoadError().error().message << "\n";
+    return {0, 0, true};
+  }
+  manager.wGamePath(platform::windows_path_from_native(game.string()));
+  manager.uninstall_file_name = platform::windows_path_from_native(uninstaller.string());
+  manager.create_uninstaller = manager.Installator;
+  const auto start = Clock::now();
+  manager.Start();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  return {seconds, files.written, manager.rollback_started};
+}
+
+// The reference: the same payload bytes copied into a new file in 1 MiB pieces, flushed.
+double plain_copy(const fs::path& package, uint64_t bytes, const fs::path& target) {
+  platform::FileSystem& files = platform::native_file_system();
+  const auto start = Clock::now();
+  auto in = files.open(platform::windows_path_from_native(package.string()), platform::Access::kRead,
+                       platform::share::kRead, platform::Disposition::kOpenExisting);
+  auto out = files.open(platform::windows_path_from_native(target.string()), platform::Access::kWrite,
+                        platform::share::kNone, platform::Disposition::kCreateAlways);
+  if (!in || !out) return 0;
+  (void)(*in)->seek(kProgramSize, platform::SeekFrom::kBegin);
+  std::vector<uint8_t> piece(1 << 20);
+  for (uint64_t done = 0; done < bytes;) {
+    const size_t part = static_cast<size_t>(std::min<uint64_t>(piece.size(), bytes - done));
+    if (!base::read_exact(**in, std::span(piece.data(), part)) || !(*out)->write_all(std::span(piece.data(), part))) break;
+    done += part;
+  }
+  (void)(*out)->flush();
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void report(const char* what, uint32_t count, const Run& install, const Run& uninstall, double copy,
+            uint64_t payload) {
+  std::printf("%-8s %5u entries  install %7.3f s = %5.2f x copy  uninstall %7.3f s = %5.2f x copy  "
+              "archive bytes written per payload byte %.3f%s\n",
+              what, count, install.seconds, install.seconds / copy, uninstall.seconds, uninstall.seconds / copy,
+              static_cast<double>(install.archive_written) / static_cast<double>(payload),
+              install.failed || uninstall.failed ? "  (FAILED)" : "");
+}
+
+}  // namespace
+
+int main() {
+  const fs::path work = fs::temp_directory_path() / ("varnel_bench_gta_" + std::to_string(Clock::now().time_since_epoch().count()));
+  const fs::path game = work / "game";
+  const fs::path archive = game / "models" / "gta3.img";
+  fs::create_directories(game / "models");
+  const fs::path installer = work / "Mod.exe";
+  const fs::path uninstaller = work / "Uninstall Mod.exe";
+  std::printf("archive: %u entries, %.2f GB (sparse); payload entries of %llu bytes\n", kArchiveEntries,
+              static_cast<double>(kArchiveEntries) * kEntrySectors * archives::kSectorSize / 1e9,
+              static_cast<unsigned long long>(kPayloadEntryBytes));
+  int status = 0;
+  for (bool replace : {false, true}) {
+    for (uint32_t count : {1u, 100u, 1000u}) {
+      build_archive(archive);
+      build_installer(installer, count, replace, 0);
+      const uint64_t payload = uint64_t{count} * kPayloadEntryBytes;
+      const double copy = plain_copy(installer, payload, work / "copy.bin");
+      const Run install = run_package(installer, game, uninstaller);
+      const Run uninstall = run_package(uninstaller, game, work / "unused.exe");
+      report(replace ? "replace" : "add", count, install, uninstall, copy, payload);
+      if (install.failed || uninstall.failed) status = 1;
+    }
+  }
+  build_archive(archive);
+  const uint64_t start_length = fs::file_size(archive);
+  std::printf("growth over %d install/uninstall cycles of %u entries (half replaced, half added):", kCycles,
+              kCycleEntries);
+  for (int cycle = 0; cycle < kCycles; ++cycle) {
+    build_installer(installer, kCycleEntries / 2, true, static_cast<uint32_t>(cycle));
+    Run a = run_package(installer, game, uninstaller);
+    Run b = run_package(uninstaller, game, work / "unused.exe");
+    build_installer(installer, kCycleEntries / 2, false, static_cast<uint32_t>(cycle));
+    Run c = run_package(installer, game, uninstaller);
+    Run d = run_package(uninstaller, game, work / "unused.exe");
+    if (a.failed || b.failed || c.failed || d.failed) status = 1;
+    std::printf(" %.1f MB", static_cast<double>(fs::file_size(archive) - start_length) / 1e6);
+  }
+  std::printf("\n");
+  fs::remove_all(work);
+  return status;
+}
