@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <vector>
 
 #include "actions/copy_payload.h"
 #include "actions/delete_payload.h"
@@ -112,26 +114,39 @@ TEST_F(RoundTrip, the_sample_mod_builds_inspects_as_its_manifest_says_and_loads)
   ASSERT_EQ(std::system((bin("varnel-pack").string() + " inspect --json '" + out + "' >'" + json + "'").c_str()), 0);
   const std::string report = *read_file(files_, platform::windows_path_from_native(json));
 
+  // The records in manifest order, each starting where the one before it ended.
+  struct Listed {
+    std::string id;
+    uint64_t offset;
+    uint64_t size;
+  };
+  std::vector<Listed> listed;
+  const std::regex record(R"re(\{"id": "([VN][0-9]+)", "offset": ([0-9]+), "payload_size": ([0-9]+))re");
+  for (std::sregex_iterator it(report.begin(), report.end(), record), end; it != end; ++it) {
+    listed.push_back({(*it)[1].str(), std::stoull((*it)[2].str()), std::stoull((*it)[3].str())});
+  }
+  const std::vector<std::string> manifest_order = {"V1", "V2", "V3", "V6", "N1", "N2", "N6", "N3"};
+  ASSERT_EQ(listed.size(), manifest_order.size()) << report;
   const uint64_t program = std::filesystem::file_size(bin("varnel"));
+  uint64_t at = program + 4;  // behind the presentation count
+  for (size_t i = 0; i < listed.size(); ++i) {
+    EXPECT_EQ(listed[i].id, manifest_order[i]) << report;
+    if (i == 4) at += 4;  // the install count
+    EXPECT_EQ(listed[i].offset, at) << listed[i].id << " in " << report;
+    at += 5 + listed[i].size;
+  }
+  EXPECT_NE(report.find("{\"file_size\": " + std::to_string(at + 4) + ", \"program_size\": " + std::to_string(program)),
+            std::string::npos)
+      << report;
+
+  // Payload sizes that follow from the manifest's own texts and files.
   const uint64_t carcols = std::filesystem::file_size(sample / "files" / "data" / "carcols.dat");
   const uint64_t readme = std::filesystem::file_size(sample / "files" / "data" / "readme.txt");
   const std::string description =
       "Fresh colours for the cars of San Andreas.\nReplaces data\\carcols.dat; the uninstaller puts the old table back.";
-  const uint64_t v1 = 2066 + description.size();
-  const uint64_t n1 = 4 + (1028 + carcols) + (1028 + readme);
-  const uint64_t n2 = 4 + 1024;
-  const uint64_t v1_at = program + 4;
-  const uint64_t n1_at = v1_at + 5 + v1 + 4;
-  const uint64_t n2_at = n1_at + 5 + n1;
-  EXPECT_NE(report.find("{\"file_size\": " + std::to_string(n2_at + 5 + n2 + 4) + ", \"program_size\": " + std::to_string(program)),
-            std::string::npos)
-      << report;
-  for (const auto& [id, at, size] : {std::tuple{"V1", v1_at, v1}, std::tuple{"N1", n1_at, n1}, std::tuple{"N2", n2_at, n2}}) {
-    EXPECT_NE(report.find(std::string("{\"id\": \"") + id + "\", \"offset\": " + std::to_string(at) +
-                          ", \"payload_size\": " + std::to_string(size)),
-              std::string::npos)
-        << id << " in " << report;
-  }
+  EXPECT_EQ(listed[0].size, 2066 + description.size());
+  EXPECT_EQ(listed[4].size, 4 + (1028 + carcols) + (1028 + readme));
+  EXPECT_EQ(listed[5].size, 4u + 1024u);
   EXPECT_EQ(std::system(("'" + out + "' >/dev/null").c_str()), 0);
 }
 
