@@ -1,0 +1,2 @@
+add_executable(bench_text_edit ${CMAKE_CURRENT_SOURCE_DIR}/text_edit_bench.cpp)
+target_link_libraries(bench_text_edit PRIVATE varnel_records varnel_actions varnel_engine)
