@@ -6,7 +6,6 @@
 #include "actions/archive_payload.h"
 #include "base/path_text.h"
 #include "base/text.h"
-#include "engine/package_format.h"
 
 namespace varnel::actions {
 
@@ -53,18 +52,6 @@ void OpenImgArchive::close() {
   by_name_.clear();
   indexed_ = false;
   looked_up_ = false;
-}
-
-void OpenImgArchive::keep_for_next_record(const std::string& package, uint64_t record_end) {
-  kept_for_package_ = package;
-  kept_until_ = record_end;
-}
-
-void OpenImgArchive::start_record(const std::string& package, uint64_t payload_start) {
-  const bool follows = !kept_for_package_.empty() && package == kept_for_package_ &&
-                       payload_start == kept_until_ + engine::kRecordHeaderSize;
-  kept_for_package_.clear();
-  if (!follows) close();
 }
 
 void OpenImgArchive::index_entry(size_t index) {

@@ -29,12 +29,6 @@ class OpenImgArchive {
   void close();
   bool is_open() const { return archive_.has_value(); }
 
-  // Records run one after the other: an archive stays open from one record of an action
-  // to the next only when that record starts where the last one ended, in the same
-  // package, so that no other step can have changed the file meanwhile.
-  void keep_for_next_record(const std::string& package, uint64_t record_end);
-  // Closes the archive unless the record whose payload starts at `payload_start` follows.
-  void start_record(const std::string& package, uint64_t payload_start);
   archives::ImgV2Archive& archive() { return *archive_; }
 
   // The first entry named `name` without regard to case. The names are indexed at the
@@ -57,8 +51,6 @@ class OpenImgArchive {
   std::unordered_map<std::string, std::vector<size_t>> by_name_;
   bool indexed_ = false;
   bool looked_up_ = false;
-  std::string kept_for_package_;
-  uint64_t kept_until_ = 0;
 };
 
 // One entry of one archive as an action handles it.

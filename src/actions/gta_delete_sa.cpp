@@ -21,8 +21,6 @@ TRVActionGTADeleteSA::TRVActionGTADeleteSA(platform::FileSystem& files)
   GetLinks();
 }
 
-void TRVActionGTADeleteSA::BeforeInstall() { open_.close(); }
-
 void TRVActionGTADeleteSA::GetLinks() { links = {kLinkRestore, kLinkRemove}; }
 
 void TRVActionGTADeleteSA::ShowErrorMessage() {
@@ -39,9 +37,9 @@ std::optional<size_t> TRVActionGTADeleteSA::FindFileToIMG(std::string_view name)
   return open_.is_open() ? open_.archive().find(name, archives::NameMatch::kExact) : std::nullopt;
 }
 
-base::Status TRVActionGTADeleteSA::RemoveFile(std::string_view name) {
+base::Status TRVActionGTADeleteSA::RemoveFile(std::string_view name, archives::NameMatch match) {
   if (!open_.is_open()) return base::make_error(base::error::kInvalidHandle, "no archive is open");
-  std::optional<size_t> last = open_.archive().find_last(name, archives::NameMatch::kExact);
+  std::optional<size_t> last = open_.archive().find_last(name, match);
   if (!last) return {};
   return open_.remove(*last);
 }
@@ -51,7 +49,7 @@ void TRVActionGTADeleteSA::InstallMod() {
   if (manager == nullptr) return;
   engine::TRVActionManager& m = *manager;
   engine::PackageSource& in = m.RecordPayload();
-  open_.start_record(m.rFileName(), in.position());
+  open_.close();
   // The package was checked when it was loaded: a read that fails now is a failing step.
   auto count = read_archive_count(in);
   if (!count) {
@@ -71,8 +69,8 @@ void TRVActionGTADeleteSA::InstallMod() {
       break;
     }
   }
-  // Kept for a next record of this action; any failure has closed it.
-  if (open_.is_open() && !m.rollback_started) open_.keep_for_next_record(m.rFileName(), in.position() + in.left());
+  // Closed after every record: other steps may write the file, and sharing would stop them.
+  open_.close();
 }
 
 TRVActionGTADeleteSA::EntryEnd TRVActionGTADeleteSA::remove_entry(engine::TRVActionManager& m,
@@ -84,13 +82,19 @@ TRVActionGTADeleteSA::EntryEnd TRVActionGTADeleteSA::remove_entry(engine::TRVAct
   if (!file) return fail(m, EntryEnd::kStop);
   reset_attributes(m.files(), *file);
   if (!OpenIMG(*file)) return fail(m, EntryEnd::kStop);
-  const std::optional<size_t> found = FindFileToIMG(name);
+  // An undo record names an entry that was missing in every letter case before the
+  // install (see below), so any spelling of it now is the install's own.
+  const archives::NameMatch match = m.Installator ? archives::NameMatch::kExact : archives::NameMatch::kIgnoreCase;
+  const std::optional<size_t> found = open_.archive().find(name, match);
   if (m.WritingUninstaller()) {
+    // The state saved is that of the name in any letter case: a removal record must never
+    // meet an entry of the game when the uninstall matches it without regard to case.
+    const std::optional<size_t> saved = found ? found : open_.find_ignoring_case(name);
     const EntryPlace place{block.archive_path, *file, name};
-    if (!save_entry_state(m, *this, place, open_.archive(), found)) return fail(m, EntryEnd::kNext);
+    if (!save_entry_state(m, *this, place, open_.archive(), saved)) return fail(m, EntryEnd::kNext);
   }
   if (!found) return EntryEnd::kNext;
-  if (!RemoveFile(name)) {
+  if (!RemoveFile(name, match)) {
     // Read again for the next entry: the failed write may have left the object behind.
     open_.close();
     return fail(m, EntryEnd::kNext);

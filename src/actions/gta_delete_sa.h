@@ -2,8 +2,9 @@
 // TRVActionGTADeleteSA ("N4"): removes entries from the archives of GTA San Andreas. Its
 // records come from a package's own step and from the "N4" undo records of the archive
 // install, which take added entries out again. While installing it saves each entry it
-// removes as an "N3" undo record. Names compare exactly, case included. It does nothing in
-// a manual install and adds nothing to the readme.
+// removes as an "N3" undo record. Names compare exactly, case included; an uninstall takes
+// out what the install added whatever spelling it ended under. It does nothing in a manual
+// install and adds nothing to the readme.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,16 +23,14 @@ class TRVActionGTADeleteSA : public engine::TRVAction {
   explicit TRVActionGTADeleteSA(platform::FileSystem& files = platform::native_file_system());
 
   void InstallMod() override;
-  // The run is over: the archive kept open for a next record is closed.
-  void BeforeInstall() override;
   void GetLinks() override;
 
   // Makes the archive at `path` (a full path) the open one; see OpenImgArchive::open.
   base::Status OpenIMG(const std::string& path);
   // The first entry of the open archive named exactly `name`.
   std::optional<size_t> FindFileToIMG(std::string_view name);
-  // Takes the last entry named exactly `name` out of the open archive's directory.
-  base::Status RemoveFile(std::string_view name);
+  // Takes the last entry named `name` out of the open archive's directory.
+  base::Status RemoveFile(std::string_view name, archives::NameMatch match = archives::NameMatch::kExact);
   // The message for an archive that cannot be used (nothing when silent).
   void ShowErrorMessage();
 

@@ -44,8 +44,6 @@ TRVActionGTAInstallSA::TRVActionGTAInstallSA(platform::FileSystem& files)
   GetLinks();
 }
 
-void TRVActionGTAInstallSA::BeforeInstall() { open_.close(); }
-
 void TRVActionGTAInstallSA::GetLinks() { links = {kLinkRestore, kLinkRemove}; }
 
 std::string TRVActionGTAInstallSA::GetDiscriptionAction() {
@@ -139,7 +137,7 @@ void TRVActionGTAInstallSA::InstallMod() {
   if (manager == nullptr) return;
   engine::TRVActionManager& m = *manager;
   engine::PackageSource& in = m.RecordPayload();
-  open_.start_record(m.rFileName(), in.position());
+  open_.close();
   // The package was checked when it was loaded: a read that fails now is a failing step.
   auto count = read_archive_count(in);
   if (!count) {
@@ -159,8 +157,8 @@ void TRVActionGTAInstallSA::InstallMod() {
       break;
     }
   }
-  // Kept for a next record of this action; any failure has closed it.
-  if (open_.is_open() && !m.rollback_started) open_.keep_for_next_record(m.rFileName(), in.position() + in.left());
+  // Closed after every record: other steps may write the file, and sharing would stop them.
+  open_.close();
 }
 
 TRVActionGTAInstallSA::EntryEnd TRVActionGTAInstallSA::install_entry(engine::TRVActionManager& m,

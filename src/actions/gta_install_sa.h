@@ -35,8 +35,6 @@ class TRVActionGTAInstallSA : public engine::TRVAction {
   explicit TRVActionGTAInstallSA(platform::FileSystem& files = platform::native_file_system());
 
   void InstallMod() override;
-  // The run is over: the archive kept open for a next record is closed.
-  void BeforeInstall() override;
   void GetLinks() override;
   std::string GetDiscriptionAction() override;
   bool WriteToReadme() override;

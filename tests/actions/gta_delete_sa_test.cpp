@@ -22,11 +22,13 @@ constexpr std::string_view kArchive = "models\\gta3.img";
 TEST_F(GtaDelete, removes_entries_by_exact_name_and_uninstall_puts_them_back) {
   put_archive(kArchive, {{"a.dff", "a"}, {"b.dff", "b"}, {"BMYRI.DFF", "car"}});
   const auto before = contents();
-  auto run = run_install({delete_sa_record({{"models\\gta3.img", "b.dff", ""}, {"models\\gta3.img", "bmyri.dff", ""}})});
+  auto run = run_install({delete_sa_record({{"models\\gta3.img", "b.dff", ""}, {"models\\gta3.img", "bmyri.dff", ""},
+                                           {"models\\gta3.img", "missing.dff", ""}})});
   EXPECT_FALSE(run->manager().rollback_started);
   EXPECT_EQ(archive_names(kArchive), (std::vector<std::string>{"a.dff", "BMYRI.DFF"}));
-  // b.dff is saved with its data; the missing bmyri.dff is noted for removal.
-  EXPECT_EQ(undo_ids(), (std::vector<std::string>{"N3", "N4"}));
+  // Both are saved with their data (BMYRI.DFF stays, but an uninstall takes out what the
+  // install added in any spelling, so it must not look missing); missing.dff is noted.
+  EXPECT_EQ(undo_ids(), (std::vector<std::string>{"N3", "N3", "N4"}));
   run_uninstall();
   EXPECT_EQ(describe_changes(before, contents()), "");
 }
@@ -87,6 +89,10 @@ TEST_F(GtaDelete, entries_touched_several_times_come_back_as_they_were) {
        {"N4"}},
       {"replace then remove", {install_sa_record({{archive, "a.dff", "1"}}), delete_sa_record({{archive, "A.DFF", ""}})},
        {"N3"}},
+      {"remove another spelling then add", {delete_sa_record({{archive, "A.DFF", ""}}), install_sa_record({{archive, "A.DFF", "n"}})},
+       {"N3"}},
+      {"add then add another spelling", {install_sa_record({{archive, "n.dff", "1"}}), install_sa_record({{archive, "N.DFF", "2"}})},
+       {"N4"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -85,6 +85,19 @@ TEST_F(GtaInstall, directory_growth_moves_the_first_data_only_when_the_directory
   }
 }
 
+TEST_F(GtaInstall, entries_added_earlier_in_a_record_are_found_again_without_regard_to_case) {
+  put_archive(kArchive, {{"a.dff", "old"}});
+  const auto before = contents();
+  run_install({install_sa_record({{"models\\gta3.img", "A.DFF", "1"},
+                                  {"models\\gta3.img", "b.dff", "2"},
+                                  {"models\\gta3.img", "B.DFF", "3"},
+                                  {"models\\gta3.img", "a.dff", "4"}})});
+  EXPECT_EQ(archive_entries(kArchive), (std::vector<ArchiveFile>{{"a.dff", padded("4")}, {"B.DFF", padded("3")}}));
+  EXPECT_EQ(undo_ids(), (std::vector<std::string>{"N3", "N4"}));
+  run_uninstall();
+  EXPECT_EQ(describe_changes(before, contents()), "");
+}
+
 TEST_F(GtaInstall, long_names_are_cut_to_the_name_field_for_look_up_writing_and_undo) {
   put_archive(kArchive, {{"a.dff", "a"}});
   const auto before = contents();
