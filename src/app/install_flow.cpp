@@ -26,6 +26,10 @@ constexpr std::string_view kRemoved = "Removal successfully completed! Enjoy the
 constexpr std::string_view kInstallFailed = "Installation failed!";
 constexpr std::string_view kRemoveFailed = "Uninstalling failed!";
 
+// Characters that cannot stand in a Windows file name, or would make it more than one.
+constexpr std::string_view kNotInFileNames = "\\/:*?\"<>|";
+constexpr char kStandIn = '_';
+
 std::string one_line(std::string text) {
   for (char& c : text) {
     if (c == '\n' || c == '\r') c = ' ';
@@ -57,9 +61,20 @@ void watch_run(engine::TRVActionManager& manager, std::ostream& log, RunWatch& w
   for (engine::TRVAction* action : manager.rInstallList()) action->OnError = manager.OnError;
 }
 
+std::string file_name_component(std::string_view text) {
+  std::string name(text);
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < ' ' || kNotInFileNames.find(c) != std::string_view::npos) c = kStandIn;
+  }
+  // Windows drops trailing dots and spaces, and "." and ".." name folders.
+  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.back() = kStandIn;
+  return name;
+}
+
 std::string uninstall_file_name(engine::TRVActionManager& manager) {
   const std::string installer_file = base::file_name_part(manager.rFileName());
-  const std::string model = manager.ModData().ReadString(kReplacementSection, kReplacementNameKey, "");
+  const std::string model =
+      file_name_component(manager.ModData().ReadString(kReplacementSection, kReplacementNameKey, ""));
   const std::string name = model.empty() ? std::string(kUninstallPrefix) + installer_file
                                          : std::string("Uninstall(") + model + ")" + installer_file;
   return base::join_path(manager.rGamePath(), std::string(kUninstallFolder) + name);

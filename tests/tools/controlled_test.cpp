@@ -13,10 +13,12 @@
 #include <thread>
 
 #include "actions/gta_install_sa.h"
+#include "app/install_flow.h"
 #include "app/peer_codes.h"
 #include "app/records_host.h"
 #include "app/unattended.h"
 #include "base/md5.h"
+#include "inifiles/mem_ini_file.h"
 #include "platform/paths.h"
 #include "platform/peer.h"
 #include "platform/registry_file.h"
@@ -258,6 +260,34 @@ TEST_F(Controlled, an_unmarked_game_archive_resets_the_folders_account_once) {
   manager.wGamePath(game_folder());
   EXPECT_TRUE(registry_.key_exists(RegistryRoot::kLocalMachine, mod_key()));
 }
+
+struct ModelNameCase {
+  const char* name;
+  const char* model_name;
+  const char* uninstaller;
+};
+
+class UninstallFileName : public ::testing::TestWithParam<ModelNameCase> {};
+
+// The replaced model's name comes from the package: it may only ever add to the file name.
+TEST_P(UninstallFileName, keeps_the_model_name_inside_one_file_name) {
+  engine::TRVActionManager manager;
+  manager.wFileName("C:\\Downloads\\New Carcols.exe");
+  manager.wGamePath("C:\\Games\\SA");
+  manager.ModData().WriteString("RPM", "REPLASE_MODEL_NAME", GetParam().model_name);
+  EXPECT_EQ(uninstall_file_name(manager), std::string("C:\\Games\\SA\\Torlane\\") + GetParam().uninstaller);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controlled, UninstallFileName,
+    ::testing::Values(ModelNameCase{"no_model", "", "Uninstall New Carcols.exe"},
+                      ModelNameCase{"model", "Infernus", "Uninstall(Infernus)New Carcols.exe"},
+                      ModelNameCase{"parent_folders", "..\\..\\Windows", "Uninstall(.._.._Windows)New Carcols.exe"},
+                      ModelNameCase{"slashes_and_a_drive", "C:/x", "Uninstall(C__x)New Carcols.exe"},
+                      ModelNameCase{"reserved_characters", "a*b?c\"d<e>f|g", "Uninstall(a_b_c_d_e_f_g)New Carcols.exe"},
+                      ModelNameCase{"trailing_dot", "Cheetah.", "Uninstall(Cheetah_)New Carcols.exe"},
+                      ModelNameCase{"control_character", "a\tb", "Uninstall(a_b)New Carcols.exe"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct ParamsCase {
   const char* name;
