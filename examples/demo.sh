@@ -1,40 +1,128 @@
 #!/usr/bin/env bash
-# The demo: builds the sample mod's installer, makes a sample game folder, installs the mod
-# without a window, shows what changed in the game archive, uninstalls and shows that the
-# folder is back as it was.
+# The demo: makes a sample game folder, builds the sample mod's installer and shows what it
+# holds, installs the mod without a window, shows which files changed (hashes before and
+# after), uninstalls, and shows by the hash of the whole folder that it is back as it was.
 set -euo pipefail
 bin=${1:?usage: demo.sh BIN_DIR}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 game="$work/GTA San Andreas"
+installer="$work/New Carcols.exe"
+# The installer's records for the mod manager go into a throwaway store.
+export VARNEL_REGISTRY="$work/registry"
+mkdir -p "$VARNEL_REGISTRY"
+
+# Every folder and file below a folder, one a line: its MD5 (or "folder"), padded to 32
+# characters, a space, and its path; sorted by path.
+listing() {
+  (
+    cd "$1"
+    find . -mindepth 1 -type d -printf '%P\n' | awk '{ printf "%-32s %s\n", "folder", $0 }'
+    find . -type f -printf '%P\0' | xargs -0 -r md5sum | sed 's/^\([0-9a-f]*\)  /\1 /'
+  ) | LC_ALL=C sort -k1.34
+}
+folder_hash() { listing "$1" | md5sum | cut -d' ' -f1; }
+# The entries of every game archive below a folder, in the same form: the MD5 of each
+# entry's bytes (its 2048-byte sectors) and "archive:entry".
+archive_entries() {
+  local archive offset size name
+  while IFS= read -r archive; do
+    "$bin/varnel-pack" img list "$1/$archive" | awk 'NR > 2' | while read -r offset size name; do
+      printf '%s %s:%s\n' "$(dd if="$1/$archive" bs=2048 skip="$offset" count="$size" status=none | md5sum | cut -d' ' -f1)" \
+        "$archive" "$name"
+    done
+  done < <(cd "$1" && find . -iname '*.img' -printf '%P\n') | LC_ALL=C sort -k1.34
+}
+# What differs between two listings: one line per path, with what it was on each side.
+changes() {
+  awk 'NR == FNR { before[substr($0, 34)] = $1; next }
+       { path = substr($0, 34); after[path] = $1 }
+       END {
+         for (path in before) if (!(path in after)) print path "\t" before[path] "\t-"
+         for (path in after) {
+           if (!(path in before)) print path "\t-\t" after[path]
+           else if (before[path] != after[path]) print path "\t" before[path] "\t" after[path]
+         }
+       }' "$1" "$2" | LC_ALL=C sort | awk -F '\t' '{ printf "  %-36s %s -> %s\n", $1, $2, $3 }'
+}
+show_archives() {
+  local archive
+  while IFS= read -r archive; do
+    echo "-- $archive"
+    "$bin/varnel-pack" img list "$game/$archive"
+  done < <(cd "$game" && find . -iname '*.img' -printf '%P\n' | sort)
+}
+status_of() { # command...: runs it and prints its exit code
+  local code=0
+  "$@" || code=$?
+  echo "(exit code $code)"
+}
 
 echo "Varnel demo in $work"
-"$bin/varnel-pack" build "$here/sample-mod/manifest.toml" -o "$work/SampleMod.exe"
 
-# The sample game: a colour table and a small game archive with the entry the mod replaces.
+# The sample game: the program, a colour table with its backup, a settings file, and a
+# game archive. The archive carries the marker entry qtz.dff, as it does once the installer
+# has seen this game folder; a first install adds the marker, and it stays for good.
 mkdir -p "$game/data" "$game/models" "$work/archive"
 printf 'stand-in for the game program\n' >"$game/gta_sa.exe"
-printf 'banshee, 1,1, 1,1, 1,1\n' >"$game/data/carcols.dat"
+printf '# car colours\r\nbanshee, 1,1, 1,1, 1,1\r\ninfernus, 2,2, 2,2\r\n' >"$game/data/carcols.dat"
+printf '# car colours, the backup\r\nbanshee, 1,1, 1,1, 1,1\r\n' >"$game/data/carcols.bak"
+printf 'INFERNUS 1400.0 2725.3 4.0\r\n' >"$game/data/handling.cfg"
 printf 'original infernus model\n' >"$work/archive/infernus.dff"
 printf 'original cheetah model\n' >"$work/archive/cheetah.dff"
-"$bin/varnel-pack" img create "$game/models/gta3.img" \
-  infernus.dff="$work/archive/infernus.dff" cheetah.dff="$work/archive/cheetah.dff"
-(cd "$game" && find . -type f -exec md5sum {} + | sort -k2) >"$work/before.md5"
-echo "== the game archive before the install"
-"$bin/varnel-pack" img list "$game/models/gta3.img"
+: >"$work/archive/qtz.dff"
+"$bin/varnel-pack" img create "$game/models/gta3.img" infernus.dff="$work/archive/infernus.dff" \
+  cheetah.dff="$work/archive/cheetah.dff" qtz.dff="$work/archive/qtz.dff"
 
-echo "== install"
-"$work/SampleMod.exe" --unattended --game-path "$game"
-echo "== the game archive after the install"
-"$bin/varnel-pack" img list "$game/models/gta3.img"
+echo
+echo "== building the installer from examples/sample-mod/manifest.toml"
+"$bin/varnel-pack" build "$here/sample-mod/manifest.toml" -o "$installer"
+"$bin/varnel-pack" inspect "$installer"
 
-echo "== uninstall"
-"$game/Torlane/Uninstall SampleMod.exe" --unattended --game-path "$game" || true
-echo "== the game archive after the uninstall: the entries as before, and the marker entry that the"
-echo "   installer adds to a game folder it sees for the first time (the archive keeps its length)"
-"$bin/varnel-pack" img list "$game/models/gta3.img"
-(cd "$game" && find . -type f -not -path ./models/gta3.img -exec md5sum {} + | sort -k2) >"$work/after.md5"
-if diff <(grep -v ' ./models/gta3.img$' "$work/before.md5") "$work/after.md5"; then
-  echo "every other file of the game folder is back as it was"
+listing "$game" >"$work/before.txt"
+archive_entries "$game" >"$work/entries-before.txt"
+echo
+echo "== the game folder before the install: $(folder_hash "$game")"
+cat "$work/before.txt"
+show_archives
+
+echo
+echo "== install: \"$(basename "$installer")\" --unattended --game-path \"$game\""
+status_of "$installer" --unattended --game-path "$game"
+listing "$game" >"$work/installed.txt"
+echo
+echo "== what the install changed (MD5 before -> after; - where there was nothing)"
+changes "$work/before.txt" "$work/installed.txt"
+show_archives
+
+uninstaller=$(find "$game/Torlane" -maxdepth 1 -type f -name 'Uninstall *' | head -n 1)
+echo
+echo "== uninstall: \"${uninstaller#"$work/"}\" --unattended"
+[ -x "$uninstaller" ] || chmod +x "$uninstaller"
+status_of "$uninstaller" --unattended
+listing "$game" >"$work/after.txt"
+
+before=$(md5sum <"$work/before.txt" | cut -d' ' -f1)
+after=$(md5sum <"$work/after.txt" | cut -d' ' -f1)
+echo
+echo "== the game folder before the install:   $before"
+echo "== the game folder after the uninstall:   $after"
+if [ "$before" = "$after" ]; then
+  echo "the game folder is back as it was"
+  exit 0
 fi
+echo "the game folder differs from before:"
+changes "$work/before.txt" "$work/after.txt"
+# An archive may hold its entries at other places than before: compare what it holds.
+archive_entries "$game" >"$work/entries-after.txt"
+other=$(changes <(grep -v -i '\.img$' "$work/before.txt") <(grep -v -i '\.img$' "$work/after.txt"))
+entries=$(changes "$work/entries-before.txt" "$work/entries-after.txt")
+if [ -z "$other" ] && [ -z "$entries" ]; then
+  echo "only the layout inside the game archives differs: they hold the same entries with the same bytes"
+  show_archives
+  exit 0
+fi
+echo "entries of the game archives that differ:"
+echo "${entries:-  none}"
+exit 1
