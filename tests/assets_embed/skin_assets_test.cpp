@@ -18,6 +18,10 @@ struct Expected {
 // The sizes the windows and controls are laid out for.
 constexpr Expected kSizes[] = {
     {"main_background", 1095, 601},
+    {"mod_frame", 600, 44},
+    {"model_frame", 391, 232},
+    {"path_frame", 640, 28},
+    {"finish_frame", 763, 88},
     {"check_box", 12, 48},
     {"slider_thumb", 16, 22},
     {"slider_track", 3, 1},

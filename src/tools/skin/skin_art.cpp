@@ -1,6 +1,7 @@
 #include "tools/skin/skin_art.h"
 
 #include "tools/skin/skin_buttons.h"
+#include "tools/skin/skin_frames.h"
 #include "tools/skin/skin_parts.h"
 
 namespace varnel::tools::skin {
@@ -10,6 +11,10 @@ using ui::Picture;
 std::vector<SkinArt> skin_art() {
   std::vector<SkinArt> art = {
       {"main_background", main_background},
+      {"mod_frame", mod_frame},
+      {"model_frame", model_frame},
+      {"path_frame", path_frame},
+      {"finish_frame", finish_frame},
       {"type_left", [] { return type_chevron(false, false); }},
       {"type_right", [] { return type_chevron(true, false); }},
       {"type_left_hover", [] { return type_chevron(false, true); }},
