@@ -1,5 +1,6 @@
 #include "controls/sp_custom_label.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "ui/text.h"
