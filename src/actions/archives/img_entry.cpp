@@ -99,12 +99,13 @@ std::optional<size_t> first_data_entry(std::span<const ImgEntry> entries) {
 Status check_img_entries(std::span<const ImgEntry> entries, uint64_t data_floor, uint64_t length) {
   for (size_t i = 0; i < entries.size(); ++i) {
     const ImgEntry& entry = entries[i];
-    std::string which = "entry " + std::to_string(i) + " \"" + entry.name + "\"";
+    // Made only for a message: archives are checked whole at every open.
+    const auto which = [&] { return "entry " + std::to_string(i) + " \"" + entry.name + "\""; };
     if (entry.data_end() > length || entry.data_begin() > length) {
-      return broken_archive(which + " lies beyond the end of the data (" + std::to_string(length) + " bytes)");
+      return broken_archive(which() + " lies beyond the end of the data (" + std::to_string(length) + " bytes)");
     }
     if (entry.size > 0 && entry.data_begin() < data_floor) {
-      return broken_archive(which + " overlaps the directory");
+      return broken_archive(which() + " overlaps the directory");
     }
   }
   return {};
