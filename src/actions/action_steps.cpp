@@ -1,6 +1,5 @@
 #include "actions/action_steps.h"
 
-#include <algorithm>
 #include <limits>
 
 #include "actions/copy_payload.h"
@@ -42,12 +41,11 @@ base::Result<std::string> target_below(platform::FileSystem& files, std::string_
 }
 
 bool already_saved(const engine::TRVActionManager& manager, std::string_view target) {
-  return std::any_of(manager.saved_files.begin(), manager.saved_files.end(),
-                     [&](const std::string& saved) { return base::equal_ignoring_case(saved, target); });
+  return manager.saved_files.contains(base::upper_utf8(target));
 }
 
 void mark_saved(engine::TRVActionManager& manager, std::string_view target) {
-  if (!already_saved(manager, target)) manager.saved_files.emplace_back(target);
+  manager.saved_files.insert(base::upper_utf8(target));
 }
 
 void reset_attributes(platform::FileSystem& files, std::string_view target) {

@@ -156,7 +156,6 @@ TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m
   if (!out) return fail(m, in, data_size, out.code());
   const uint64_t left_before = in.left();
   base::Status written = engine::copy_exact(in, **out, data_size);
-  if (written) written = (*out)->flush();
   out->reset();
   if (!written) return fail(m, in, data_size - (left_before - in.left()), written.code());
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/result.h"
@@ -80,7 +81,9 @@ class TRVActionManager : public TRVLangSource {
   bool rollback_pending = false;    // roll back before the next step
   uint32_t undo_counter = 0;        // undo records written so far
   std::string uninstall_file_name;  // full path of the uninstall package
-  std::vector<std::string> saved_files;   // targets already saved in this run
+  // Targets already saved in this run, upper-cased: a look-up per target of a large mod
+  // stays cheap, and two spellings of one target are one key.
+  std::unordered_set<std::string> saved_files;
   std::vector<std::string> readme_lines;  // the readme under construction
   std::string game_name = "GTA San Andreas";
   std::string site_address = "https://www.torlane.com/";  // the maker's home page

@@ -102,12 +102,10 @@ bool TRVActionManager::CreateUninstaller() {
   return false;
 }
 
-// The package is complete after every undo record; closing only lets go of it.
-void TRVActionManager::CloseUninstaller() {
-  if (!uninstall_stream_) return;
-  (void)uninstall_stream_->flush();
-  uninstall_stream_.reset();
-}
+// The package is complete after every undo record; closing only lets go of it. No flush:
+// the game's files it stands for are not forced to disk either, and forcing a package as
+// large as the files it saved would make the install wait for the disk.
+void TRVActionManager::CloseUninstaller() { uninstall_stream_.reset(); }
 
 void TRVActionManager::Reverse() {
   if (WritingUninstaller()) CloseUninstaller();
