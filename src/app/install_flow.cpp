@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/helpers.h"
+
 #include "base/path_text.h"
 #include "inifiles/mem_ini_file.h"
 #include "platform/paths.h"
@@ -25,10 +27,6 @@ constexpr std::string_view kInstalled = "Installation successfully completed! En
 constexpr std::string_view kRemoved = "Removal successfully completed! Enjoy the game!";
 constexpr std::string_view kInstallFailed = "Installation failed!";
 constexpr std::string_view kRemoveFailed = "Uninstalling failed!";
-
-// Characters that cannot stand in a Windows file name, or would make it more than one.
-constexpr std::string_view kNotInFileNames = "\\/:*?\"<>|";
-constexpr char kStandIn = '_';
 
 std::string one_line(std::string text) {
   for (char& c : text) {
@@ -61,22 +59,12 @@ void watch_run(engine::TRVActionManager& manager, std::ostream& log, RunWatch& w
   for (engine::TRVAction* action : manager.rInstallList()) action->OnError = manager.OnError;
 }
 
-std::string file_name_component(std::string_view text) {
-  std::string name(text);
-  for (char& c : name) {
-    if (static_cast<unsigned char>(c) < ' ' || kNotInFileNames.find(c) != std::string_view::npos) c = kStandIn;
-  }
-  // Windows drops trailing dots and spaces, and "." and ".." name folders.
-  while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.back() = kStandIn;
-  return name;
-}
-
 std::string uninstall_file_name(engine::TRVActionManager& manager) {
   const std::string installer_file = base::file_name_part(manager.rFileName());
-  const std::string model =
-      file_name_component(manager.ModData().ReadString(kReplacementSection, kReplacementNameKey, ""));
+  const std::string model = manager.ModData().ReadString(kReplacementSection, kReplacementNameKey, "");
+  // The model's name comes from the package: it may only ever add to the file name.
   const std::string name = model.empty() ? std::string(kUninstallPrefix) + installer_file
-                                         : std::string("Uninstall(") + model + ")" + installer_file;
+                                         : std::string("Uninstall(") + FileNameComponent(model) + ")" + installer_file;
   return base::join_path(manager.rGamePath(), std::string(kUninstallFolder) + name);
 }
 

@@ -28,10 +28,6 @@ struct RunWatch {
 // successful uninstaller remove itself. Every action reports its errors through the manager.
 void watch_run(engine::TRVActionManager& manager, std::ostream& log, RunWatch& watch);
 
-// A text from a package made one file name: characters a Windows file name cannot hold
-// (separators and ":" among them) and a trailing dot or space become "_".
-std::string file_name_component(std::string_view text);
-
 // Game folder + "Torlane\Uninstall " + installer file, with the replacement model's name
 // (made one file name) in brackets when the mod replaces one.
 std::string uninstall_file_name(engine::TRVActionManager& manager);

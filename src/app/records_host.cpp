@@ -2,10 +2,11 @@
 
 #include <locale>
 
-#include "actions/folder_tree.h"
 #include "actions/gta_install_sa.h"
+#include "app/helpers.h"
 #include "app/peer_codes.h"
 #include "platform/peer.h"
+#include "platform/shell.h"
 
 namespace varnel::app {
 
@@ -14,9 +15,9 @@ AppRecordsHost::AppRecordsHost(platform::FileSystem& files, MarkerWriter write_m
 
 bool AppRecordsHost::WriteMetka(const std::string& archive_path) { return write_metka_ && write_metka_(archive_path); }
 
-std::string AppRecordsHost::CommonProgramsFolder() { return ""; }
+std::string AppRecordsHost::CommonProgramsFolder() { return platform::shell_folder(platform::ShellFolder::kCommonPrograms); }
 
-void AppRecordsHost::DeleteFolderTree(const std::string& folder) { actions::remove_tree(files_, folder); }
+void AppRecordsHost::DeleteFolderTree(const std::string& folder) { app::DeleteFolderTree(folder, files_); }
 
 std::string user_decimal_separator() {
   try {

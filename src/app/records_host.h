@@ -23,7 +23,6 @@ class AppRecordsHost : public installed::RecordsHost {
 
   // False without a marker writer: an archive nobody can mark never resets an account.
   bool WriteMetka(const std::string& archive_path) override;
-  // There is no all-users programs menu without a Windows shell: no shortcut folders.
   std::string CommonProgramsFolder() override;
   void DeleteFolderTree(const std::string& folder) override;
 

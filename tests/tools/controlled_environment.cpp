@@ -1,6 +1,7 @@
-// Every run of this test program, in process or started by it, keeps its registry files
-// and its peer sockets in throwaway folders: installs now record the mod for the mod
-// manager and look for its window, and neither may reach the user's own.
+// Every run of this test program, in process or started by it, keeps its registry files,
+// its peer sockets and its menu folders in throwaway folders: installs record the mod for
+// the mod manager, look for its window and may reset an account's menu folder, and none of
+// it may reach the user's own.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -18,6 +19,7 @@ class ThrowawayRecordsAndPeers : public ::testing::Environment {
     runtime_ = std::make_unique<platform::testing::TempFolder>();
     ::setenv("VARNEL_REGISTRY", registry_->native().c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", runtime_->native().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", registry_->native().c_str(), 1);
   }
   void TearDown() override {
     registry_.reset();

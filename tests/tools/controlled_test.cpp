@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ModelNameCase{"parent_folders", "..\\..\\Windows", "Uninstall(.._.._Windows)New Carcols.exe"},
                       ModelNameCase{"slashes_and_a_drive", "C:/x", "Uninstall(C__x)New Carcols.exe"},
                       ModelNameCase{"reserved_characters", "a*b?c\"d<e>f|g", "Uninstall(a_b_c_d_e_f_g)New Carcols.exe"},
-                      ModelNameCase{"trailing_dot", "Cheetah.", "Uninstall(Cheetah_)New Carcols.exe"},
+                      ModelNameCase{"trailing_dot", "Cheetah.", "Uninstall(Cheetah)New Carcols.exe"},
                       ModelNameCase{"control_character", "a\tb", "Uninstall(a_b)New Carcols.exe"}),
     [](const auto& info) { return std::string(info.param.name); });
 
