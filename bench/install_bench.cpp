@@ -1,0 +1,252 @@
+// Install and uninstall through real installers built by varnel-pack, against a plain copy
+// of the same bytes made in the same run with the system's file copy. A file the mod
+// overwrites is saved first, so the reference of such an install is two copies (original
+// out, new file in) and that of its uninstall one (original back). Each installer runs as
+// a child process of its own, whose peak resident memory is reported.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint64_t kKiB = 1024;
+constexpr uint64_t kMiB = 1024 * kKiB;
+constexpr int kRuns = 3;
+constexpr double kTargetRatio = 1.2;
+constexpr uint64_t kTargetPeakMemory = 32 * kMiB;
+constexpr size_t kFillChunk = 1 * kMiB;
+
+struct Scenario {
+  const char* name;
+  const char* installer;  // file name of the installer
+  int files;
+  int folders;  // the files are spread over this many folders
+  uint64_t file_size;
+  bool overwrites;  // the game already has every target
+};
+
+constexpr Scenario kScenarios[] = {
+    {"2000 files of 64 KiB in one folder, overwriting", "Many Files.exe", 2000, 1, 64 * kKiB, true},
+    {"2000 new files of 64 KiB in 20 new folders", "New Files.exe", 2000, 20, 64 * kKiB, false},
+    {"one file of 256 MiB, overwriting", "Large File.exe", 1, 1, 256 * kMiB, true},
+};
+
+struct Child {
+  int exit_code = -1;
+  double seconds = 0;
+  uint64_t peak_memory = 0;  // bytes
+};
+
+[[noreturn]] void die(const std::string& message) {
+  std::cerr << "bench_install: " << message << "\n";
+  std::exit(1);
+}
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Runs a program with its output in `log`; the peak memory is that of the child alone
+// (plus what it inherited from this small process before its exec).
+Child run(const std::vector<std::string>& arguments, const fs::path& log) {
+  std::vector<char*> argv;
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = ::fork();
+  if (pid < 0) die("fork failed");
+  if (pid == 0) {
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(127);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  if (::wait4(pid, &status, 0, &usage) != pid) die("wait4 failed");
+  Child child;
+  child.seconds = seconds_since(start);
+  child.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  child.peak_memory = static_cast<uint64_t>(usage.ru_maxrss) * kKiB;
+  return child;
+}
+
+void check(const Child& child, const std::vector<std::string>& arguments, const fs::path& log) {
+  if (child.exit_code == 0) return;
+  std::ifstream in(log);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  die(arguments.front() + " exited with " + std::to_string(child.exit_code) + ":\n" + text);
+}
+
+void write_random_file(const fs::path& path, uint64_t size, std::mt19937_64& random) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary);
+  std::vector<uint64_t> chunk(kFillChunk / sizeof(uint64_t));
+  while (size > 0) {
+    for (uint64_t& word : chunk) word = random();
+    const uint64_t part = std::min<uint64_t>(size, kFillChunk);
+    out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(part));
+    size -= part;
+  }
+  if (!out) die("cannot write " + path.string());
+}
+
+std::string relative_target(const Scenario& scenario, int index) {
+  return "data/mod" + std::to_string(index % scenario.folders) + "/file" + std::to_string(index) + ".dat";
+}
+
+std::string windows_form(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+// The mod's files, its manifest, the installer, and a game folder with the originals.
+void prepare(const Scenario& scenario, const fs::path& root, std::mt19937_64& random) {
+  std::ofstream manifest(root / "mod" / "manifest.toml");
+  manifest << "[[presentation]]\nid = \"V1\"\nmod_name = \"" << scenario.name
+           << "\"\ntype_mod = 1\nid_mod = 1\nid_game = 2\n\n[[install]]\nid = \"N1\"\nfiles = [\n";
+  for (int i = 0; i < scenario.files; ++i) {
+    const std::string target = relative_target(scenario, i);
+    write_random_file(root / "mod" / target, scenario.file_size, random);
+    if (scenario.overwrites) write_random_file(root / "game" / target, scenario.file_size, random);
+    std::string path = windows_form(target);
+    std::string escaped;
+    for (char c : path) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    manifest << "  { path = \"" << escaped << "\", source = \"" << target << "\" },\n";
+  }
+  manifest << "]\n";
+  manifest.close();
+  std::ofstream(root / "game" / "gta_sa.exe") << "game";
+  const std::vector<std::string> pack = {std::string(VARNEL_BIN_DIR) + "/varnel-pack", "build",
+                                         (root / "mod" / "manifest.toml").string(), "-o",
+                                         (root / scenario.installer).string()};
+  check(run(pack, root / "pack.log"), pack, root / "pack.log");
+}
+
+// The plain copies an install of the scenario stands for: originals saved, then the new
+// files copied in.
+double reference_install(const Scenario& scenario, const fs::path& root) {
+  ::sync();
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < scenario.files; ++i) {
+    const std::string target = relative_target(scenario, i);
+    if (scenario.overwrites) {
+      fs::create_directories((root / "saved" / target).parent_path());
+      fs::copy_file(root / "game" / target, root / "saved" / target);
+    } else {
+      fs::create_directories((root / "game" / target).parent_path());
+    }
+    fs::copy_file(root / "mod" / target, root / "game" / target, fs::copy_options::overwrite_existing);
+  }
+  return seconds_since(start);
+}
+
+// What undoes the plain install: the originals copied back, or the new files and their
+// folders removed.
+double reference_uninstall(const Scenario& scenario, const fs::path& root) {
+  ::sync();
+  const auto start = std::chrono::steady_clock::now();
+  if (scenario.overwrites) {
+    for (int i = 0; i < scenario.files; ++i) {
+      const std::string target = relative_target(scenario, i);
+      fs::copy_file(root / "saved" / target, root / "game" / target, fs::copy_options::overwrite_existing);
+    }
+  } else {
+    fs::remove_all(root / "game" / "data");
+  }
+  const double seconds = seconds_since(start);
+  fs::remove_all(root / "saved");
+  return seconds;
+}
+
+struct Measured {
+  double copy_install = 0, copy_uninstall = 0, install = 0, uninstall = 0;
+  uint64_t peak_memory = 0;
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+Measured measure(const Scenario& scenario, const fs::path& root) {
+  std::vector<double> copy_install, copy_uninstall, install, uninstall;
+  Measured result;
+  const std::vector<std::string> installer = {(root / scenario.installer).string(), "--unattended", "--game-path",
+                                              (root / "game").string()};
+  const std::vector<std::string> uninstaller = {
+      (root / "game" / "Torlane" / (std::string("Uninstall ") + scenario.installer)).string(), "--unattended"};
+  for (int run_number = 0; run_number < kRuns; ++run_number) {
+    copy_install.push_back(reference_install(scenario, root));
+    copy_uninstall.push_back(reference_uninstall(scenario, root));
+
+    ::sync();
+    const Child installed = run(installer, root / "install.log");
+    check(installed, installer, root / "install.log");
+    ::sync();
+    const Child uninstalled = run(uninstaller, root / "uninstall.log");
+    check(uninstalled, uninstaller, root / "uninstall.log");
+    if (fs::exists(root / "game" / "Torlane")) die("the uninstaller left its folder behind");
+    install.push_back(installed.seconds);
+    uninstall.push_back(uninstalled.seconds);
+    result.peak_memory = std::max({result.peak_memory, installed.peak_memory, uninstalled.peak_memory});
+  }
+  result.copy_install = median(copy_install);
+  result.copy_uninstall = median(copy_uninstall);
+  result.install = median(install);
+  result.uninstall = median(uninstall);
+  return result;
+}
+
+void print(const Scenario& scenario, const Measured& m) {
+  const double mib = static_cast<double>(scenario.file_size * static_cast<uint64_t>(scenario.files)) / kMiB;
+  std::printf("%s (%.0f MiB, median of %d runs)\n", scenario.name, mib, kRuns);
+  std::printf("  install:   %7.3f s, copy %7.3f s (%s), ratio %.2f (target <= %.1f)\n", m.install, m.copy_install,
+              scenario.overwrites ? "original out + file in" : "file in", m.install / m.copy_install, kTargetRatio);
+  std::printf("  uninstall: %7.3f s, copy %7.3f s (%s), ratio %.2f (target <= %.1f)\n", m.uninstall,
+              m.copy_uninstall, scenario.overwrites ? "original back" : "files removed", m.uninstall / m.copy_uninstall,
+              kTargetRatio);
+  std::printf("  peak memory of the installer process: %.1f MiB (target < %llu MiB)\n",
+              static_cast<double>(m.peak_memory) / kMiB, static_cast<unsigned long long>(kTargetPeakMemory / kMiB));
+}
+
+}  // namespace
+
+int main() {
+  std::random_device seed;
+  const fs::path folder = fs::temp_directory_path() / ("varnel-bench-install-" + std::to_string(seed()));
+  std::mt19937_64 random(seed());
+  // The installers record the mod for the mod manager: in a throwaway store.
+  fs::create_directories(folder / "registry");
+  ::setenv("VARNEL_REGISTRY", (folder / "registry").c_str(), 1);
+  for (const Scenario& scenario : kScenarios) {
+    const fs::path root = folder / scenario.installer;
+    fs::create_directories(root / "mod");
+    fs::create_directories(root / "game");
+    prepare(scenario, root, random);
+    print(scenario, measure(scenario, root));
+    std::fflush(stdout);
+    fs::remove_all(root);
+  }
+  fs::remove_all(folder);
+  struct rusage self {};
+  ::getrusage(RUSAGE_SELF, &self);
+  std::printf("(each child's peak includes up to %.1f MiB it shares with this process before its exec)\n",
+              static_cast<double>(self.ru_maxrss) * kKiB / kMiB);
+  return 0;
+}
