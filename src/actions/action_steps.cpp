@@ -81,10 +81,10 @@ base::Status save_original(engine::TRVActionManager& manager, uint8_t kind, uint
   // The original comes back under the name it has on disk, whatever the package's spelling.
   const CopyEntryHeader entry{spelled_on_disk(manager.files(), manager.rGamePath(), target, path),
                               static_cast<uint32_t>(*size)};
-  return manager.WriteUndoRecord(kind, link, [&](base::ByteSink& out) -> base::Status {
+  return manager.WriteUndoRecord(kind, link, [&](platform::File& out) -> base::Status {
     if (auto s = write_copy_count(out, 1); !s) return s;
     if (auto s = write_copy_entry_header(out, entry); !s) return s;
-    return engine::copy_exact(**file, out, entry.data_size);
+    return (*file)->copy_to(out, entry.data_size);
   });
 }
 

@@ -155,7 +155,7 @@ TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m
   auto out = files.open(*target, platform::Access::kWrite, platform::share::kNone, platform::Disposition::kCreateAlways);
   if (!out) return fail(m, in, data_size, out.code());
   const uint64_t left_before = in.left();
-  base::Status written = engine::copy_exact(in, **out, data_size);
+  base::Status written = in.copy_to(**out, data_size);
   out->reset();
   if (!written) return fail(m, in, data_size - (left_before - in.left()), written.code());
 

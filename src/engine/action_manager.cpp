@@ -220,7 +220,7 @@ base::Status TRVActionManager::SealUninstaller(uint64_t end, uint32_t count) {
 }
 
 base::Status TRVActionManager::WriteUndoRecord(uint8_t kind, uint32_t link,
-                                               const std::function<base::Status(base::ByteSink& out)>& payload) {
+                                               const std::function<base::Status(platform::File& out)>& payload) {
   if (!uninstall_stream_) return make_error(error::kInvalidHandle, "no uninstall package is being written");
   platform::File& out = *uninstall_stream_;
   const uint64_t start = undo_end_;

@@ -145,7 +145,7 @@ class TRVActionManager : public TRVLangSource {
   // On success the undo counter grows by one; on failure the partial record is cut off
   // again, the package is as it was, and the error is returned.
   base::Status WriteUndoRecord(uint8_t kind, uint32_t link,
-                               const std::function<base::Status(base::ByteSink& out)>& payload);
+                               const std::function<base::Status(platform::File& out)>& payload);
 
   // --- the run ---
   // One run over the install records: automatic install, manual install or uninstall;

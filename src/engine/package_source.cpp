@@ -49,6 +49,22 @@ base::Status PackageSource::skip(uint64_t count) {
   return {};
 }
 
+base::Status PackageSource::copy_to(platform::File& out, uint64_t count) {
+  if (count > left_) {
+    return make_error(error::kHandleEof, std::to_string(count) + " bytes claimed, " + std::to_string(left_) + " left");
+  }
+  while (count > 0) {
+    const uint64_t chunk = std::min<uint64_t>(count, kCopyBufferSize);
+    if (auto s = sync(); !s) return s;
+    if (auto s = file_.copy_to(out, chunk); !s) return s;
+    position_ += chunk;
+    left_ -= chunk;
+    count -= chunk;
+    if (on_consumed) on_consumed(chunk);
+  }
+  return {};
+}
+
 bool PackageSource::can_hold(uint64_t count, uint64_t item_size) const {
   if (item_size == 0) return true;
   return count <= left_ / item_size;

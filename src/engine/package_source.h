@@ -28,6 +28,11 @@ class PackageSource final : public base::ByteSource {
   // Passes over `count` bytes without reading them; more than left() fails with
   // kHandleEof and moves nothing.
   base::Status skip(uint64_t count);
+  // Copies `count` bytes of the payload to `out` (through the kernel where the system
+  // can), a chunk of kCopyBufferSize at a time so that progress keeps moving; more than
+  // left() fails with kHandleEof and copies nothing. A chunk that fails is not counted as
+  // consumed: skipping the rest of the data afterwards lands on the next field.
+  base::Status copy_to(platform::File& out, uint64_t count);
   uint64_t left() const { return left_; }
   // Absolute offset in the file of the next byte.
   uint64_t position() const { return position_; }

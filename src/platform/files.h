@@ -56,7 +56,13 @@ class File : public base::ByteSource, public base::ByteSink {
   // Sets the end of the file at the current position.
   virtual Status truncate_here() = 0;
   virtual Status flush() = 0;
+  // Copies `count` bytes from this file's position to `target`'s position and moves both;
+  // a file that ends first is an error (kHandleEof). Systems that copy between files in
+  // the kernel do so; elsewhere the bytes pass through a buffer of kCopyChunkSize.
+  virtual Status copy_to(File& target, uint64_t count);
 };
+
+inline constexpr size_t kCopyChunkSize = 1024 * 1024;
 
 struct FolderEntry {
   std::string name;  // the component as it is spelled on disk

@@ -115,6 +115,27 @@ class PosixFile final : public File {
     return {};
   }
 
+  // In the kernel where both are files of this system; the rest goes through a buffer
+  // when the kernel cannot copy between the two (other file systems, older kernels).
+  Status copy_to(File& target, uint64_t count) override {
+    auto* native = dynamic_cast<PosixFile*>(&target);
+    if (native == nullptr) return File::copy_to(target, count);
+    if (!reads(access_)) return denied("not opened for reading:", native_);
+    if (!writes(native->access_)) return denied("not opened for writing:", native->native_);
+    while (count > 0) {
+      const size_t chunk = static_cast<size_t>(std::min<uint64_t>(count, kCopyChunkSize));
+      const ssize_t copied = ::copy_file_range(fd_, nullptr, native->fd_, nullptr, chunk, 0);
+      if (copied < 0) {
+        if (errno == EINTR) continue;
+        if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
+        return error_from_errno(errno, "copy into", native->native_);
+      }
+      if (copied == 0) return make_error(base::error::kHandleEof, "\"" + native_ + "\" ends early");
+      count -= static_cast<uint64_t>(copied);
+    }
+    return count == 0 ? Status() : File::copy_to(target, count);
+  }
+
  private:
   int fd_;
   Access access_;
