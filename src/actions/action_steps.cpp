@@ -110,4 +110,26 @@ FailureResponse report_failure(engine::TRVAction& action, engine::TRVActionManag
   return FailureResponse::kSkip;
 }
 
+std::string error_box_text(const engine::TRVAction& action, const ErrorBoxPhrases& phrases, uint32_t code) {
+  const engine::TRVActionManager* manager = action.rActionManager();
+  const std::string language = manager ? manager->rCurrentLanguage() : std::string();
+  std::string cause;
+  if (code == base::error::kSharingViolation || code == base::error::kLockViolation) {
+    cause = action.rLangPhrase(phrases.locked, language);
+  } else if (code == base::error::kDiskFull) {
+    cause = action.rLangPhrase(phrases.disk_full, language);
+  } else {
+    cause = action.rLangPhrase(phrases.error_code, language) + " " + std::to_string(code);
+  }
+  return action.rLangPhrase(phrases.cannot_complete, language) + " " + cause + " " +
+         action.rLangPhrase(phrases.rolled_back, language);
+}
+
+void show_error_box(const engine::TRVAction& action, const ErrorBoxPhrases& phrases, uint32_t code) {
+  engine::TRVActionManager* manager = action.rActionManager();
+  if (manager == nullptr) return;
+  manager->ShowErrorBox(action.rLangPhrase(phrases.caption, manager->rCurrentLanguage()),
+                        error_box_text(action, phrases, code));
+}
+
 }  // namespace varnel::actions

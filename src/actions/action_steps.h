@@ -59,4 +59,21 @@ enum class FailureResponse {
 FailureResponse report_failure(engine::TRVAction& action, engine::TRVActionManager& manager,
                                const std::function<void()>& show_box);
 
+// Where an action's phrase table keeps the pieces of its error box.
+struct ErrorBoxPhrases {
+  size_t caption;
+  size_t cannot_complete;
+  size_t locked;
+  size_t disk_full;
+  size_t error_code;
+  size_t rolled_back;
+};
+
+// The error box text in the manager's language: the failed step, its cause ("locked by
+// another process" for 32 and 33, "Out of disk space!" for 112, else the error code) and
+// the sentence announcing the rollback.
+std::string error_box_text(const engine::TRVAction& action, const ErrorBoxPhrases& phrases, uint32_t code);
+// Shows that text under the action's caption (quiet when the installer is silent).
+void show_error_box(const engine::TRVAction& action, const ErrorBoxPhrases& phrases, uint32_t code);
+
 }  // namespace varnel::actions

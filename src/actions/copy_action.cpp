@@ -22,6 +22,9 @@ constexpr size_t kPhraseErrorCode = 7;
 constexpr size_t kPhraseCannotComplete = 10;
 constexpr size_t kPhraseRolledBack = 11;
 
+constexpr ErrorBoxPhrases kErrorBox = {kPhraseCaption, kPhraseCannotComplete, kPhraseLocked,
+                                       kPhraseDiskFull, kPhraseErrorCode, kPhraseRolledBack};
+
 constexpr uint32_t kLinkRestore = 1;
 constexpr uint32_t kLinkRemove = 2;
 
@@ -59,25 +62,9 @@ bool TRVCopyAction::WriteToReadme() {
   return true;
 }
 
-std::string TRVCopyAction::ErrorText(uint32_t code) const {
-  engine::TRVActionManager* manager = rActionManager();
-  const std::string language = manager ? manager->rCurrentLanguage() : std::string();
-  std::string cause;
-  if (code == base::error::kSharingViolation || code == base::error::kLockViolation) {
-    cause = rLangPhrase(kPhraseLocked, language);
-  } else if (code == base::error::kDiskFull) {
-    cause = rLangPhrase(kPhraseDiskFull, language);
-  } else {
-    cause = rLangPhrase(kPhraseErrorCode, language) + " " + std::to_string(code);
-  }
-  return rLangPhrase(kPhraseCannotComplete, language) + " " + cause + " " + rLangPhrase(kPhraseRolledBack, language);
-}
+std::string TRVCopyAction::ErrorText(uint32_t code) const { return error_box_text(*this, kErrorBox, code); }
 
-void TRVCopyAction::ShowErrorMessageInstall(uint32_t code) {
-  engine::TRVActionManager* manager = rActionManager();
-  if (manager == nullptr) return;
-  manager->ShowErrorBox(rLangPhrase(kPhraseCaption, manager->rCurrentLanguage()), ErrorText(code));
-}
+void TRVCopyAction::ShowErrorMessageInstall(uint32_t code) { show_error_box(*this, kErrorBox, code); }
 
 base::Status TRVCopyAction::KostylCSandcss(std::string& path) {
   engine::TRVActionManager* manager = rActionManager();

@@ -22,6 +22,9 @@ constexpr size_t kPhraseLocked = 7;
 constexpr size_t kPhraseErrorCode = 8;
 constexpr size_t kPhraseDiskFull = 10;
 
+constexpr ErrorBoxPhrases kErrorBox = {kPhraseCaption, kPhraseCannotComplete, kPhraseLocked,
+                                       kPhraseDiskFull, kPhraseErrorCode, kPhraseRolledBack};
+
 constexpr uint32_t kLinkRestore = 1;
 constexpr uint32_t kLinkRemove = 2;
 
@@ -37,25 +40,9 @@ TRVActionDelete::TRVActionDelete(platform::FileSystem& files) : TRVAction("N2", 
 
 void TRVActionDelete::GetLinks() { links = {kLinkRestore, kLinkRemove}; }
 
-std::string TRVActionDelete::ErrorText(uint32_t code) const {
-  engine::TRVActionManager* manager = rActionManager();
-  const std::string language = manager ? manager->rCurrentLanguage() : std::string();
-  std::string cause;
-  if (code == base::error::kSharingViolation || code == base::error::kLockViolation) {
-    cause = rLangPhrase(kPhraseLocked, language);
-  } else if (code == base::error::kDiskFull) {
-    cause = rLangPhrase(kPhraseDiskFull, language);
-  } else {
-    cause = rLangPhrase(kPhraseErrorCode, language) + " " + std::to_string(code);
-  }
-  return rLangPhrase(kPhraseCannotComplete, language) + " " + cause + " " + rLangPhrase(kPhraseRolledBack, language);
-}
+std::string TRVActionDelete::ErrorText(uint32_t code) const { return error_box_text(*this, kErrorBox, code); }
 
-void TRVActionDelete::ShowMessageErrorDelete(uint32_t code) {
-  engine::TRVActionManager* manager = rActionManager();
-  if (manager == nullptr) return;
-  manager->ShowErrorBox(rLangPhrase(kPhraseCaption, manager->rCurrentLanguage()), ErrorText(code));
-}
+void TRVActionDelete::ShowMessageErrorDelete(uint32_t code) { show_error_box(*this, kErrorBox, code); }
 
 void TRVActionDelete::InstallMod() {
   engine::TRVActionManager* manager = rActionManager();
