@@ -9,7 +9,7 @@
 
 #include "app/installer.h"
 #include "platform/paths.h"
-#include "tools/pack/inspect.h"
+#include "tools/pack/package_report.h"
 #include "tools/pack/record_kinds.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/package_format.h"
 #include "platform/testing/test_files.h"
 #include "test_kinds.h"
-#include "tools/pack/inspect.h"
+#include "tools/pack/package_report.h"
 #include "tools/pack/manifest.h"
 #include "tools/pack/package_writer.h"
 

@@ -14,7 +14,7 @@
 #include "platform/paths.h"
 #include "platform/testing/test_files.h"
 #include "records/mod_description_data.h"
-#include "tools/pack/inspect.h"
+#include "tools/pack/package_report.h"
 #include "tools/pack/manifest.h"
 #include "tools/pack/package_writer.h"
 #include "tools/pack/record_kinds.h"

@@ -12,7 +12,7 @@
 #include "platform/paths.h"
 #include "platform/process.h"
 #include "tools/pack/img_command.h"
-#include "tools/pack/inspect.h"
+#include "tools/pack/package_report.h"
 #include "tools/pack/manifest.h"
 #include "tools/pack/package_writer.h"
 #include "tools/pack/record_kinds.h"

@@ -1,4 +1,4 @@
-#include "tools/pack/inspect.h"
+#include "tools/pack/package_report.h"
 
 #include <cstdio>
 #include <vector>
