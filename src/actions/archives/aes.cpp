@@ -164,6 +164,10 @@ void Aes::decrypt_block(AesBlock block) const {
 
 base::Error cannot_decrypt() { return base::make_error(base::error::kInvalidData, "cannot decrypt"); }
 
+base::Error must_decrypt_first() {
+  return base::make_error(base::error::kAccessDenied, "the archive must be decrypted before it is changed");
+}
+
 base::Result<ArchiveCipher> ArchiveCipher::create(const std::optional<ArchiveKey>& key) {
   if (!key) return cannot_decrypt();
   base::Result<Aes> aes = Aes::create(*key);

@@ -50,5 +50,7 @@ class ArchiveCipher {
 };
 
 base::Error cannot_decrypt();
+// An enciphered archive opened for reading only is asked to change (code 5).
+base::Error must_decrypt_first();
 
 }  // namespace varnel::archives

@@ -13,6 +13,20 @@ std::string img_v1_directory_path(std::string_view data_path) {
   return std::string(data_path.substr(0, stem_end)) + std::string(img_v1::kDirectoryExtension);
 }
 
+Status replace_img_v1_directory(platform::FileSystem& files, std::string_view directory_path,
+                                std::span<const ImgEntry> entries) {
+  const std::string fresh = std::string(directory_path) + std::string(img_v1::kNewDirectorySuffix);
+  Status written = [&]() -> Status {
+    auto file = files.open(fresh, platform::Access::kWrite, platform::share::kNone, platform::Disposition::kCreateAlways);
+    if (!file) return file.error();
+    if (Status status = write_at(**file, 0, encode_img_directory(entries)); !status) return status;
+    return (*file)->flush();
+  }();
+  if (written) written = files.rename(fresh, directory_path);
+  if (!written) (void)files.delete_file(fresh);
+  return written;
+}
+
 Result<ImgV1Archive> ImgV1Archive::open(platform::File& data, platform::File& directory) {
   ImgV1Archive archive(data, directory);
   if (Status status = archive.load(); !status) return status.error();

@@ -18,10 +18,18 @@ namespace img_v1 {
 inline constexpr std::string_view kDataExtension = ".img";
 inline constexpr std::string_view kDirectoryExtension = ".dir";
 inline constexpr std::string_view kMarkerName = "qtz.lbl";
+// The new directory file is written under the directory's name plus this, then renamed.
+inline constexpr std::string_view kNewDirectorySuffix = ".new";
 }  // namespace img_v1
 
 // The directory file beside a data file: same folder and name, extension ".dir".
 std::string img_v1_directory_path(std::string_view data_path);
+
+// Writes `entries` as the whole directory file at `directory_path`: into a new file beside
+// it, then renamed over it, so that an interruption leaves the old directory or the new
+// one, never an emptied one. Handles open on the old file keep reading the old one.
+Status replace_img_v1_directory(platform::FileSystem& files, std::string_view directory_path,
+                                std::span<const ImgEntry> entries);
 
 class ImgV1Archive {
  public:
@@ -41,7 +49,8 @@ class ImgV1Archive {
   // Data of the same or fewer sectors is written in place; more goes to the end.
   Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size);
   Status rename(size_t index, std::string_view name);
-  // The directory becomes 32 bytes shorter; the data file is not touched.
+  // The directory becomes 32 bytes shorter; the data file is not touched. In place: an
+  // action that has the file system at hand uses replace_img_v1_directory instead.
   Status remove(size_t index);
   // Adds the marker entry (one zero sector at the end) unless an entry is named exactly
   // like it; true when it was added.

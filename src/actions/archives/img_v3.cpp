@@ -172,7 +172,7 @@ Status ImgV3Archive::resync(Status failure) {
 
 Status ImgV3Archive::check_writable(std::optional<size_t> index) const {
   if (stale_) return stale_archive();
-  if (read_only_) return base::make_error(base::error::kAccessDenied, "the archive must be decrypted before it is changed");
+  if (read_only_) return must_decrypt_first();
   if (index && *index >= entries_.size()) {
     return no_such_entry(*index);
   }
@@ -243,36 +243,69 @@ Result<std::vector<uint8_t>> ImgV3Archive::read_data(base::ByteSource& data, uin
   return bytes;
 }
 
-Status ImgV3Archive::append_entry(const ImgV3Entry& entry, std::span<const uint8_t> data) {
-  if (Status status = write_at(*file_, entry.data_begin(), data); !status) return status;
-  std::vector<ImgV3Entry> entries = entries_;
-  entries.push_back(entry);
-  std::vector<uint8_t> names(names_.begin(), names_.begin() + static_cast<std::ptrdiff_t>(names_used_));
-  names.insert(names.end(), entry.name.begin(), entry.name.end());
-  names.push_back(0);
-  names.insert(names.end(), names_.begin() + static_cast<std::ptrdiff_t>(names_used_), names_.end());
-  const uint32_t table_size = static_cast<uint32_t>(entries.size() * img_v3::kEntrySize + names.size());
-
+std::vector<uint8_t> ImgV3Archive::encode_table(const std::vector<ImgV3Entry>& entries,
+                                                std::span<const uint8_t> names) const {
+  std::vector<uint8_t> table(img_v3::kHeaderSize);
   std::array<uint8_t, img_v3::kHeaderSize> header = header_;
   base::store_u32le(header.data() + img_v3::kCountAt, static_cast<uint32_t>(entries.size()));
-  base::store_u32le(header.data() + img_v3::kTableSizeAt, table_size);
-  std::vector<uint8_t> table;
+  base::store_u32le(header.data() + img_v3::kTableSizeAt,
+                    static_cast<uint32_t>(entries.size() * img_v3::kEntrySize + names.size()));
+  std::copy(header.begin(), header.end(), table.begin());
   for (const ImgV3Entry& one : entries) {
     std::array<uint8_t, img_v3::kEntrySize> bytes = encode_entry(one);
     table.insert(table.end(), bytes.begin(), bytes.end());
   }
   table.insert(table.end(), names.begin(), names.end());
+  return table;
+}
+
+void ImgV3Archive::adopt_table(const std::vector<uint8_t>& table, std::vector<ImgV3Entry> entries,
+                               std::vector<uint8_t> names, size_t names_used) {
+  std::copy_n(table.begin(), img_v3::kHeaderSize, header_.begin());
+  table_size_ = base::load_u32le(table.data() + img_v3::kTableSizeAt);
+  entries_ = std::move(entries);
+  names_ = std::move(names);
+  names_used_ = names_used;
+  length_ = std::max(length_, uint64_t{table.size()});
+}
+
+Status ImgV3Archive::append_entry(const ImgV3Entry& entry, std::span<const uint8_t> data) {
+  if (Status status = write_at(*file_, entry.data_begin(), data); !status) return status;
+  std::vector<ImgV3Entry> entries = entries_;
+  entries.push_back(entry);
+  // Rebuilt, not written into: the old names, the new one with its terminator, then
+  // whatever followed the names in the table.
+  std::vector<uint8_t> names(names_.begin(), names_.begin() + static_cast<std::ptrdiff_t>(names_used_));
+  names.insert(names.end(), entry.name.begin(), entry.name.end());
+  names.push_back(0);
+  names.insert(names.end(), names_.begin() + static_cast<std::ptrdiff_t>(names_used_), names_.end());
+  const std::vector<uint8_t> table = encode_table(entries, names);
   // The table before the header that counts it. The names follow the entries and so move:
   // that step cannot be made safe against a cut by ordering alone.
-  if (Status status = write_at(*file_, img_v3::kHeaderSize, table); !status) return status;
-  if (Status status = write_at(*file_, 0, header); !status) return status;
+  const std::span<const uint8_t> bytes(table);
+  if (Status status = write_at(*file_, img_v3::kHeaderSize, bytes.subspan(img_v3::kHeaderSize)); !status) return status;
+  if (Status status = write_at(*file_, 0, bytes.first(img_v3::kHeaderSize)); !status) return status;
+  adopt_table(table, std::move(entries), std::move(names), names_used_ + entry.name.size() + 1);
+  length_ = std::max(length_, entry.data_end());
+  return {};
+}
 
-  header_ = header;
-  entries_ = std::move(entries);
-  names_used_ += entry.name.size() + 1;
-  names_ = std::move(names);
-  table_size_ = table_size;
-  length_ = std::max({length_, entry.data_end(), img_v3::kHeaderSize + uint64_t{table.size()}});
+Status ImgV3Archive::remove(size_t index) {
+  if (Status status = check_writable(index); !status) return status;
+  std::vector<ImgV3Entry> entries = entries_;
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+  std::vector<uint8_t> names;
+  for (const ImgV3Entry& entry : entries) {
+    names.insert(names.end(), entry.name.begin(), entry.name.end());
+    names.push_back(0);
+  }
+  const size_t names_used = names.size();
+  names.insert(names.end(), names_.begin() + static_cast<std::ptrdiff_t>(names_used_), names_.end());
+  const std::vector<uint8_t> table = encode_table(entries, names);
+  // Header and table in one write: the shorter table must never meet the old count. The
+  // data stays in the file unreferenced.
+  if (Status status = write_at(*file_, 0, table); !status) return resync(status);
+  adopt_table(table, std::move(entries), std::move(names), names_used);
   return {};
 }
 

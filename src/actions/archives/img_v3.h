@@ -83,6 +83,9 @@ class ImgV3Archive {
   Status add(std::string_view name, base::ByteSource& data, uint64_t size);
   // New data for the entry at a place chosen by TCompressor; its type and name stay.
   Status replace(size_t index, base::ByteSource& data, uint64_t size);
+  // Takes the entry and its name out of the table: undoes an addition. Its data stays in
+  // the file unreferenced.
+  Status remove(size_t index);
   // Adds the marker entry unless one is named like it (without regard to case); true when
   // it was added.
   Result<bool> add_marker();
@@ -108,6 +111,10 @@ class ImgV3Archive {
   Status write_entry(size_t index, const ImgV3Entry& entry);
   // Appends an entry and its name: data, then the table with the names, then the header.
   Status append_entry(const ImgV3Entry& entry, std::span<const uint8_t> data);
+  // Header and table (entries, then names) as they are stored from offset 0.
+  std::vector<uint8_t> encode_table(const std::vector<ImgV3Entry>& entries, std::span<const uint8_t> names) const;
+  void adopt_table(const std::vector<uint8_t>& table, std::vector<ImgV3Entry> entries, std::vector<uint8_t> names,
+                   size_t names_used);
   Status resync(Status failure);
 
   platform::File* file_;

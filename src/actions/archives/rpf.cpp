@@ -61,6 +61,15 @@ uint32_t data_flags(std::span<const uint8_t> data) {
 
 }  // namespace
 
+std::optional<size_t> TRPFWriter::root_index(const std::vector<TRPFFile>& entries, int version) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TRPFFile& entry = entries[i];
+    const bool is_root = version == 2 ? entry.name == rpf::kRootName : entry.name_field == name_hash(rpf::kRootName);
+    if (entry.directory && is_root) return i;
+  }
+  return std::nullopt;
+}
+
 uint32_t TRPFWriter::name_hash(std::string_view text) {
   uint32_t h = 0;
   for (char c : lower_ascii(base::utf8_to_ansi(text))) {
@@ -169,7 +178,6 @@ Status TRPFWriter::parse(std::vector<uint8_t> table, uint64_t length) {
   std::vector<TRPFFile> entries;
   entries.reserve(count);
   size_t names_used = 0;
-  std::optional<size_t> root;
   for (size_t i = 0; i < count; ++i) {
     TRPFFile entry = decode_entry(table.data() + rpf::kTableAt + i * rpf::kEntrySize);
     if (version == 2) {
@@ -190,10 +198,9 @@ Status TRPFWriter::parse(std::vector<uint8_t> table, uint64_t length) {
       return broken_archive("entry " + std::to_string(i) + " \"" + entry.name +
                             "\" lies beyond the end of the file (" + std::to_string(length) + " bytes)");
     }
-    bool is_root = version == 2 ? entry.name == rpf::kRootName : entry.name_field == name_hash(rpf::kRootName);
-    if (entry.directory && is_root && !root) root = i;
     entries.push_back(std::move(entry));
   }
+  const std::optional<size_t> root = root_index(entries, version);
   const uint64_t used_end = names_at + names_used;
   for (size_t i = 0; i < count; ++i) {
     if (!entries[i].directory && entries[i].size > 0 && entries[i].offset < used_end) {
@@ -301,9 +308,7 @@ Status TRPFWriter::make_table_room(uint64_t trigger_end, uint64_t needed_end) {
 
 Status TRPFWriter::add_or_replace(std::string_view name, base::ByteSource& data, uint32_t size) {
   if (stale_) return stale_archive();
-  if (read_only_) {
-    return base::make_error(base::error::kAccessDenied, "the archive must be decrypted before it is changed");
-  }
+  if (read_only_) return must_decrypt_first();
   std::vector<uint8_t> bytes(size);
   if (Status status = base::read_exact(data, bytes); !status) return status;
   std::optional<size_t> found = find(name);
@@ -346,7 +351,10 @@ Status TRPFWriter::add(std::string_view name, std::span<const uint8_t> data) {
   std::vector<TRPFFile> entries = entries_;
   entries.push_back(entry);
   if (root_) ++entries[*root_].last;
+  return write_table(std::move(entries), std::move(names));
+}
 
+Status TRPFWriter::write_table(std::vector<TRPFFile> entries, std::vector<uint8_t> names) {
   std::vector<uint8_t> table;
   for (const TRPFFile& one : entries) {
     std::array<uint8_t, rpf::kEntrySize> raw = encode_entry(one);
@@ -354,19 +362,34 @@ Status TRPFWriter::add(std::string_view name, std::span<const uint8_t> data) {
   }
   table.insert(table.end(), names.begin(), names.end());
   std::vector<uint8_t> header(head_.begin(), head_.begin() + rpf::kHeaderSize);
-  base::store_u32le(header.data() + rpf::kCountAt, static_cast<uint32_t>(count));
+  base::store_u32le(header.data() + rpf::kCountAt, static_cast<uint32_t>(entries.size()));
   const uint64_t table_size = round_up_units(table.size(), rpf::kAlignment) * rpf::kAlignment;
   base::store_u32le(header.data() + rpf::kTableSizeAt, static_cast<uint32_t>(table_size));
-  // The table before the header that counts it: cut short in between, the old count still
-  // covers only old entries. (The names of version 2 follow the entries and so move.)
+  // The table before the header that counts it: cut short in between after an addition,
+  // the old count still covers only old entries. (The names of version 2 follow the
+  // entries and so move.)
   if (Status status = write_at(*file_, rpf::kTableAt, table); !status) return status;
   if (Status status = write_at(*file_, 0, header); !status) return status;
 
   std::copy(header.begin(), header.end(), head_.begin());
   entries_ = std::move(entries);
   names_ = std::move(names);
+  root_ = root_index(entries_, version_);
   length_ = std::max(length_, rpf::kTableAt + table.size());
   return {};
+}
+
+Status TRPFWriter::remove(size_t index) {
+  if (stale_) return stale_archive();
+  if (read_only_) return must_decrypt_first();
+  if (index >= entries_.size() || entries_[index].directory) return no_such_entry(index);
+  std::vector<TRPFFile> entries = entries_;
+  if (root_ && entries[*root_].last > 0) --entries[*root_].last;
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+  // Version 2 names stay where they are, unreferenced: the other entries' name offsets
+  // keep pointing at their own names. The data stays in the file unreferenced.
+  Status status = write_table(std::move(entries), names_);
+  return status ? status : resync(status);
 }
 
 Status TRPFWriter::replace(size_t index, std::span<const uint8_t> data) {

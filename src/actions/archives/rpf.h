@@ -78,6 +78,9 @@ class TRPFWriter {
 
   // Replaces the data of the file entry of this name, or adds a file entry.
   Status add_or_replace(std::string_view name, base::ByteSource& data, uint32_t size);
+  // Takes a file entry out of the table and one child off the root directory: undoes an
+  // addition. Its data stays in the file unreferenced.
+  Status remove(size_t index);
 
   static uint32_t resource_type(std::string_view name);
   static uint32_t padding(uint64_t size);
@@ -99,6 +102,9 @@ class TRPFWriter {
   Status write_entry(size_t index);
   Status pad_end();
   Status add(std::string_view name, std::span<const uint8_t> data);
+  // Writes the table (entries, then the version 2 names), then the header that counts it.
+  Status write_table(std::vector<TRPFFile> entries, std::vector<uint8_t> names);
+  static std::optional<size_t> root_index(const std::vector<TRPFFile>& entries, int version);
   Status replace(size_t index, std::span<const uint8_t> data);
   Status resync(Status failure);
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "actions/archives/memory_file.h"
+#include "platform/testing/faulty_file_system.h"
+#include "platform/testing/test_files.h"
 
 namespace varnel::archives {
 namespace {
@@ -151,6 +153,30 @@ TEST(ImgV1Test, InterruptedRemoveKeepsEveryEntryReadable) {
       EXPECT_EQ(reread.read(*at).value(), std::vector<uint8_t>(kSectorSize, static_cast<uint8_t>(name[0] - 'a' + 1)));
     }
   }
+}
+
+TEST(ImgV1Test, DirectoryIsReplacedThroughANewFileAndARename) {
+  platform::testing::TempFolder temp;
+  platform::testing::FaultyFileSystem files(platform::native_file_system());
+  const std::string directory = temp.join("gta3.dir");
+  const std::vector<ImgEntry> old_entries = {{0, 1, "a.dff"}, {1, 2, "b.txd"}, {3, 1, "c.dff"}};
+  const std::vector<uint8_t> old_bytes = encode_img_directory(old_entries);
+  ASSERT_TRUE(platform::testing::write_file(files, directory, std::string(old_bytes.begin(), old_bytes.end())));
+  const std::vector<ImgEntry> kept = {old_entries[0], old_entries[2]};
+  // Whatever step fails, the old directory stays whole and no new file is left behind.
+  for (auto operation : {platform::testing::Operation::kOpen, platform::testing::Operation::kWrite,
+                         platform::testing::Operation::kRename}) {
+    SCOPED_TRACE(platform::testing::operation_name(operation));
+    files.add_fault(platform::testing::Fault::nth_call(operation, 1).writing_first(40));
+    EXPECT_FALSE(replace_img_v1_directory(files, directory, kept));
+    files.clear_faults();
+    EXPECT_EQ(platform::testing::read_file(files, directory).value(), std::string(old_bytes.begin(), old_bytes.end()));
+    EXPECT_FALSE(files.file_exists(directory + std::string(img_v1::kNewDirectorySuffix)));
+  }
+  ASSERT_TRUE(replace_img_v1_directory(files, directory, kept));
+  const std::vector<uint8_t> new_bytes = encode_img_directory(kept);
+  EXPECT_EQ(platform::testing::read_file(files, directory).value(), std::string(new_bytes.begin(), new_bytes.end()));
+  EXPECT_FALSE(files.file_exists(directory + std::string(img_v1::kNewDirectorySuffix)));
 }
 
 TEST(ImgV1Test, MarkerIsAddedOnce) {

@@ -127,6 +127,41 @@ TEST(ImgV3Test, AddedEntriesReadBackWithTheirBlocksTypesAndFlags) {
   EXPECT_EQ(file.bytes().size() % kBlock, 0u);
 }
 
+TEST(ImgV3Test, RemovingTakesOutTheEntryAndItsNameAndKeepsTheOthers) {
+  const std::vector<Placed> placed = {{"a.wdr", 2, 1, 0xA1}, {"bb.wtd", 3, 2, 0xB2}, {"ccc.wft", 5, 1, 0xC3}};
+  for (size_t removed = 0; removed < placed.size(); ++removed) {
+    SCOPED_TRACE(removed);
+    MemoryFile file(build_v3(placed, 6, 7));
+    const std::vector<uint8_t> data_before(file.bytes().begin() + 2 * kBlock, file.bytes().end());
+    const uint32_t table_before = base::load_u32le(file.bytes().data() + img_v3::kTableSizeAt);
+    ASSERT_TRUE(open_ok(file).remove(removed));
+    ImgV3Archive archive = open_ok(file);
+    ASSERT_EQ(archive.entries().size(), placed.size() - 1);
+    for (size_t i = 0, kept = 0; i < placed.size(); ++i) {
+      if (i == removed) continue;
+      const ImgV3Entry& entry = archive.entries()[kept];
+      EXPECT_EQ(entry.name, placed[i].name);
+      EXPECT_EQ(archive.read(kept++).value(), std::vector<uint8_t>(placed[i].blocks * kBlock, placed[i].fill));
+    }
+    EXPECT_FALSE(archive.find(placed[removed].name));
+    // The table shrinks by the entry and its name with the terminator; data is not touched.
+    EXPECT_EQ(base::load_u32le(file.bytes().data() + img_v3::kTableSizeAt),
+              table_before - img_v3::kEntrySize - placed[removed].name.size() - 1);
+    EXPECT_EQ(std::vector<uint8_t>(file.bytes().begin() + 2 * kBlock, file.bytes().end()), data_before);
+  }
+}
+
+TEST(ImgV3Test, RemovingAnAddedEntryGivesBackTheEntriesBeforeIt) {
+  MemoryFile file(build_v3({{"a.wdr", 1, 1, 0xA1}, {"b.wtd", 2, 1, 0xB2}}, 3));
+  const std::vector<ImgV3Entry> before = open_ok(file).entries();
+  {
+    ImgV3Archive archive = open_ok(file);
+    ASSERT_TRUE(add_bytes(archive, "new.wdr", pattern(5000, 9)));
+    ASSERT_TRUE(archive.remove(*archive.find("NEW.WDR")));
+  }
+  EXPECT_EQ(open_ok(file).entries(), before);
+}
+
 TEST(ImgV3Test, ReplacedEntryKeepsItsTypeAndNameAndMovesToTheBestHole) {
   MemoryFile file(build_v3({{"a.wdr", 1, 1, 0xA1}, {"b.wdr", 2, 3, 0xB2}, {"c.wdr", 5, 1, 0xC3}}, 6));
   base::store_u32le(file.bytes().data() + img_v3::kHeaderSize + img_v3::kEntrySize + img_v3::kTypeAt, 110);

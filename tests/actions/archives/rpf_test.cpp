@@ -116,6 +116,33 @@ TEST_P(RpfVersionTest, GrowingTheTableMovesTheFirstFileOutOfItsWay) {
   }
 }
 
+TEST_P(RpfVersionTest, RemovingAnAddedFileGivesBackTheOthersAndTheRootCount) {
+  MemoryFile file = created(GetParam());
+  {
+    TRPFWriter writer = open_ok(file);
+    for (const char* name : {"a.wdr", "b.dat", "c.wtd"}) ASSERT_TRUE(put(writer, name, pattern(700, static_cast<uint8_t>(name[0]))));
+  }
+  const std::vector<TRPFFile> before = open_ok(file).entries();
+  {
+    TRPFWriter writer = open_ok(file);
+    ASSERT_TRUE(put(writer, "added.wdr", pattern(3000, 9)));
+    ASSERT_TRUE(writer.remove(*writer.find("ADDED.wdr")));
+  }
+  EXPECT_EQ(open_ok(file).entries(), before);
+  // A file in the middle: the others keep their names and data, the root one child less.
+  ASSERT_TRUE(open_ok(file).remove(*open_ok(file).find("b.dat")));
+  TRPFWriter writer = open_ok(file);
+  ASSERT_EQ(writer.entries().size(), 3u);
+  EXPECT_EQ(writer.entries()[0].last, 2u);
+  EXPECT_FALSE(writer.find("b.dat"));
+  for (const char* name : {"a.wdr", "c.wtd"}) {
+    std::optional<size_t> at = writer.find(name);
+    ASSERT_TRUE(at) << name;
+    EXPECT_EQ(writer.read(*at).value(), pattern(700, static_cast<uint8_t>(name[0]))) << name;
+  }
+  EXPECT_FALSE(writer.remove(0)) << "the root directory is not a file";
+}
+
 INSTANTIATE_TEST_SUITE_P(Versions, RpfVersionTest, ::testing::Values(2, 3));
 
 TEST(RpfTest, VersionThreeFindsByHashWithoutExtensionAndSkipsDirectories) {
