@@ -72,9 +72,14 @@ void Window::move_to(Point at) {
 }
 
 void Window::show() {
+  const bool was_shown = shown_;
   shown_ = true;
   native_->set_visible(true);
   invalidate();
+  if (!was_shown && on_show) {
+    const auto hook = on_show;  // the hook may replace itself
+    hook(*this);
+  }
 }
 
 void Window::hide() {

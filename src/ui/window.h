@@ -79,6 +79,8 @@ class Window {
 
   // The user asked to close the window (a close button or key of the system).
   std::function<void(Window&)> on_close;
+  // The window went from hidden to shown.
+  std::function<void(Window&)> on_show;
 
  private:
   friend class Control;
