@@ -1,0 +1,98 @@
+#include "actions/gta_delete_vc.h"
+
+#include <vector>
+
+#include "actions/action_steps.h"
+
+namespace varnel::actions {
+
+namespace {
+
+constexpr uint32_t kLinkRestore = 3;
+constexpr uint32_t kLinkRemove = 4;
+
+// The action has no phrase table: its one message is this plain text.
+constexpr std::string_view kErrorText = "error";
+
+}  // namespace
+
+TRVActionGTADeleteVC::TRVActionGTADeleteVC(platform::FileSystem& files)
+    : TRVAction("N4", &gta_delete_vc_record_kind(), files) {
+  GetLinks();
+}
+
+void TRVActionGTADeleteVC::GetLinks() { links = {kLinkRestore, kLinkRemove}; }
+
+void TRVActionGTADeleteVC::ShowErrorMessage() {
+  if (engine::TRVActionManager* manager = rActionManager()) manager->ShowErrorBox("", std::string(kErrorText));
+}
+
+base::Status TRVActionGTADeleteVC::OpenIMG(const std::string& path) {
+  engine::TRVActionManager* manager = rActionManager();
+  if (manager == nullptr) return base::make_error(base::error::kInvalidHandle, "the action has no manager");
+  return open_.open(manager->files(), path);
+}
+
+std::optional<size_t> TRVActionGTADeleteVC::FindFileToIMG(std::string_view name) {
+  return open_.is_open() ? open_.archive().find(name, archives::NameMatch::kExact) : std::nullopt;
+}
+
+base::Status TRVActionGTADeleteVC::RemoveFile(std::string_view name) {
+  engine::TRVActionManager* manager = rActionManager();
+  if (manager == nullptr || !open_.is_open()) return base::make_error(base::error::kInvalidHandle, "no archive is open");
+  std::optional<size_t> last = open_.archive().find_last(name, archives::NameMatch::kExact);
+  if (!last) return {};
+  std::vector<archives::ImgEntry> remaining = open_.archive().entries();
+  remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(*last));
+  const std::string directory = open_.directory_path();
+  // The open handles would keep the replaced directory: the next entry opens the new one.
+  open_.close();
+  return archives::replace_img_v1_directory(manager->files(), directory, remaining);
+}
+
+void TRVActionGTADeleteVC::InstallMod() {
+  engine::TRVActionManager* manager = rActionManager();
+  if (manager == nullptr) return;
+  engine::TRVActionManager& m = *manager;
+  open_.close();
+  for_each_removal(
+      m, [&](const ArchiveEntryBlock& block) { return remove_entry(m, block); },
+      [&] { (void)fail(m, RemovalEnd::kStop); });
+  open_.close();
+}
+
+RemovalEnd TRVActionGTADeleteVC::remove_entry(engine::TRVActionManager& m, const ArchiveEntryBlock& block) {
+  // The name as the name field keeps it: what the archive install wrote under a longer one.
+  const std::string name = archives::img_field_name(block.entry_name);
+  if (!check_entry_name(name)) return fail(m, RemovalEnd::kNext);
+  auto file = target_below(m.files(), m.rGamePath(), block.archive_path);
+  if (!file) return fail(m, RemovalEnd::kStop);
+  reset_attributes(m.files(), *file);
+  if (!OpenIMG(*file)) return fail(m, RemovalEnd::kStop);
+  const std::optional<size_t> found = FindFileToIMG(name);
+  if (m.WritingUninstaller()) {
+    const GameEntryPlace place{block.archive_path, {*file, open_.directory_path()}, exact_entry_key(*file, name), name};
+    std::optional<SavedEntry> saved;
+    // The last entry of the name is the one removed, so it is the one saved.
+    if (std::optional<size_t> last = open_.archive().find_last(name, archives::NameMatch::kExact)) {
+      const archives::ImgEntry& entry = open_.archive().entries()[*last];
+      saved = SavedEntry{entry.name, entry.data_bytes(),
+                         [this, index = *last](base::ByteSink& out) { return open_.archive().read(index, out); }};
+    }
+    if (!save_game_entry_state(m, *this, place, saved)) return fail(m, RemovalEnd::kNext);
+  }
+  if (!found) return RemovalEnd::kNext;
+  if (!RemoveFile(name)) {
+    open_.close();
+    return fail(m, RemovalEnd::kNext);
+  }
+  return RemovalEnd::kNext;
+}
+
+// `end`: what follows when the run goes on (kStop when the archive cannot be used).
+RemovalEnd TRVActionGTADeleteVC::fail(engine::TRVActionManager& m, RemovalEnd end) {
+  if (report_failure(*this, m, [this] { ShowErrorMessage(); }) == FailureResponse::kRollback) return RemovalEnd::kStop;
+  return end;
+}
+
+}  // namespace varnel::actions

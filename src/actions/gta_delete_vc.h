@@ -1,0 +1,39 @@
+#pragma once
+// TRVActionGTADeleteVC ("N4"): removes entries from the archives of GTA Vice City. Its
+// records come from a package's own step and from the "N4" undo records of the Vice City
+// install, which take added entries out again. The last entry named exactly like the
+// record's entry is removed: the directory is written anew, without it, into a new file
+// that then replaces the ".dir" file, so an interruption never leaves it emptied. While
+// installing it saves each entry it removes as an "N3" undo record. Nothing happens in a
+// manual install.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "actions/gta_install_vc.h"
+
+namespace varnel::actions {
+
+class TRVActionGTADeleteVC : public engine::TRVAction {
+ public:
+  explicit TRVActionGTADeleteVC(platform::FileSystem& files = platform::native_file_system());
+
+  void InstallMod() override;
+  void GetLinks() override;
+
+  base::Status OpenIMG(const std::string& path);
+  // The first entry of the open archive named exactly `name`.
+  std::optional<size_t> FindFileToIMG(std::string_view name);
+  // Takes the last entry named exactly `name` out of the open archive's directory.
+  base::Status RemoveFile(std::string_view name);
+  // The message for an archive that cannot be used (nothing when silent).
+  void ShowErrorMessage();
+
+ private:
+  RemovalEnd remove_entry(engine::TRVActionManager& manager, const ArchiveEntryBlock& block);
+  RemovalEnd fail(engine::TRVActionManager& manager, RemovalEnd end);
+
+  OpenImgV1Archive open_;
+};
+
+}  // namespace varnel::actions
