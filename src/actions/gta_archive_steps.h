@@ -29,28 +29,53 @@ class OpenImgArchive {
   void close();
   bool is_open() const { return archive_.has_value(); }
 
+  // Records of one action that follow each other in the package keep its archive open
+  // from one to the next, as the entries of one record do: nothing else runs between
+  // them. Called first in a record's InstallMod: closes the archive unless this record is
+  // the one `end_record` kept it for.
+  void begin_record(engine::TRVActionManager& manager);
+  // Called last in a record's InstallMod: keeps the archive open only when the package's
+  // next record is again this action's and no rollback is due; otherwise closes it, so
+  // that other steps can open the file without sharing.
+  void end_record(engine::TRVActionManager& manager, const engine::TRVAction& action);
+
   archives::ImgV2Archive& archive() { return *archive_; }
 
-  // The first entry named `name` without regard to case. The names are indexed at the
-  // second look-up and the index kept while the archive stays open, so that each entry of
-  // a record costs the same whatever the archive holds.
-  std::optional<size_t> find_ignoring_case(std::string_view name);
+  // The first (or last) entry named `name`. The names are indexed at the second look-up
+  // and the index kept while the archive stays open, so that each entry of a record costs
+  // the same whatever the archive holds.
+  std::optional<size_t> find(std::string_view name, archives::NameMatch match);
+  std::optional<size_t> find_last(std::string_view name, archives::NameMatch match);
+  std::optional<size_t> find_ignoring_case(std::string_view name) {
+    return find(name, archives::NameMatch::kIgnoreCase);
+  }
   // Changes through the archive that keep the index.
   base::Status add(std::string_view name, base::ByteSource& data, uint64_t size);
   base::Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size);
   base::Status remove(size_t index);
 
  private:
-  void index_entry(size_t index);
+  std::optional<size_t> look_up(std::string_view name, archives::NameMatch match, bool last);
+  void build_index();
+  std::optional<size_t> position_of(uint64_t id) const;
+  void forget_index();
 
   std::string path_;
   std::unique_ptr<platform::File> file_;
   std::optional<archives::ImgV2Archive> archive_;
-  // Names in upper case -> the entries that carry them, in directory order. Names equal
-  // without regard to case always share a key; the few entries under a key are compared.
-  std::unordered_map<std::string, std::vector<size_t>> by_name_;
+  // Every entry has an id that stays while it exists; ids grow in directory order, since
+  // entries are only appended or taken out. ids_ holds them by position (so it is sorted),
+  // by_name_ maps names in upper case to the ids that carry them, in directory order.
+  // Names equal without regard to case always share a key; the few entries under a key are
+  // compared. A removal only takes one id out of each.
+  std::vector<uint64_t> ids_;
+  std::unordered_map<std::string, std::vector<uint64_t>> by_name_;
+  uint64_t next_id_ = 0;
   bool indexed_ = false;
   bool looked_up_ = false;
+  // The package and payload offset of the record the archive is kept open for.
+  std::string kept_for_package_;
+  uint64_t kept_for_payload_ = 0;
 };
 
 // One entry of one archive as an action handles it.

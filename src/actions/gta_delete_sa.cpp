@@ -34,12 +34,12 @@ base::Status TRVActionGTADeleteSA::OpenIMG(const std::string& path) {
 }
 
 std::optional<size_t> TRVActionGTADeleteSA::FindFileToIMG(std::string_view name) {
-  return open_.is_open() ? open_.archive().find(name, archives::NameMatch::kExact) : std::nullopt;
+  return open_.find(name, archives::NameMatch::kExact);
 }
 
 base::Status TRVActionGTADeleteSA::RemoveFile(std::string_view name, archives::NameMatch match) {
   if (!open_.is_open()) return base::make_error(base::error::kInvalidHandle, "no archive is open");
-  std::optional<size_t> last = open_.archive().find_last(name, match);
+  std::optional<size_t> last = open_.find_last(name, match);
   if (!last) return {};
   return open_.remove(*last);
 }
@@ -49,14 +49,11 @@ void TRVActionGTADeleteSA::InstallMod() {
   if (manager == nullptr) return;
   engine::TRVActionManager& m = *manager;
   engine::PackageSource& in = m.RecordPayload();
-  open_.close();
+  open_.begin_record(m);
   // The package was checked when it was loaded: a read that fails now is a failing step.
   auto count = read_archive_count(in);
-  if (!count) {
-    (void)fail(m, EntryEnd::kStop);
-    return;
-  }
-  for (uint32_t i = 0; i < *count; ++i) {
+  if (!count) (void)fail(m, EntryEnd::kStop);
+  for (uint32_t i = 0; count && i < *count; ++i) {
     auto block = read_archive_entry_block(in);
     if (!block) {
       (void)fail(m, EntryEnd::kStop);
@@ -69,8 +66,7 @@ void TRVActionGTADeleteSA::InstallMod() {
       break;
     }
   }
-  // Closed after every record: other steps may write the file, and sharing would stop them.
-  open_.close();
+  open_.end_record(m, *this);
 }
 
 TRVActionGTADeleteSA::EntryEnd TRVActionGTADeleteSA::remove_entry(engine::TRVActionManager& m,
@@ -85,7 +81,7 @@ TRVActionGTADeleteSA::EntryEnd TRVActionGTADeleteSA::remove_entry(engine::TRVAct
   // An undo record names an entry that was missing in every letter case before the
   // install (see below), so any spelling of it now is the install's own.
   const archives::NameMatch match = m.Installator ? archives::NameMatch::kExact : archives::NameMatch::kIgnoreCase;
-  const std::optional<size_t> found = open_.archive().find(name, match);
+  const std::optional<size_t> found = open_.find(name, match);
   if (m.WritingUninstaller()) {
     // The state saved is that of the name in any letter case: a removal record must never
     // meet an entry of the game when the uninstall matches it without regard to case.

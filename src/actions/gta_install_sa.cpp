@@ -137,14 +137,11 @@ void TRVActionGTAInstallSA::InstallMod() {
   if (manager == nullptr) return;
   engine::TRVActionManager& m = *manager;
   engine::PackageSource& in = m.RecordPayload();
-  open_.close();
+  open_.begin_record(m);
   // The package was checked when it was loaded: a read that fails now is a failing step.
   auto count = read_archive_count(in);
-  if (!count) {
-    (void)fail_record(m, count.code());
-    return;
-  }
-  for (uint32_t i = 0; i < *count; ++i) {
+  if (!count) (void)fail_record(m, count.code());
+  for (uint32_t i = 0; count && i < *count; ++i) {
     auto block = read_archive_entry_block(in);
     if (!block) {
       (void)fail_record(m, block.code());
@@ -157,8 +154,7 @@ void TRVActionGTAInstallSA::InstallMod() {
       break;
     }
   }
-  // Closed after every record: other steps may write the file, and sharing would stop them.
-  open_.close();
+  open_.end_record(m, *this);
 }
 
 TRVActionGTAInstallSA::EntryEnd TRVActionGTAInstallSA::install_entry(engine::TRVActionManager& m,

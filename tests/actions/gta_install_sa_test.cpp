@@ -98,6 +98,39 @@ TEST_F(GtaInstall, entries_added_earlier_in_a_record_are_found_again_without_reg
   EXPECT_EQ(describe_changes(before, contents()), "");
 }
 
+TEST_F(GtaInstall, consecutive_records_of_one_action_open_the_archive_once) {
+  put_archive(kArchive, {{"a.dff", "old a"}, {"b.dff", "old b"}});
+  const auto before = contents();
+  // Two runs of records, one per action: a third open of the archive would fail the install.
+  files_.add_fault(platform::testing::Fault::nth_call(platform::testing::Operation::kOpen, 3)
+                       .on_paths_containing("gta3.img")
+                       .and_every_later_call());
+  auto run = run_install({install_sa_record({{"models\\gta3.img", "a.dff", "new a"}}),
+                          install_sa_record({{"models\\gta3.img", "c.dff", "c"}, {"models\\gta3.img", "d.dff", "d"}}),
+                          install_sa_record({{"models\\gta3.img", "C.DFF", "new c"}}),
+                          testing::delete_sa_record({{"models\\gta3.img", "b.dff", ""}}),
+                          testing::delete_sa_record({{"models\\gta3.img", "d.dff", ""}})});
+  files_.clear_faults();
+  EXPECT_FALSE(run->manager().rollback_started);
+  EXPECT_EQ(archive_entries(kArchive),
+            (std::vector<ArchiveFile>{{"a.dff", padded("new a")}, {"C.DFF", padded("new c")}}));
+  run_uninstall();
+  EXPECT_EQ(describe_changes(before, contents()), "");
+}
+
+TEST_F(GtaInstall, an_archive_kept_open_is_let_go_before_another_step_writes_it) {
+  put_archive(kArchive, {{"shipped.dff", "shipped"}});
+  const std::string shipped = get(kArchive);
+  put_archive(kArchive, {{"a.dff", "old a"}});
+  // The copy step opens the archive without sharing: it fails while the archive is open.
+  auto run = run_install({install_sa_record({{"models\\gta3.img", "a.dff", "new a"}}),
+                          testing::copy_record({{"models\\gta3.img", shipped}}),
+                          install_sa_record({{"models\\gta3.img", "t.dff", "t"}})});
+  EXPECT_FALSE(run->manager().rollback_started);
+  EXPECT_EQ(archive_entries(kArchive),
+            (std::vector<ArchiveFile>{{"shipped.dff", padded("shipped")}, {"t.dff", padded("t")}}));
+}
+
 TEST_F(GtaInstall, long_names_are_cut_to_the_name_field_for_look_up_writing_and_undo) {
   put_archive(kArchive, {{"a.dff", "a"}});
   const auto before = contents();

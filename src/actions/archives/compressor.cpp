@@ -1,31 +1,75 @@
 #include "actions/archives/compressor.h"
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 namespace varnel::archives {
 
-void TCompressor::AddBlock(uint32_t offset, uint32_t size) { blocks_.push_back(Block{offset, size, 0, 0}); }
+void TCompressor::AddBlock(uint32_t offset, uint32_t size) {
+  blocks_.emplace(offset, uint64_t{offset} + size);
+  auto [start, added] = starts_.try_emplace(offset);
+  if (added) settle(start);
+  // The starts after it may now be reached further.
+  settle_from(std::next(start));
+}
 
-uint64_t TCompressor::FindFreeSpace(uint64_t need, uint64_t end) {
-  end = std::max(end, floor_);
-  if (blocks_.empty()) return end;
-  std::stable_sort(blocks_.begin(), blocks_.end(),
-                   [](const Block& a, const Block& b) { return a.offset < b.offset; });
-  // A hole starts after everything before it, not only after the block just before it:
-  // a block inside a larger one must not open a hole over the larger one's data.
+void TCompressor::RemoveBlock(uint32_t offset, uint32_t size) {
+  auto block = blocks_.find({offset, uint64_t{offset} + size});
+  if (block == blocks_.end()) return;
+  blocks_.erase(block);
+  auto start = starts_.find(offset);
+  auto same_offset = blocks_.lower_bound({offset, 0});
+  if (same_offset != blocks_.end() && same_offset->first == offset) {
+    settle_from(std::next(start));
+    return;
+  }
+  if (start->second.hole) holes_.erase({start->first - start->second.covered, start->second.covered});
+  settle_from(starts_.erase(start));
+}
+
+void TCompressor::SetFloor(uint64_t floor) {
+  if (floor == floor_) return;
+  floor_ = floor;
+  settle_from(starts_.begin());
+}
+
+uint64_t TCompressor::FindFreeSpace(uint64_t need, uint64_t end) const {
+  return FindHole(need).value_or(std::max(end, floor_));
+}
+
+std::optional<uint64_t> TCompressor::FindHole(uint64_t need) const {
+  auto best = holes_.upper_bound({need, std::numeric_limits<uint64_t>::max()});
+  if (best == holes_.end()) return std::nullopt;
+  return best->second;
+}
+
+std::optional<uint64_t> TCompressor::FirstOffset() const {
+  if (starts_.empty()) return std::nullopt;
+  return starts_.begin()->first;
+}
+
+uint64_t TCompressor::end_of_blocks_at(uint64_t offset) const {
+  return std::prev(blocks_.lower_bound({offset + 1, 0}))->second;
+}
+
+bool TCompressor::settle(Starts::iterator start) {
   uint64_t covered = floor_;
-  for (size_t i = 0; i + 1 < blocks_.size(); ++i) {
-    covered = std::max(covered, blocks_[i].offset + blocks_[i].size);
-    blocks_[i].gap_start = covered;
-    blocks_[i].gap = static_cast<int64_t>(blocks_[i + 1].offset) - static_cast<int64_t>(covered);
+  if (start != starts_.begin()) {
+    auto before = std::prev(start);
+    covered = std::max(before->second.covered, end_of_blocks_at(before->first));
   }
-  blocks_.back().gap_start = end;
-  blocks_.back().gap = static_cast<int64_t>(end);
-  std::stable_sort(blocks_.begin(), blocks_.end(), [](const Block& a, const Block& b) { return a.gap < b.gap; });
-  for (const Block& block : blocks_) {
-    if (block.gap > 0 && static_cast<uint64_t>(block.gap) > need) return block.gap_start;
-  }
-  return end;
+  const bool hole = start != starts_.begin() && covered < start->first;
+  Start& now = start->second;
+  if (now.covered == covered && now.hole == hole) return false;
+  if (now.hole) holes_.erase({start->first - now.covered, now.covered});
+  now = Start{covered, hole};
+  if (hole) holes_.emplace(start->first - covered, covered);
+  return true;
+}
+
+void TCompressor::settle_from(Starts::iterator start) {
+  while (start != starts_.end() && settle(start)) ++start;
 }
 
 }  // namespace varnel::archives

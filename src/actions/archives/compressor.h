@@ -1,8 +1,17 @@
 #pragma once
 // The free-space finder for archive writes: best fit among the holes between data regions,
-// else the end of the archive. Created empty for one write and discarded after it.
+// else the end of the archive.
+//
+// The holes are kept up to date as blocks come and go, so that an archive kept open can
+// place each write in time that does not grow with the number of its entries. Holes follow
+// the blocks in offset order: the hole before a block starts where everything before it
+// ends (not only the block just before it, so a block inside a larger one opens no hole
+// over the larger one's data), and there is none before the first block or after the last.
 #include <cstdint>
-#include <vector>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
 
 namespace varnel::archives {
 
@@ -13,20 +22,40 @@ class TCompressor {
 
   // A data region in use, in sectors.
   void AddBlock(uint32_t offset, uint32_t size);
+  // Takes back one block added with these numbers: its sectors are free from now on.
+  void RemoveBlock(uint32_t offset, uint32_t size);
+  // Moves the floor, for a directory that grew or shrank.
+  void SetFloor(uint64_t floor);
+
   // Where `need` sectors go: the start of the smallest hole strictly larger than `need`
-  // (an exact fit is not used), else `end`. Never below the floor.
-  uint64_t FindFreeSpace(uint64_t need, uint64_t end);
+  // (an exact fit is not used; of equal holes the lowest), else `end`. Never below the floor.
+  uint64_t FindFreeSpace(uint64_t need, uint64_t end) const;
+  // The hole FindFreeSpace would choose; none when it would choose the end.
+  std::optional<uint64_t> FindHole(uint64_t need) const;
+  // The lowest offset of any block; none without blocks.
+  std::optional<uint64_t> FirstOffset() const;
 
  private:
-  struct Block {
-    uint64_t offset = 0;
-    uint64_t size = 0;
-    int64_t gap = 0;
-    uint64_t gap_start = 0;
+  // One offset at which blocks start: how far the blocks before it reach (at least the
+  // floor), and whether that leaves a hole up to it.
+  struct Start {
+    uint64_t covered = 0;
+    bool hole = false;
   };
+  using Starts = std::map<uint64_t, Start>;
+
+  // The furthest end of the blocks starting at `offset`.
+  uint64_t end_of_blocks_at(uint64_t offset) const;
+  // Works out the start's reach and hole again from the one before it; true when they changed.
+  bool settle(Starts::iterator start);
+  // Settles from `start` on while that changes something: past an unchanged start the
+  // rest cannot change.
+  void settle_from(Starts::iterator start);
 
   uint64_t floor_;
-  std::vector<Block> blocks_;
+  std::multiset<std::pair<uint64_t, uint64_t>> blocks_;  // (offset, end)
+  Starts starts_;
+  std::set<std::pair<uint64_t, uint64_t>> holes_;  // (size, start)
 };
 
 }  // namespace varnel::archives

@@ -14,6 +14,10 @@ constexpr uint64_t kMaxField = std::numeric_limits<uint32_t>::max();
 
 bool is_valid_utf8(std::string_view text) { return base::utf16_to_utf8(base::utf8_to_utf16(text)) == text; }
 
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool equal_ascii_ignoring_case(std::string_view a, std::string_view b) {
@@ -66,6 +70,9 @@ std::string img_field_name(std::string_view name) {
 
 bool img_names_equal(std::string_view stored, std::string_view wanted, NameMatch match) {
   if (match == NameMatch::kExact) return stored == wanted;
+  // Plain ASCII names, nearly all of them, fold the same either way; checked first because
+  // look-ups compare a name with every entry of a directory.
+  if (is_ascii(stored) && is_ascii(wanted)) return equal_ascii_ignoring_case(stored, wanted);
   // Names from old archives need not be UTF-8; for those only ASCII letters fold, so two
   // different non-UTF-8 names never compare equal through a replacement character.
   if (is_valid_utf8(stored) && is_valid_utf8(wanted)) return base::equal_ignoring_case(stored, wanted);

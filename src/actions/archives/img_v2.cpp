@@ -42,6 +42,7 @@ Status ImgV2Archive::load() {
   std::copy_n(header.begin() + img_v2::kTagAt, img_v2::kTagWidth, tag_.begin());
   entries_ = std::move(entries);
   length_ = *length;
+  free_space_.reset();
   stale_ = false;
   return {};
 }
@@ -78,10 +79,27 @@ Status ImgV2Archive::read(size_t index, base::ByteSink& out) {
 
 Result<std::vector<uint8_t>> ImgV2Archive::read(size_t index) { return read_into_memory(*this, index); }
 
-TCompressor ImgV2Archive::free_space_finder(size_t directory_count) const {
-  TCompressor compressor(round_up_units(directory_end(directory_count), kSectorSize));
-  for (const ImgEntry& entry : entries_) compressor.AddBlock(entry.offset, entry.size);
-  return compressor;
+TCompressor& ImgV2Archive::free_space(size_t directory_count) {
+  const uint64_t floor = round_up_units(directory_end(directory_count), kSectorSize);
+  if (!free_space_) {
+    free_space_.emplace(floor);
+    for (const ImgEntry& entry : entries_) free_space_->AddBlock(entry.offset, entry.size);
+  }
+  free_space_->SetFloor(floor);
+  return *free_space_;
+}
+
+void ImgV2Archive::note_data(const ImgEntry* gone, const ImgEntry* placed) {
+  if (!free_space_) return;
+  if (gone != nullptr) free_space_->RemoveBlock(gone->offset, gone->size);
+  if (placed != nullptr) free_space_->AddBlock(placed->offset, placed->size);
+}
+
+std::optional<uint64_t> ImgV2Archive::first_data_sector() const {
+  if (free_space_) return free_space_->FirstOffset();
+  std::optional<size_t> first = first_data_entry(entries_);
+  if (!first) return std::nullopt;
+  return entries_[*first].offset;
 }
 
 uint64_t ImgV2Archive::end_sector(size_t directory_count) const {
@@ -101,9 +119,11 @@ Status ImgV2Archive::write_count(size_t count) {
 Status ImgV2Archive::make_directory_room() {
   const size_t grown = entries_.size() + 1;
   const uint64_t grown_end = directory_end(grown);
-  while (std::optional<size_t> first = first_data_entry(entries_)) {
+  // Looked for among all entries only when some data is in the way.
+  while (std::optional<uint64_t> sector = first_data_sector()) {
+    if (*sector * kSectorSize >= grown_end) break;
+    std::optional<size_t> first = first_data_entry(entries_);
     ImgEntry& entry = entries_[*first];
-    if (entry.data_begin() >= grown_end) break;
     Result<uint32_t> target = img_sector_at(end_sector(grown) * kSectorSize);
     if (!target) return target.error();
     ImgEntry moved = entry;
@@ -112,6 +132,7 @@ Status ImgV2Archive::make_directory_room() {
       return status;
     }
     if (Status status = write_entry(*first, moved); !status) return status;
+    note_data(&entry, &moved);
     entry = moved;
     length_ = std::max(length_, moved.data_end());
   }
@@ -125,6 +146,7 @@ Status ImgV2Archive::append_entry(const ImgEntry& entry, base::ByteSource& data,
   if (Status status = write_entry(entries_.size(), entry); !status) return status;
   if (Status status = write_count(entries_.size() + 1); !status) return status;
   entries_.push_back(entry);
+  note_data(nullptr, &entry);
   length_ = std::max(length_, entry.data_end());
   return {};
 }
@@ -134,10 +156,10 @@ Status ImgV2Archive::add(std::string_view name, base::ByteSource& data, uint64_t
   Result<uint32_t> sectors = img_sectors_for(size);
   if (!sectors) return sectors.error();
   const size_t grown = entries_.size() + 1;
-  // Fed before the directory grows: the old place of moved data is not free during this write.
-  TCompressor compressor = free_space_finder(grown);
+  // Chosen before the directory grows: the old place of moved data is not free during this write.
+  const std::optional<uint64_t> hole = free_space(grown).FindHole(*sectors);
   if (Status status = make_directory_room(); !status) return resync(status);
-  Result<uint32_t> offset = img_sector_at(compressor.FindFreeSpace(*sectors, end_sector(grown)) * kSectorSize);
+  Result<uint32_t> offset = img_sector_at(hole.value_or(end_sector(grown)) * kSectorSize);
   if (!offset) return offset.error();
   ImgEntry entry{*offset, *sectors, img_field_name(name)};
   if (Status status = append_entry(entry, data, size); !status) return resync(status);
@@ -149,14 +171,14 @@ Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSour
   Result<uint32_t> sectors = img_sectors_for(size);
   if (!sectors) return sectors.error();
   const size_t count = entries_.size();
-  TCompressor compressor = free_space_finder(count);
-  Result<uint32_t> offset = img_sector_at(compressor.FindFreeSpace(*sectors, end_sector(count)) * kSectorSize);
+  Result<uint32_t> offset = img_sector_at(free_space(count).FindFreeSpace(*sectors, end_sector(count)) * kSectorSize);
   if (!offset) return offset.error();
   ImgEntry entry{*offset, *sectors, img_field_name(name)};
   if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
     return resync(status);
   }
   if (Status status = write_entry(index, entry); !status) return resync(status);
+  note_data(&entries_[index], &entry);
   entries_[index] = entry;
   length_ = std::max(length_, entry.data_end());
   return {};
@@ -173,20 +195,21 @@ Status ImgV2Archive::rename(size_t index, std::string_view name) {
 
 Status ImgV2Archive::remove(size_t index) {
   if (Status status = check_index(index); !status) return status;
-  std::vector<ImgEntry> remaining = entries_;
-  remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(index));
   // The shifted entries go first and the count last: cut short, the directory still
-  // describes valid data.
-  std::vector<uint8_t> shifted = encode_img_directory(std::span(remaining).subspan(index));
+  // describes valid data. Only the entries after the removed one are written.
+  const std::span<const ImgEntry> after = std::span(entries_).subspan(index + 1);
   // Stopped between the two writes, the directory would hold its last entry twice: the
   // entries go back to their places when the failure lets them.
   const auto put_back = [&](Status failure) {
     (void)write_at(*file_, directory_end(index), encode_img_directory(std::span(entries_).subspan(index)));
     return resync(failure);
   };
-  if (Status status = write_at(*file_, directory_end(index), shifted); !status) return put_back(status);
-  if (Status status = write_count(remaining.size()); !status) return put_back(status);
-  entries_ = std::move(remaining);
+  if (Status status = write_at(*file_, directory_end(index), encode_img_directory(after)); !status) {
+    return put_back(status);
+  }
+  if (Status status = write_count(entries_.size() - 1); !status) return put_back(status);
+  note_data(&entries_[index], nullptr);
+  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
   return {};
 }
 

@@ -66,8 +66,13 @@ class ImgV2Archive {
   // starts on a sector boundary, so the room left is never exactly one entry: moving when
   // the room is "32 bytes or less" and when it is "less than 32 bytes" is the same rule.
   Status make_directory_room();
-  // A free-space finder fed with every entry, never handing out the directory's sectors.
-  TCompressor free_space_finder(size_t directory_count) const;
+  // The lowest data offset of any entry, in sectors; none without entries.
+  std::optional<uint64_t> first_data_sector() const;
+  // The free-space finder, fed with every entry at the first write after a load and kept
+  // up to date by every change, its floor set for a directory of `directory_count` entries.
+  TCompressor& free_space(size_t directory_count);
+  // Keeps the finder (when there is one) in step with an entry's data moving or going away.
+  void note_data(const ImgEntry* gone, const ImgEntry* placed);
   // Where data appended at the end goes: the archive's end, past the directory.
   uint64_t end_sector(size_t directory_count) const;
   Status write_entry(size_t index, const ImgEntry& entry);
@@ -81,6 +86,7 @@ class ImgV2Archive {
   std::vector<ImgEntry> entries_;
   uint64_t length_ = 0;
   bool stale_ = false;
+  std::optional<TCompressor> free_space_;
 };
 
 }  // namespace varnel::archives

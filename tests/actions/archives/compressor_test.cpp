@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -51,6 +54,73 @@ TEST(TCompressorTest, NeverHandsOutSectorsBelowItsFloor) {
   EXPECT_EQ(compressor.FindFreeSpace(2, 11), 3u);
   TCompressor empty(3);
   EXPECT_EQ(empty.FindFreeSpace(1, 1), 3u);
+}
+
+// The holes as defined, worked out from scratch: blocks in offset order, each hole running
+// from where everything before it ends (at least the floor) to the next block's offset.
+std::vector<std::pair<uint64_t, uint64_t>> holes_from_scratch(std::vector<std::pair<uint32_t, uint32_t>> blocks,
+                                                              uint64_t floor) {
+  std::sort(blocks.begin(), blocks.end());
+  std::vector<std::pair<uint64_t, uint64_t>> holes;  // (size, start)
+  uint64_t covered = floor;
+  for (size_t i = 0; i + 1 < blocks.size(); ++i) {
+    covered = std::max<uint64_t>(covered, uint64_t{blocks[i].first} + blocks[i].second);
+    if (blocks[i + 1].first > covered) holes.emplace_back(blocks[i + 1].first - covered, covered);
+  }
+  return holes;
+}
+
+uint64_t best_fit_from_scratch(const std::vector<std::pair<uint32_t, uint32_t>>& blocks, uint64_t floor, uint64_t need,
+                               uint64_t end) {
+  std::optional<std::pair<uint64_t, uint64_t>> best;
+  for (const auto& hole : holes_from_scratch(blocks, floor)) {
+    if (hole.first > need && (!best || hole < *best)) best = hole;
+  }
+  return best ? best->second : std::max(end, floor);
+}
+
+TEST(TCompressorTest, KeepsItsHolesRightWhileBlocksComeAndGoAndTheFloorMoves) {
+  // Small offsets and sizes so that blocks touch, overlap, nest, repeat and sit empty.
+  std::mt19937 generator(20261214);
+  const auto below = [&](uint32_t limit) { return static_cast<uint32_t>(generator() % limit); };
+  for (int round = 0; round < 40; ++round) {
+    uint64_t floor = below(4);
+    TCompressor compressor(floor);
+    std::vector<std::pair<uint32_t, uint32_t>> blocks;
+    for (int step = 0; step < 150; ++step) {
+      const uint32_t action = below(10);
+      if (action < 5 || blocks.empty()) {
+        std::pair<uint32_t, uint32_t> block{below(60), below(4) == 0 ? 0 : below(8) + 1};
+        compressor.AddBlock(block.first, block.second);
+        blocks.push_back(block);
+      } else if (action < 9) {
+        const size_t at = below(static_cast<uint32_t>(blocks.size()));
+        compressor.RemoveBlock(blocks[at].first, blocks[at].second);
+        blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(at));
+      } else {
+        floor = below(6);
+        compressor.SetFloor(floor);
+      }
+      for (uint64_t need : {0u, 1u, 2u, 5u}) {
+        ASSERT_EQ(compressor.FindFreeSpace(need, 70), best_fit_from_scratch(blocks, floor, need, 70))
+            << "round " << round << " step " << step << " need " << need;
+      }
+      std::optional<uint64_t> first;
+      for (const auto& block : blocks) first = std::min<uint64_t>(first.value_or(block.first), block.first);
+      ASSERT_EQ(compressor.FirstOffset(), first) << "round " << round << " step " << step;
+    }
+  }
+}
+
+TEST(TCompressorTest, RemovingABlockThatWasNeverAddedChangesNothing) {
+  TCompressor compressor;
+  compressor.AddBlock(1, 2);
+  compressor.AddBlock(10, 3);
+  compressor.RemoveBlock(1, 3);
+  compressor.RemoveBlock(5, 1);
+  EXPECT_EQ(compressor.FindFreeSpace(1, 13), 3u);
+  compressor.RemoveBlock(1, 2);
+  EXPECT_EQ(compressor.FindFreeSpace(1, 13), 13u);
 }
 
 }  // namespace
