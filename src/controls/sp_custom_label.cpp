@@ -102,11 +102,6 @@ void TSPCustomLabel::wColor(ui::Color color) {
   invalidate();
 }
 
-void TSPCustomLabel::wFont(const ui::Font& font) {
-  set_font(font);
-  adjust_bounds();
-}
-
 ui::TextFormat TSPCustomLabel::text_format() const {
   ui::TextFormat format;
   format.align = alignment_;

@@ -58,8 +58,8 @@ class TSPCustomLabel : public ui::Control {
   void wGlowSize(int size) { glow_size_ = size; }
   ui::Color rColor() const { return color_; }
   void wColor(ui::Color color);
-  // The font through the label, so that an auto-sized label fits itself to it.
-  void wFont(const ui::Font& font);
+  // The same as set_font: an auto-sized label fits itself to any new font.
+  void wFont(const ui::Font& font) { set_font(font); }
 
   // Raised on every paint of an enabled label: max is the number of lines beyond the
   // label's height (0 when the text fits), min is always 0; both may be changed.
@@ -78,6 +78,7 @@ class TSPCustomLabel : public ui::Control {
 
  protected:
   void window_changed() override { adjust_bounds(); }
+  void font_changed() override { adjust_bounds(); }
 
  private:
   ui::TextFormat text_format() const;

@@ -1,5 +1,9 @@
 // SDL2 windows. Frames are copied to the window surface whole; SDL's own renderer is not
 // needed, since every pixel comes from our canvas.
+//
+// SDL turns SIGINT and SIGTERM into a quit event; it reaches the application as a close of
+// every window, so that `timeout`, `kill` or Ctrl+C ends a run as a close button would. SDL's
+// own quit after the last window's close is turned off: that close is reported already.
 #include "ui/backend_sdl.h"
 
 #include <SDL.h>
@@ -8,6 +12,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace varnel::ui {
 
@@ -55,8 +60,8 @@ class SdlBackend;
 
 class SdlWindow final : public NativeWindow {
  public:
-  SdlWindow(SdlBackend& backend, SDL_Window* window) : backend_(backend), window_(window) {}
-  ~SdlWindow() override { SDL_DestroyWindow(window_); }
+  SdlWindow(SdlBackend& backend, SDL_Window* window);
+  ~SdlWindow() override;
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
@@ -147,7 +152,13 @@ class SdlBackend final : public Backend {
 
   void take_events(std::vector<InputEvent>& out) override {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) convert(e, out);
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT) {
+        close_every_window(out);
+      } else {
+        convert(e, out);
+      }
+    }
   }
 
   MessageResult message_box(const MessageBoxRequest& request, NativeWindow* owner) override {
@@ -195,6 +206,9 @@ class SdlBackend final : public Backend {
     if (made) cursors_.emplace(kind, made);
     return made;
   }
+
+  void window_opened(uint32_t id) { windows_.push_back(id); }
+  void window_closed(uint32_t id) { std::erase(windows_, id); }
 
  private:
   static void convert(const SDL_Event& e, std::vector<InputEvent>& out) {
@@ -253,9 +267,28 @@ class SdlBackend final : public Backend {
     out.push_back(std::move(event));
   }
 
+  void close_every_window(std::vector<InputEvent>& out) const {
+    for (const uint32_t id : windows_) {
+      InputEvent event;
+      event.kind = InputKind::kClose;
+      event.window = id;
+      out.push_back(std::move(event));
+    }
+  }
+
   uint32_t wake_event_;
   std::map<Cursor, SDL_Cursor*> cursors_;
+  std::vector<uint32_t> windows_;  // ids of the open windows, oldest first
 };
+
+SdlWindow::SdlWindow(SdlBackend& backend, SDL_Window* window) : backend_(backend), window_(window) {
+  backend_.window_opened(id());
+}
+
+SdlWindow::~SdlWindow() {
+  backend_.window_closed(id());
+  SDL_DestroyWindow(window_);
+}
 
 void SdlWindow::set_cursor(Cursor cursor) {
   if (SDL_Cursor* c = backend_.cursor(cursor)) SDL_SetCursor(c);
@@ -264,6 +297,10 @@ void SdlWindow::set_cursor(Cursor cursor) {
 }  // namespace
 
 base::Result<std::unique_ptr<Backend>> make_sdl_backend() {
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The window surface straight on the system's framebuffer: our frames are drawn already,
+  // and a GL renderer under it would only load a GL stack to copy them.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return base::make_error(base::error::kInvalidHandle, std::string("no display: ") + SDL_GetError());
   }

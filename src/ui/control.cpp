@@ -58,6 +58,7 @@ void Control::set_font(const Font& font) {
   if (font == font_) return;
   font_ = font;
   invalidate();
+  font_changed();
 }
 
 void Control::set_font_color(Color color) {

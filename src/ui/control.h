@@ -126,6 +126,9 @@ class Control {
  protected:
   // After the size changed, from set_bounds.
   virtual void resized() {}
+  // After set_font (or set_font_color) changed the font; a control that fits itself to its
+  // text measures again here.
+  virtual void font_changed() {}
   // After the control came into a window or left one.
   virtual void window_changed() {}
 
