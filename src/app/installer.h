@@ -1,17 +1,26 @@
 #pragma once
 // The installer as a process sees it: the action manager and one component per record
 // kind, linked in the order of the window's components, reading the package behind the
-// program's own file.
+// program's own file. The archive actions ("N3", "N4") are those of the game the package's
+// "V1" record names (actions/gta_games.h); GTA IV archives may need the game's archive key,
+// a setting (kArchiveKeyVariable) with no built-in value.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "actions/archives/aes.h"
+#include "actions/gta_games.h"
 #include "base/result.h"
 #include "engine/action.h"
 #include "engine/action_manager.h"
 #include "platform/files.h"
 
 namespace varnel::app {
+
+// The environment variable holding the GTA IV archive key as 64 hexadecimal digits; unset
+// or malformed, enciphered archives are refused ("cannot decrypt").
+inline constexpr const char* kArchiveKeyVariable = "VARNEL_GTA4_ARCHIVE_KEY";
 
 class Installer {
  public:
@@ -23,12 +32,25 @@ class Installer {
   engine::TRVActionManager& manager() { return *manager_; }
 
   // Sets FileName and loads the package: the check of every record, then the
-  // presentation records. The error says why nothing was loaded.
+  // presentation records; then links the archive actions of the package's game. The error
+  // says why nothing was loaded.
   base::Status load(const std::string& path);
 
+  actions::GtaArchiveGame archive_game() const { return archive_game_; }
+  // The key for GTA IV archives; by default taken from kArchiveKeyVariable.
+  void set_archive_key(const std::optional<archives::ArchiveKey>& key);
+
  private:
+  // Puts the game's archive actions in the place of the present pair, keeping the
+  // components' order.
+  void use_archive_actions(actions::GtaArchiveGame game);
+
   std::unique_ptr<engine::TRVActionManager> manager_;
   std::vector<std::unique_ptr<engine::TRVAction>> components_;
+  platform::FileSystem& files_;
+  size_t archive_at_ = 0;
+  actions::GtaArchiveGame archive_game_ = actions::GtaArchiveGame::kSanAndreas;
+  std::optional<archives::ArchiveKey> archive_key_;
 };
 
 }  // namespace varnel::app

@@ -164,6 +164,26 @@ void Aes::decrypt_block(AesBlock block) const {
 
 base::Error cannot_decrypt() { return base::make_error(base::error::kInvalidData, "cannot decrypt"); }
 
+std::optional<ArchiveKey> parse_archive_key(std::string_view hex) {
+  constexpr int kDigitBits = 4;
+  constexpr int kDecimalDigits = 10;
+  if (hex.size() != 2 * kArchiveKeySize) return std::nullopt;
+  const auto digit = [](char c) -> int {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + kDecimalDigits;
+    if (c >= 'A' && c <= 'F') return c - 'A' + kDecimalDigits;
+    return -1;
+  };
+  ArchiveKey key{};
+  for (size_t i = 0; i < key.size(); ++i) {
+    const int high = digit(hex[2 * i]);
+    const int low = digit(hex[2 * i + 1]);
+    if (high < 0 || low < 0) return std::nullopt;
+    key[i] = static_cast<uint8_t>((high << kDigitBits) | low);
+  }
+  return key;
+}
+
 base::Error must_decrypt_first() {
   return base::make_error(base::error::kAccessDenied, "the archive must be decrypted before it is changed");
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "base/result.h"
 
@@ -33,6 +34,9 @@ class Aes {
 // archive without it is refused with "cannot decrypt".
 inline constexpr size_t kArchiveKeySize = 32;
 using ArchiveKey = std::array<uint8_t, kArchiveKeySize>;
+
+// A key written as 64 hexadecimal digits (either case); nothing for any other text.
+std::optional<ArchiveKey> parse_archive_key(std::string_view hex);
 
 // The game enciphers each block of an archive table this many times with the same key.
 inline constexpr int kArchiveCipherPasses = 16;

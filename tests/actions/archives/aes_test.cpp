@@ -76,5 +76,16 @@ TEST(ArchiveCipherTest, SixteenPassesPerBlockAndPartialTailUntouched) {
   EXPECT_EQ(enciphered, data);
 }
 
+TEST(ArchiveKeyTest, IsReadFromSixtyFourHexadecimalDigits) {
+  const std::string digits = "000102030405060708090a0b0c0d0e0f101112131415161718191A1B1C1D1E1F";
+  std::optional<ArchiveKey> key = parse_archive_key(digits);
+  ASSERT_TRUE(key);
+  for (size_t i = 0; i < key->size(); ++i) EXPECT_EQ((*key)[i], i);
+  for (const std::string& bad : {digits.substr(1), digits + "0", "g" + digits.substr(1), std::string(64, ' '),
+                                 std::string()}) {
+    EXPECT_FALSE(parse_archive_key(bad)) << bad;
+  }
+}
+
 }  // namespace
 }  // namespace varnel::archives
