@@ -7,13 +7,14 @@
 #include "base/path_text.h"
 #include "base/text.h"
 #include "engine/action_manager.h"
-#include "installed/registry_layout.h"
+#include "engine/registry_layout.h"
 
 namespace varnel::actions {
 
 namespace {
 
-using installed::kProductKey;
+namespace layout = engine::registry_layout;
+using layout::kProductKey;
 constexpr platform::RegistryRoot kMachine = platform::RegistryRoot::kLocalMachine;
 
 constexpr uint32_t kLinkRemove = 7;
@@ -27,25 +28,12 @@ constexpr size_t kManagerPhraseCannotContinue = 7;
 constexpr size_t kManagerPhraseErrorCode = 9;
 
 // The key below the product key that belongs to the mod manager and is never a game.
-std::string manager_subkey() { return base::file_name_part(installed::kManagerKey); }
+std::string manager_subkey() { return base::file_name_part(layout::kManagerKey); }
 
 std::string product_key(std::string_view below) { return std::string(kProductKey) + std::string(below); }
 
-// A name from outside that becomes part of a key path must be exactly one key name.
-bool is_one_key_name(std::string_view name) {
-  auto parts = platform::split_key_path(name);
-  return parts && parts->size() == 1 && (*parts)[0] == name;
-}
-
-// "GTA San Andreas" for the first account of a game, "GTA San Andreas(N)" for account N.
-std::string numbered_game_name(std::string_view game, uint32_t number) {
-  std::string name(game);
-  if (number >= 2) name += "(" + std::to_string(number) + ")";
-  return name;
-}
-
 std::string models_key(std::string_view account) {
-  return product_key(account) + "\\" + std::string(installed::kModelsSubkey);
+  return product_key(account) + "\\" + std::string(layout::kModelsSubkey);
 }
 
 std::string model_key(std::string_view account, const TData& data) {
@@ -119,7 +107,7 @@ std::string TRVRegistry::GetAccountName(std::string_view game_path) {
     if (!accounts) continue;
     for (const std::string& account : *accounts) {
       const std::string name = game + "\\" + account;
-      auto folder = registry_.read_string(kMachine, product_key(name), installed::kAccountFolderValue);
+      auto folder = registry_.read_string(kMachine, product_key(name), layout::kAccountFolderValue);
       if (folder && base::equal_ignoring_case(*folder, game_path)) return name;
     }
   }
@@ -130,27 +118,27 @@ std::string TRVRegistry::CreateAccount(std::string_view game_path) {
   engine::TRVActionManager* manager = rActionManager();
   if (manager == nullptr || game_path.empty()) return {};
   const std::string& game = manager->game_name;
-  if (!is_one_key_name(game)) return {};
-  const std::string game_key = product_key(game);
+  if (!layout::is_single_key_name(game)) return {};
+  const std::string game_key = layout::game_key(game);
 
   uint32_t number = 1;
-  if (auto count = registry_.read_dword(kMachine, game_key, installed::kAccountCountValue)) {
+  if (auto count = registry_.read_dword(kMachine, game_key, layout::kAccountCountValue)) {
     // A count that cannot grow any more numbers no new account.
     if (*count == std::numeric_limits<uint32_t>::max()) return {};
     number = *count + 1;
   } else {
     if (!registry_.create_key(kMachine, game_key)) return {};
-    (void)registry_.write_dword(kMachine, game_key, installed::kAccountCountValue, number);
+    (void)registry_.write_dword(kMachine, game_key, layout::kAccountCountValue, number);
   }
 
   const std::string account = game + "\\" + base::MD5Hex(game_path);
   const std::string account_key = product_key(account);
   if (registry_.key_exists(kMachine, account_key)) return {};
   if (!registry_.create_key(kMachine, account_key)) return {};
-  (void)registry_.write_dword(kMachine, account_key, installed::kAccountNumberValue, number);
-  (void)registry_.write_string(kMachine, account_key, installed::kAccountNameValue, numbered_game_name(game, number));
-  (void)registry_.write_string(kMachine, account_key, installed::kAccountFolderValue, game_path);
-  if (number > 1) (void)registry_.write_dword(kMachine, game_key, installed::kAccountCountValue, number);
+  (void)registry_.write_dword(kMachine, account_key, layout::kAccountNumberValue, number);
+  (void)registry_.write_string(kMachine, account_key, layout::kAccountNameValue, layout::numbered_game_name(game, number));
+  (void)registry_.write_string(kMachine, account_key, layout::kAccountFolderValue, game_path);
+  if (number > 1) (void)registry_.write_dword(kMachine, game_key, layout::kAccountCountValue, number);
   return account;
 }
 

@@ -54,11 +54,6 @@ std::string clean_text(std::string_view text) {
   return base::utf16_to_utf8(base::utf8_to_utf16(text.substr(0, std::min(text.find('\0'), text.size()))));
 }
 
-bool is_single_key_name(std::string_view name) {
-  auto components = platform::split_key_path(name);
-  return components.ok() && components->size() == 1 && components->front() == name;
-}
-
 bool is_decimal_id(std::string_view id) {
   return !id.empty() && id.size() <= kMaxIdDigits &&
          std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });

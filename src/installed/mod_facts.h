@@ -58,10 +58,6 @@ std::string installer_base_name(std::string_view path);
 // U+FFFD: the registry and the database take only valid text.
 std::string clean_text(std::string_view text);
 
-// Whether a text may stand as one key name below a known key: a single valid component,
-// no "\" that would reach other keys.
-bool is_single_key_name(std::string_view name);
-
 // Whether a mod id or model id from outside is what those ids are: 1 to 10 decimal digits.
 // Anything else could name a neighbour key ("Models", "") and take it away on deletion.
 bool is_decimal_id(std::string_view id);

@@ -94,8 +94,6 @@ class ModRecords {
   base::Result<RecordedIn> SaveModInfo();
 
  private:
-  std::string GameKey(std::string_view game) const;
-  std::string AccountKey(std::string_view game, std::string_view game_folder) const;
   // The key of the current mod below an account key; refused for names that are not one
   // key name.
   base::Result<std::string> ModKey(const std::string& account_key, const ModFacts& facts,

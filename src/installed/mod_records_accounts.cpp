@@ -4,10 +4,12 @@
 #include "engine/action_manager.h"
 #include "inifiles/mem_ini_file.h"
 #include "installed/mod_records.h"
-#include "installed/registry_layout.h"
+#include "engine/registry_layout.h"
 #include "platform/paths.h"
 
 namespace varnel::installed {
+
+using namespace engine::registry_layout;
 
 namespace {
 
@@ -15,23 +17,12 @@ constexpr RegistryRoot kMachine = RegistryRoot::kLocalMachine;
 
 base::Error refused(std::string what) { return base::make_error(base::error::kInvalidParameter, std::move(what)); }
 
-// "GTA San Andreas" for the first account, "GTA San Andreas(N)" for account N.
-std::string numbered_name(std::string_view game, uint32_t number) {
-  std::string name(game);
-  if (number >= 2) name += "(" + std::to_string(number) + ")";
-  return name;
-}
-
 // Keeps the first failure, goes on with the rest.
 void keep_first(base::Status& first, base::Status next) {
   if (first && !next) first = std::move(next);
 }
 
 }  // namespace
-
-std::string ModRecords::AccountKey(std::string_view game, std::string_view game_folder) const {
-  return GameKey(game) + "\\" + base::MD5Hex(game_folder);
-}
 
 base::Result<std::string> ModRecords::ModKey(const std::string& account_key, const ModFacts& facts,
                                              std::string_view mod_id) const {
@@ -55,30 +46,30 @@ base::Status ModRecords::SaveModInfoToRegisry(std::string_view base_name, std::s
   const std::string folder = clean_text(game_folder);
   if (folder.empty()) return refused("no game folder");
   const ModFacts facts = read_mod_facts(manager_.ModData());
-  const std::string game_key = GameKey(game);
-  const std::string account_key = AccountKey(game, folder);
+  const std::string game_reg_key = game_key(game);
+  const std::string account_reg_key = account_key(game, folder);
   // Checked before anything is written: a name from the package that is not an id
   // records nothing rather than something under the wrong key.
-  base::Result<std::string> mod_key = ModKey(account_key, facts, mod_id);
+  base::Result<std::string> mod_key = ModKey(account_reg_key, facts, mod_id);
   if (!mod_key) return mod_key.error();
 
   uint32_t count = 0;
-  if (auto stored = registry_.read_dword(kMachine, game_key, kAccountCountValue)) count = *stored;
-  const bool new_account = !registry_.key_exists(kMachine, account_key);
+  if (auto stored = registry_.read_dword(kMachine, game_reg_key, kAccountCountValue)) count = *stored;
+  const bool new_account = !registry_.key_exists(kMachine, account_reg_key);
   if (new_account) {
     ++count;
     // Counting is best effort: the account itself is what the manager lists.
-    if (registry_.create_key(kMachine, game_key)) {
-      (void)registry_.write_dword(kMachine, game_key, kAccountCountValue, count);
+    if (registry_.create_key(kMachine, game_reg_key)) {
+      (void)registry_.write_dword(kMachine, game_reg_key, kAccountCountValue, count);
     }
   }
 
-  base::Status status = registry_.create_key(kMachine, account_key);
+  base::Status status = registry_.create_key(kMachine, account_reg_key);
   if (!status) return status;
-  keep_first(status, registry_.write_string(kMachine, account_key, kAccountFolderValue, folder));
+  keep_first(status, registry_.write_string(kMachine, account_reg_key, kAccountFolderValue, folder));
   if (count == 1 || new_account) {
-    keep_first(status, registry_.write_string(kMachine, account_key, kAccountNameValue, numbered_name(game, count)));
-    keep_first(status, registry_.write_dword(kMachine, account_key, kAccountNumberValue, count));
+    keep_first(status, registry_.write_string(kMachine, account_reg_key, kAccountNameValue, numbered_game_name(game, count)));
+    keep_first(status, registry_.write_dword(kMachine, account_reg_key, kAccountNumberValue, count));
     account_number_ = count;
   }
 
@@ -111,7 +102,7 @@ base::Status ModRecords::WriteModValues(const std::string& key, std::string_view
 }
 
 uint32_t ModRecords::GetCurrentAccount(std::string_view game) {
-  if (auto number = registry_.read_dword(kMachine, AccountKey(game, manager_.rGamePath()), kAccountNumberValue)) {
+  if (auto number = registry_.read_dword(kMachine, account_key(game, manager_.rGamePath()), kAccountNumberValue)) {
     account_number_ = *number;
   }
   return account_number_;
@@ -127,8 +118,8 @@ base::Status ModRecords::RemoveModRecords() {
 
 base::Status ModRecords::DeleteModRecordKey(std::string_view, std::string_view game, std::string_view game_folder,
                                             std::string_view mod_id) {
-  if (!registry_.key_exists(kMachine, GameKey(game))) return base::Status();
-  base::Result<std::string> mod_key = ModKey(AccountKey(game, game_folder), read_mod_facts(manager_.ModData()), mod_id);
+  if (!registry_.key_exists(kMachine, game_key(game))) return base::Status();
+  base::Result<std::string> mod_key = ModKey(account_key(game, game_folder), read_mod_facts(manager_.ModData()), mod_id);
   if (!mod_key) return mod_key.error();
   if (!registry_.key_exists(kMachine, *mod_key)) return base::Status();
   return registry_.delete_key(kMachine, *mod_key);
@@ -138,20 +129,20 @@ void ModRecords::kxActionManagerSetAccount(engine::TRVActionManager& sender, std
   const std::string folder = sender.rGamePath();
   if (folder.empty()) return;
   if (host_.WriteMetka(base::join_path(folder, kMarkedArchive))) ResetAccount(folder);
-  data = AccountKey(sender.game_name, folder) + std::string(kAccountModelsSuffix);
+  data = account_key(sender.game_name, folder) + std::string(kAccountModelsSuffix);
   path = std::string(kAccountModelValue);
 }
 
 void ModRecords::ResetAccount(const std::string& game_folder) {
-  const std::string account_key = AccountKey(manager_.game_name, game_folder);
+  const std::string account_reg_key = account_key(manager_.game_name, game_folder);
   // Only the account's own number names a Start-menu folder; a folder that never had an
   // account must not take another account's folder with it.
   std::optional<uint32_t> number;
-  if (auto stored = registry_.read_dword(kMachine, account_key, kAccountNumberValue)) {
+  if (auto stored = registry_.read_dword(kMachine, account_reg_key, kAccountNumberValue)) {
     number = *stored;
     account_number_ = *stored;
   }
-  if (registry_.key_exists(kMachine, account_key)) (void)registry_.delete_key(kMachine, account_key);
+  if (registry_.key_exists(kMachine, account_reg_key)) (void)registry_.delete_key(kMachine, account_reg_key);
 
   platform::FileSystem& files = manager_.files();
   if (auto uninstallers = platform::join_inside(files, game_folder, kUninstallerFolder)) {
@@ -162,7 +153,7 @@ void ModRecords::ResetAccount(const std::string& game_folder) {
 
 void ModRecords::DeleteShortcutFolder(uint32_t account_number) {
   const std::string programs = host_.CommonProgramsFolder();
-  const std::string name = numbered_name(manager_.game_name, account_number);
+  const std::string name = numbered_game_name(manager_.game_name, account_number);
   if (programs.empty() || !is_single_key_name(name)) return;
   // The folder must lie inside the programs menu once links are resolved: neither the
   // game name nor a link on the way may lead the deletion elsewhere.

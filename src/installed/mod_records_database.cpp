@@ -4,10 +4,12 @@
 #include "engine/action_manager.h"
 #include "inifiles/mem_ini_file.h"
 #include "installed/mod_records.h"
-#include "installed/registry_layout.h"
+#include "engine/registry_layout.h"
 #include "installed/sqlite_class.h"
 
 namespace varnel::installed {
+
+using namespace engine::registry_layout;
 
 std::optional<ManagerDatabasePaths> ReadManagerDatabasePaths(platform::Registry& registry) {
   auto database = registry.read_string(RegistryRoot::kLocalMachine, kManagerKey, kManagerDatabaseValue);

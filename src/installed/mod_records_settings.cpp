@@ -1,9 +1,11 @@
 // The installer's own settings: install type, last folders, interface language.
 #include "engine/action_manager.h"
 #include "installed/mod_records.h"
-#include "installed/registry_layout.h"
+#include "engine/registry_layout.h"
 
 namespace varnel::installed {
+
+using namespace engine::registry_layout;
 
 namespace {
 
@@ -28,32 +30,25 @@ base::Status write_text(platform::Registry& registry, RegistryRoot root, const s
 ModRecords::ModRecords(platform::Registry& registry, engine::TRVActionManager& manager, RecordsHost& host)
     : registry_(registry), manager_(manager), host_(host) {}
 
-std::string ModRecords::GameKey(std::string_view game) const {
-  // A game name that is not one key name would lead to other keys: it gets a key that
-  // cannot exist (an empty component), so every call on it fails.
-  if (!is_single_key_name(game)) return std::string(kProductKey) + "\\";
-  return std::string(kProductKey) + std::string(game);
-}
-
 SavedSettings ModRecords::LoadSettingToRegistry(std::string_view game) {
   SavedSettings settings;
-  const std::string game_key = GameKey(game);
-  (void)registry_.create_key(kMachine, game_key);
-  settings.manual_path = read_text_or_empty(registry_, kMachine, game_key, kManualPathValue);
-  settings.auto_path = read_text_or_empty(registry_, kMachine, game_key, kAutoPathValue);
-  settings.install_type = read_text_or_empty(registry_, kMachine, game_key, kInstallTypeValue);
+  const std::string key = game_key(game);
+  (void)registry_.create_key(kMachine, key);
+  settings.manual_path = read_text_or_empty(registry_, kMachine, key, kManualPathValue);
+  settings.auto_path = read_text_or_empty(registry_, kMachine, key, kAutoPathValue);
+  settings.install_type = read_text_or_empty(registry_, kMachine, key, kInstallTypeValue);
   (void)registry_.create_key(kUser, kLanguageKey);
   settings.language = read_text_or_empty(registry_, kUser, kLanguageKey, kLanguageValue);
   return settings;
 }
 
 base::Status ModRecords::SaveSettingToRegistry(std::string_view game) {
-  return write_text(registry_, kMachine, GameKey(game), kInstallTypeValue,
+  return write_text(registry_, kMachine, game_key(game), kInstallTypeValue,
                     manager_.AutoInstall ? kInstallTypeAutomatic : kInstallTypeManual);
 }
 
 base::Status ModRecords::SaveGamePath(std::string_view game, std::string_view folder) {
-  return write_text(registry_, kMachine, GameKey(game), manager_.AutoInstall ? kAutoPathValue : kManualPathValue,
+  return write_text(registry_, kMachine, game_key(game), manager_.AutoInstall ? kAutoPathValue : kManualPathValue,
                     folder);
 }
 

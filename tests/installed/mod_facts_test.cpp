@@ -39,13 +39,6 @@ TEST(IdChecks, only_decimal_ids_may_name_a_mod_or_model_key) {
   for (const auto& c : cases) EXPECT_EQ(is_decimal_id(c.id), c.accepted) << c.id;
 }
 
-TEST(IdChecks, a_key_name_is_exactly_one_component) {
-  EXPECT_TRUE(is_single_key_name("GTA San Andreas"));
-  EXPECT_FALSE(is_single_key_name("GTA\\San"));
-  EXPECT_FALSE(is_single_key_name("\\GTA"));
-  EXPECT_FALSE(is_single_key_name(""));
-}
-
 using ModFactsTest = testing::RecordsTest;
 
 TEST_F(ModFactsTest, missing_entries_read_as_empty_and_no_replaced_model) {

@@ -2,11 +2,13 @@
 // Where the installer keeps its settings, the accounts (game folders it has met) and the
 // installed mods in the registry. The mod manager reads the same keys, so every name here
 // is part of the interface with it.
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/registry.h"
 
-namespace varnel::installed {
+namespace varnel::engine::registry_layout {
 
 using platform::RegistryRoot;
 
@@ -64,4 +66,18 @@ inline constexpr std::string_view kUninstallerFolder = "Torlane";
 // The archive whose marker tells whether the game's files were seen before.
 inline constexpr std::string_view kMarkedArchive = "models\\gta3.img";
 
-}  // namespace varnel::installed
+// One key name from outside (a game name from the package): exactly one component, so that it
+// cannot lead to other keys.
+bool is_single_key_name(std::string_view name);
+
+// kProductKey + game. A game name that is not one key name gets a key that cannot exist (an
+// empty component), so every call on it fails.
+std::string game_key(std::string_view game);
+
+// The account key of a game folder: game_key + "\" + MD5Hex of the folder's text.
+std::string account_key(std::string_view game, std::string_view game_folder);
+
+// "GTA San Andreas" for the first account of a game, "GTA San Andreas(N)" for account N.
+std::string numbered_game_name(std::string_view game, uint32_t number);
+
+}  // namespace varnel::engine::registry_layout
