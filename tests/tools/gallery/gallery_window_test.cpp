@@ -23,6 +23,7 @@ constexpr std::string_view kTitle = "Varnel gallery";
 // under the pointer, an animation); the rest must be the same.
 constexpr int kChannelTolerance = 40;
 constexpr double kAllowedDifferingShare = 0.005;
+constexpr int kMargin = 100;
 
 ui::Picture headless_gallery() {
   ui::testing::HeadlessApp harness;
@@ -35,7 +36,8 @@ ui::Picture headless_gallery() {
 
 TEST(GalleryWindow, ShowsTheGalleryAndEndsCleanlyOnSigterm) {
   std::string why;
-  std::unique_ptr<XServer> server = XServer::start(why);
+  // A screen with room around the centred window, whatever size the gallery grows to.
+  std::unique_ptr<XServer> server = XServer::start(why, kGalleryWidth + 2 * kMargin, kGalleryHeight + 2 * kMargin);
   if (!server) GTEST_SKIP() << "no X server: " << why;
   server->move_pointer(ui::Point{0, 0});  // outside the centred window
   const char* bin = std::getenv("VARNEL_BIN");
