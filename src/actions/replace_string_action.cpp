@@ -1,6 +1,8 @@
 #include "actions/replace_string_action.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 #include "actions/action_steps.h"
 #include "base/text.h"
@@ -19,6 +21,9 @@ constexpr size_t kPhraseAnd = 8;
 constexpr size_t kPhraseFirstReplaceType = 9;  // 9, 10, 11 by replace type
 
 constexpr uint32_t kLinkUndo = 5;
+
+// How much of an undo record is gathered before it is written out.
+constexpr size_t kUndoBlockSize = 64 * 1024;
 
 constexpr std::string_view kReadmeSection = "ALL";
 constexpr std::string_view kStringsSection = "IMG_STRINGS";
@@ -80,34 +85,91 @@ std::string numbered(std::string_view key, int n) { return std::string(key) + st
 
 }  // namespace
 
-TextEditEnd edit_game_text(engine::TRVAction& action, engine::TRVActionManager& m, uint32_t undo_link,
-                           std::string_view path, const std::function<TextEdit(TextFile&)>& edit,
-                           const std::function<void()>& show_box) {
-  platform::FileSystem& files = m.files();
-  auto fail = [&] {
-    return report_failure(action, m, show_box) == FailureResponse::kRollback ? TextEditEnd::kStop : TextEditEnd::kNext;
-  };
-  auto target = target_below(files, m.rGamePath(), path);
-  if (!target) return fail();
-  reset_attributes(files, *target);
-  std::optional<TextFile> lines = LoadFile(files, *target);
-  if (!lines) return TextEditEnd::kEndRecord;
-  const TextEdit result = edit(*lines);
-  if (!result.changed) return TextEditEnd::kNext;
-  // A file this run already saved whole comes back whole; its lines need no records.
-  if (m.WritingUninstaller() && !result.changes.empty() && !already_saved(m, *target)) {
-    const std::vector<ReplaceEntry> undo = undo_entries(path, result.changes);
-    base::Status saved = m.WriteUndoRecord(action.rIdSimbo(), undo_link, [&](base::ByteSink& out) -> base::Status {
-      if (auto s = write_replace_count(out, static_cast<uint32_t>(undo.size())); !s) return s;
-      for (const ReplaceEntry& entry : undo) {
-        if (auto s = write_replace_entry(out, entry); !s) return s;
-      }
-      return {};
-    });
-    if (!saved) return fail();
+TextEditBatch::TextEditBatch(engine::TRVAction& action, engine::TRVActionManager& manager, uint32_t undo_link,
+                             std::function<void()> show_box)
+    : action_(action), manager_(manager), undo_link_(undo_link), show_box_(std::move(show_box)) {}
+
+TextEditEnd TextEditBatch::fail() {
+  return report_failure(action_, manager_, show_box_) == FailureResponse::kRollback ? TextEditEnd::kStop
+                                                                                    : TextEditEnd::kNext;
+}
+
+TextEditEnd TextEditBatch::edit(std::string_view path, const std::function<TextEdit(TextFile&)>& edit) {
+  // The same text names the same file: nothing on disk has changed since it was placed.
+  if (!open_ || open_->path != path) {
+    auto target = target_below(manager_.files(), manager_.rGamePath(), path);
+    if (!target) return fail();
+    if (!open_ || open_->target != *target) {
+      if (const TextEditEnd opened = open(path, std::move(*target)); opened != TextEditEnd::kNext) return opened;
+    }
   }
-  if (!save_text_file(files, *target, *lines)) return fail();
+  // A file an earlier entry emptied has nothing to edit, as if it had been loaded so.
+  if (open_->lines.empty()) return save() == TextEditEnd::kStop ? TextEditEnd::kStop : TextEditEnd::kEndRecord;
+  TextEdit result = edit(open_->lines);
+  open_->changed = open_->changed || result.changed;
+  open_->changes.insert(open_->changes.end(), std::make_move_iterator(result.changes.begin()),
+                        std::make_move_iterator(result.changes.end()));
   return TextEditEnd::kNext;
+}
+
+// Saves the file open so far, then loads `target`.
+TextEditEnd TextEditBatch::open(std::string_view path, std::string target) {
+  if (save() == TextEditEnd::kStop) return TextEditEnd::kStop;
+  platform::FileSystem& files = manager_.files();
+  reset_attributes(files, target);
+  auto lines = LoadFile(files, target);
+  // A file that cannot be read ends the record too, but as a failing step.
+  if (!lines && fail() == TextEditEnd::kStop) return TextEditEnd::kStop;
+  if (!lines || !*lines) return TextEditEnd::kEndRecord;
+  open_ = OpenFile{std::string(path), std::move(target), std::move(**lines), {}, false};
+  return TextEditEnd::kNext;
+}
+
+TextEditEnd TextEditBatch::save() {
+  if (!open_) return TextEditEnd::kNext;
+  const OpenFile file = std::move(*open_);
+  open_.reset();
+  if (!file.changed) return TextEditEnd::kNext;
+  // A file this run already saved whole comes back whole; its lines need no records.
+  if (manager_.WritingUninstaller() && !file.changes.empty() && !already_saved(manager_, file.target)) {
+    if (!write_undo_record(file)) return fail();
+  }
+  if (!save_text_file(manager_.files(), file.target, file.lines)) return fail();
+  return TextEditEnd::kNext;
+}
+
+base::Status TextEditBatch::write_undo_record(const OpenFile& file) {
+  const std::vector<ReplaceEntry> undo = undo_entries(file.path, file.changes);
+  return manager_.WriteUndoRecord(action_.rIdSimbo(), undo_link_, [&](base::ByteSink& out) -> base::Status {
+    // Entries go out in blocks rather than field by field: a record may hold thousands.
+    base::MemorySink block;
+    if (auto s = write_replace_count(block, static_cast<uint32_t>(undo.size())); !s) return s;
+    for (const ReplaceEntry& entry : undo) {
+      if (auto s = write_replace_entry(block, entry); !s) return s;
+      if (block.bytes().size() >= kUndoBlockSize) {
+        if (auto s = out.write_all(block.bytes()); !s) return s;
+        block = {};
+      }
+    }
+    return out.write_all(block.bytes());
+  });
+}
+
+void run_text_edit_record(TextEditBatch& batch, engine::PackageSource& in, uint32_t count, uint64_t entry_size,
+                          const std::function<std::optional<TextEditEnd>()>& next) {
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::optional<TextEditEnd> end = next();
+    // The package was checked when it was loaded: a read that fails now is a failing step.
+    if (!end && batch.fail() == TextEditEnd::kStop) return;
+    if (!end) break;
+    if (*end == TextEditEnd::kStop) return;
+    if (*end == TextEditEnd::kEndRecord) {
+      // The rest of the record is passed over, counted as read.
+      (void)in.skip(static_cast<uint64_t>(count - i - 1) * entry_size);
+      break;
+    }
+  }
+  (void)batch.save();
 }
 
 TRVActionReplaseString::TRVActionReplaseString(platform::FileSystem& files)
@@ -128,29 +190,21 @@ void TRVActionReplaseString::InstallMod() {
   if (manager == nullptr) return;
   engine::TRVActionManager& m = *manager;
   engine::PackageSource& in = m.RecordPayload();
-  // The package was checked when it was loaded: a read that fails now is a failing step.
+  TextEditBatch batch(*this, m, links[0], [this] { ShowErrorMessageInstall(); });
   auto count = read_replace_count(in);
   if (!count) {
-    (void)report_failure(*this, m, [this] { ShowErrorMessageInstall(); });
+    (void)batch.fail();
     return;
   }
-  for (uint32_t i = 0; i < *count; ++i) {
+  run_text_edit_record(batch, in, *count, kReplaceEntrySize, [&]() -> std::optional<TextEditEnd> {
     auto entry = read_replace_entry(in);
-    if (!entry) {
-      (void)report_failure(*this, m, [this] { ShowErrorMessageInstall(); });
-      return;
-    }
-    const TextEditEnd end = install_entry(m, *entry);
-    if (end == TextEditEnd::kStop) return;
-    if (end == TextEditEnd::kEndRecord) {
-      // The rest of the record is passed over, counted as read.
-      (void)in.skip(static_cast<uint64_t>(*count - i - 1) * kReplaceEntrySize);
-      return;
-    }
-  }
+    if (!entry) return std::nullopt;
+    return install_entry(m, batch, *entry);
+  });
 }
 
-TextEditEnd TRVActionReplaseString::install_entry(engine::TRVActionManager& m, const ReplaceEntry& entry) {
+TextEditEnd TRVActionReplaseString::install_entry(engine::TRVActionManager& m, TextEditBatch& batch,
+                                                  const ReplaceEntry& entry) {
   if (is_undo_only(entry.replace_type)) {
     // Undo entries belong to an uninstall; an installer passes over them.
     if (!m.Installator && m.AutoInstall) undo_.push_back(entry);
@@ -160,27 +214,25 @@ TextEditEnd TRVActionReplaseString::install_entry(engine::TRVActionManager& m, c
     record_for_readme(m, entry);
     return TextEditEnd::kNext;
   }
-  return edit_game_text(
-      *this, m, links[0], entry.path,
-      [&](TextFile& lines) {
-        return FindString(lines, entry.search, entry.replacement, entry.search_type, entry.replace_type, entry.inserting);
-      },
-      [this] { ShowErrorMessageInstall(); });
+  return batch.edit(entry.path, [&](TextFile& lines) {
+    return FindString(lines, entry.search, entry.replacement, entry.search_type, entry.replace_type, entry.inserting);
+  });
 }
 
 TextEdit TRVActionReplaseString::FindString(TextFile& lines, const std::string& search, const std::string& replacement,
                                             uint32_t search_type, uint32_t replace_type, bool inserting) {
   TextEdit edit;
-  const std::vector<std::string> snapshot = lines.texts();
-  // Lines inserted so far less lines deleted: snapshot line i is live line i + shift.
+  // Only the lines there before the entry are searched. Lines inserted so far less lines
+  // deleted: line i of those is line i + shift now, and still unchanged when it is reached.
+  const size_t original = lines.size();
   std::ptrdiff_t shift = 0;
-  for (size_t i = 0; i < snapshot.size(); ++i) {
-    const std::vector<size_t> positions = match_positions(snapshot[i], search, search_type);
+  for (size_t i = 0; i < original; ++i) {
+    const size_t at = static_cast<size_t>(static_cast<std::ptrdiff_t>(i) + shift);
+    const std::vector<size_t> positions = match_positions(lines.line(at), search, search_type);
     if (positions.empty()) continue;
     if (!inserting) {
-      // Each in-line edit starts again from the snapshot line: the last occurrence's stays.
-      const size_t live = static_cast<size_t>(static_cast<std::ptrdiff_t>(i) + shift);
-      change_line(lines, edit, live, ReplaseString(snapshot[i], replacement, search.size(), positions.back(), replace_type));
+      // Each in-line edit starts again from the line as it was: the last occurrence's stays.
+      change_line(lines, edit, at, ReplaseString(lines.line(at), replacement, search.size(), positions.back(), replace_type));
       continue;
     }
     for (size_t match = 0; match < positions.size(); ++match) {
@@ -260,6 +312,7 @@ void TRVActionReplaseString::undo_lines(engine::TRVActionManager& m,
   reset_attributes(files, *target);
   // A file that is gone has nothing to give back; an emptied one may get its lines again.
   auto lines = load_text_file(files, *target);
+  if (!lines && !is_missing(lines.error())) return fail();
   if (!lines) return;
   bool changed = false;
   for (auto entry = from; entry != to; ++entry) changed = ApplyUndo(*lines, *entry) || changed;

@@ -10,6 +10,7 @@
 // change, writing the file) are here too, for the settings-file edit.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,13 +38,49 @@ enum class TextEditEnd {
   kStop,       // a failure rolls the run back: stop at once
 };
 
-// Loads `path` below the game folder, lets `edit` change its lines, appends the undo
-// record of the changes (an "N5" record under `undo_link`) while an uninstall package is
-// being written, then writes the file. A failure goes through the failure contract with
-// `show_box` as the action's error box.
-TextEditEnd edit_game_text(engine::TRVAction& action, engine::TRVActionManager& manager, uint32_t undo_link,
-                           std::string_view path, const std::function<TextEdit(TextFile&)>& edit,
-                           const std::function<void()>& show_box);
+// The edits of one record, made in memory file by file: consecutive entries on the same
+// file share one load, one undo record (an "N5" record under `undo_link`, holding all
+// their changes, appended while an uninstall package is being written) and one save, with
+// the undo record always written before the save. Failures go through the failure
+// contract with `show_box` as the action's error box. A record that stops (kStop) leaves
+// its open file unsaved: on disk it is as the previous save left it.
+class TextEditBatch {
+ public:
+  TextEditBatch(engine::TRVAction& action, engine::TRVActionManager& manager, uint32_t undo_link,
+                std::function<void()> show_box);
+
+  // Lets `edit` change the lines of `path` below the game folder. Another file than the
+  // one open is saved before it is loaded.
+  TextEditEnd edit(std::string_view path, const std::function<TextEdit(TextFile&)>& edit);
+  // Saves the open file when its edits changed it, and closes it.
+  TextEditEnd save();
+  // Reports a failing step: kStop when the run rolls back.
+  TextEditEnd fail();
+
+ private:
+  struct OpenFile {
+    std::string path;  // as the first entry on it named it: undo records name it so
+    std::string target;
+    TextFile lines;
+    std::vector<LineChange> changes;
+    bool changed = false;
+  };
+  TextEditEnd open(std::string_view path, std::string target);
+  base::Status write_undo_record(const OpenFile& file);
+
+  engine::TRVAction& action_;
+  engine::TRVActionManager& manager_;
+  uint32_t undo_link_;
+  std::function<void()> show_box_;
+  std::optional<OpenFile> open_;
+};
+
+// Runs the `count` entries of an edit record read from `in`, each `entry_size` bytes:
+// `next` reads one and carries it out, or returns none when it cannot be read. A missing
+// target ends the record quietly, its remaining entries counted as read; the open file
+// is saved at the end.
+void run_text_edit_record(TextEditBatch& batch, engine::PackageSource& in, uint32_t count, uint64_t entry_size,
+                          const std::function<std::optional<TextEditEnd>()>& next);
 
 class TRVActionReplaseString : public engine::TRVAction {
  public:
@@ -71,7 +108,7 @@ class TRVActionReplaseString : public engine::TRVAction {
   void ShowErrorMessageCreateUninst() {}
 
  private:
-  TextEditEnd install_entry(engine::TRVActionManager& manager, const ReplaceEntry& entry);
+  TextEditEnd install_entry(engine::TRVActionManager& manager, TextEditBatch& batch, const ReplaceEntry& entry);
   void record_for_readme(engine::TRVActionManager& manager, const ReplaceEntry& entry);
   void undo_lines(engine::TRVActionManager& manager, std::vector<ReplaceEntry>::const_reverse_iterator from,
                   std::vector<ReplaceEntry>::const_reverse_iterator to);

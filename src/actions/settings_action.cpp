@@ -1,6 +1,7 @@
 #include "actions/settings_action.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "actions/action_steps.h"
 #include "base/text.h"
@@ -30,6 +31,19 @@ constexpr std::string_view kSearchKey = "SEARCH_KEY";
 constexpr std::string_view kReplaceKey = "REPLACE_VALUE";
 
 bool is_blank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+// Whether `line` without its spaces and tabs begins with `stripped_key`; most lines of a
+// settings file differ within a few characters, so nothing is copied to tell.
+bool begins_ignoring_blanks(std::string_view line, std::string_view stripped_key) {
+  size_t next = 0;
+  for (char c : line) {
+    if (next == stripped_key.size()) break;
+    if (c == ' ' || c == '\t') continue;
+    if (c != stripped_key[next]) return false;
+    ++next;
+  }
+  return next == stripped_key.size();
+}
 
 std::string numbered(std::string_view key, int n) { return std::string(key) + std::to_string(n); }
 
@@ -77,7 +91,7 @@ TextEdit TRVActionGTASettings::ReplaceStr(TextFile& lines, const std::string& ke
   const std::string new_line = key + " " + value;
   for (size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines.line(i);
-    if (!DeleteSpecSimbo(line).starts_with(stripped_key)) continue;
+    if (!begins_ignoring_blanks(line, stripped_key)) continue;
     // The remainder starts at character GetKeyCount (from 1; 0 counts as 1).
     const std::u16string text = base::utf8_to_utf16(line);
     const size_t from = std::min(std::max<size_t>(GetKeyCount(line, stripped_key), 1) - 1, text.size());
@@ -104,38 +118,27 @@ void TRVActionGTASettings::InstallMod() {
   if (manager == nullptr) return;
   engine::TRVActionManager& m = *manager;
   engine::PackageSource& in = m.RecordPayload();
-  // The package was checked when it was loaded: a read that fails now is a failing step.
+  TextEditBatch batch(*this, m, links[1], [this] { ShowErrorMessageInstall(); });
   auto count = read_settings_count(in);
   if (!count) {
-    (void)report_failure(*this, m, [this] { ShowErrorMessageInstall(); });
+    (void)batch.fail();
     return;
   }
-  for (uint32_t i = 0; i < *count; ++i) {
+  run_text_edit_record(batch, in, *count, kSettingsEntrySize, [&]() -> std::optional<TextEditEnd> {
     auto entry = read_settings_entry(in);
-    if (!entry) {
-      (void)report_failure(*this, m, [this] { ShowErrorMessageInstall(); });
-      return;
-    }
-    const TextEditEnd end = install_entry(m, std::move(*entry));
-    if (end == TextEditEnd::kStop) return;
-    if (end == TextEditEnd::kEndRecord) {
-      // The rest of the record is passed over, counted as read.
-      (void)in.skip(static_cast<uint64_t>(*count - i - 1) * kSettingsEntrySize);
-      return;
-    }
-  }
+    if (!entry) return std::nullopt;
+    return install_entry(m, batch, std::move(*entry));
+  });
 }
 
-TextEditEnd TRVActionGTASettings::install_entry(engine::TRVActionManager& m, SettingsEntry entry) {
+TextEditEnd TRVActionGTASettings::install_entry(engine::TRVActionManager& m, TextEditBatch& batch, SettingsEntry entry) {
   const std::string model_key = m.ModData().ReadString(kModelSection, std::to_string(entry.key_number), "");
   if (!model_key.empty()) entry.key = model_key;
   if (!m.AutoInstall) {
     record_for_readme(m, entry);
     return TextEditEnd::kNext;
   }
-  return edit_game_text(
-      *this, m, links[1], entry.path, [&](TextFile& lines) { return ReplaceStr(lines, entry.key, entry.value); },
-      [this] { ShowErrorMessageInstall(); });
+  return batch.edit(entry.path, [&](TextFile& lines) { return ReplaceStr(lines, entry.key, entry.value); });
 }
 
 void TRVActionGTASettings::record_for_readme(engine::TRVActionManager& m, const SettingsEntry& entry) {

@@ -53,7 +53,7 @@ class TRVActionGTASettings : public engine::TRVAction {
   void ShowErrorMessageCreateUninst() {}
 
  private:
-  TextEditEnd install_entry(engine::TRVActionManager& manager, SettingsEntry entry);
+  TextEditEnd install_entry(engine::TRVActionManager& manager, TextEditBatch& batch, SettingsEntry entry);
   void record_for_readme(engine::TRVActionManager& manager, const SettingsEntry& entry);
 
   // The line ReplaceStr is replacing, and the changes saved so far for the current entry.

@@ -170,10 +170,15 @@ base::Result<TextFile> load_text_file(platform::FileSystem& files, std::string_v
   return TextFile::parse(bytes);
 }
 
-std::optional<TextFile> LoadFile(platform::FileSystem& files, std::string_view path) {
+bool is_missing(const base::Error& error) {
+  return error.code == error::kFileNotFound || error.code == error::kPathNotFound;
+}
+
+base::Result<std::optional<TextFile>> LoadFile(platform::FileSystem& files, std::string_view path) {
   auto file = load_text_file(files, path);
-  if (!file || file->empty()) return std::nullopt;
-  return std::move(*file);
+  if (!file && !is_missing(file.error())) return file.error();
+  if (!file || file->empty()) return std::optional<TextFile>();
+  return std::optional<TextFile>(std::move(*file));
 }
 
 base::Status save_text_file(platform::FileSystem& files, std::string_view path, const TextFile& file) {

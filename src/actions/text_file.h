@@ -69,9 +69,13 @@ class TextFile {
 // past kMaxTextFileSize.
 base::Result<TextFile> load_text_file(platform::FileSystem& files, std::string_view path);
 
-// The lines of a file that exists, can be read and has at least one line; none otherwise
-// (a file with nothing to edit).
-std::optional<TextFile> LoadFile(platform::FileSystem& files, std::string_view path);
+// The lines of a file that has at least one line; none for a file that is missing or has
+// no line (nothing to edit). A file that is there but cannot be read is a failure, not a
+// file with nothing in it: its edits would be passed over unseen.
+base::Result<std::optional<TextFile>> LoadFile(platform::FileSystem& files, std::string_view path);
+
+// Whether a failure to open `path` means that nothing is there.
+bool is_missing(const base::Error& error);
 
 // Writes the file beside the target (target + kNewFileSuffix), then renames it over the
 // target, so that an interruption leaves the old text or the new one, never a mix. Every

@@ -177,18 +177,70 @@ TEST_F(ReplaceRun, a_line_its_undo_record_cannot_hold_is_not_changed) {
   EXPECT_EQ(undo_ids(), std::vector<std::string>{});
 }
 
-TEST_F(ReplaceRun, every_failing_step_of_an_install_leaves_the_folder_as_before) {
+TEST_F(ReplaceRun, consecutive_entries_on_one_file_are_saved_once_with_one_undo_record) {
+  struct Case {
+    std::string name;
+    std::vector<ReplaceEntry> entries;
+    uint64_t saves;
+    std::string a;  // a.txt after the install
+  };
+  const Case cases[] = {
+      {"three edits of one file",
+       {replace_entry("a.txt", stEquals, rtReplace, "k=1", "k=2"), replace_entry("a.txt", stEquals, rtDelete, "x", ""),
+        replace_entry("a.txt", stEquals, rtInsertBefore, "k=2", "new")},
+       1, "new\r\nk=2\r\nz\r\n"},
+      {"another file between them",
+       {replace_entry("a.txt", stEquals, rtReplace, "k=1", "k=2"), replace_entry("b.txt", stEquals, rtReplace, "b", "c"),
+        replace_entry("a.txt", stEquals, rtDelete, "x", "")},
+       3, "k=2\r\nz\r\n"},
+      {"one file in two spellings", {replace_entry("data\\a.txt", stEquals, rtReplace, "k=1", "k=2"),
+                                     replace_entry("data/a.txt", stEquals, rtDelete, "x", "")},
+       1, "k=1\r\nx\r\nz\r\n"},
+      {"an entry that finds nothing between two that change",
+       {replace_entry("a.txt", stEquals, rtReplace, "k=1", "k=2"), replace_entry("a.txt", stEquals, rtReplace, "none", "y"),
+        replace_entry("a.txt", stEquals, rtReplace, "z", "zz")},
+       1, "k=2\r\nx\r\nzz\r\n"},
+      {"nothing changed", {replace_entry("a.txt", stEquals, rtReplace, "none", "y")}, 0, "k=1\r\nx\r\nz\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    (void)platform::native_file_system().delete_file(uninstaller_of("Mod"));
+    for (std::string_view path : {"a.txt", "data\\a.txt"}) put(path, "k=1\r\nx\r\nz\r\n");
+    put("b.txt", "b\r\n");
+    const auto before = snapshot();
+    files_.reset_counts();
+    auto run = install_mod({replace_record(c.entries)});
+    EXPECT_FALSE(run->manager.rollback_started);
+    EXPECT_EQ(files_.calls(Operation::kRename), c.saves);
+    EXPECT_EQ(undo_ids(), std::vector<std::string>(c.saves, "N5"));
+    EXPECT_EQ(get("a.txt"), c.a);
+    uninstall_mod();
+    EXPECT_EQ(describe_changes(before, snapshot()), "");
+  }
+}
+
+TEST_F(ReplaceRun, a_fault_at_every_step_of_a_grouped_install_leaves_each_file_old_or_new) {
+  const std::string handling = "ADMIRAL 1.0\nBANSHEE 2.0\n";
   put(kPath, kCarcols);
-  put("data\\handling.cfg", "ADMIRAL 1.0\nBANSHEE 2.0\n");
+  put("data\\handling.cfg", handling);
   const auto before = snapshot();
+  // Several entries on each file in each record: every save stands for several edits.
   const std::vector<testing::Record> records = {
       replace_record({replace_entry(kPath, stEquals, rtInsertAfter, "car", "alpha, 1,1"),
-                      replace_entry("data\\handling.cfg", stBegins, rtReplace, "BANSHEE", "BANSHEE 3.0")}),
-      settings_record({{kPath, 0, "admiral,", "2,2"}, {"data\\handling.cfg", 0, "ADMIRAL", "4.0"}})};
+                      replace_entry(kPath, stBegins, rtReplace, "banshee", "banshee, 3,3"),
+                      replace_entry("data\\handling.cfg", stBegins, rtReplace, "BANSHEE", "BANSHEE 3.0"),
+                      replace_entry("data\\handling.cfg", stBegins, rtInsertBefore, "ADMIRAL", "; tuned")}),
+      settings_record({{kPath, 0, "admiral,", "2,2"},
+                       {kPath, 0, "landstal,", "5,5"},
+                       {"data\\handling.cfg", 0, "ADMIRAL", "4.0"}})};
+  const std::string carcols_installed =
+      "# carcols.dat\r\ncar\r\nalpha, 1,1\r\nadmiral, 2,2\r\nbanshee, 3,3\r\nlandstal, 5,5\r\nend\r\n";
+  const std::string handling_installed = "; tuned\nADMIRAL 4.0\nBANSHEE 3.0\n";
   files_.reset_counts();
   install_mod(records);
   const uint64_t steps = files_.calls();
-  ASSERT_GT(steps, 20u);
+  ASSERT_EQ(get(kPath), carcols_installed);
+  ASSERT_EQ(get("data\\handling.cfg"), handling_installed);
   uninstall_mod();
   ASSERT_EQ(describe_changes(before, snapshot()), "");
 
@@ -202,8 +254,15 @@ TEST_F(ReplaceRun, every_failing_step_of_an_install_leaves_the_folder_as_before)
       files_.clear_faults();
       const bool failed = run->manager.rollback_started;
       run.reset();
-      if (!failed && platform::native_file_system().file_exists(uninstaller_of("Mod"))) uninstall_mod();
-      EXPECT_EQ(describe_changes(before, snapshot()), "");
+      if (!failed) {
+        // A fault the run did not notice (one while loading the installer): nothing or all done.
+        const std::string carcols = get(kPath);
+        EXPECT_TRUE(carcols == kCarcols || carcols == carcols_installed) << carcols;
+        const std::string handling_now = get("data\\handling.cfg");
+        EXPECT_TRUE(handling_now == handling || handling_now == handling_installed) << handling_now;
+        if (platform::native_file_system().file_exists(uninstaller_of("Mod"))) uninstall_mod();
+      }
+      EXPECT_EQ(describe_changes(before, snapshot()), "") << get(kPath);
       if (HasFailure()) return;
     }
   }
@@ -213,7 +272,8 @@ TEST_F(ReplaceRun, a_failing_write_rolls_back_and_leaves_the_file_whole) {
   put("a.txt", "a\r\n");
   put(kPath, kCarcols);
   const auto before = snapshot();
-  files_.add_fault(Fault::nth_call(Operation::kRename, 2).on_paths_containing("carcols"));
+  // The settings record's two keys are saved by one rename.
+  files_.add_fault(Fault::nth_call(Operation::kRename, 1).on_paths_containing("carcols"));
   auto run = install_mod({replace_record({replace_entry("a.txt", stEquals, rtReplace, "a", "b")}),
                           settings_record({{kPath, 0, "admiral,", "2,2"}, {kPath, 0, "banshee,", "3,3"}})});
   EXPECT_TRUE(run->manager.rollback_started);

@@ -71,7 +71,8 @@ TEST_F(SettingsRun, install_then_uninstall_gives_back_the_file_byte_for_byte) {
     auto run = install_mod({settings_record(c.entries)});
     EXPECT_FALSE(run->manager.rollback_started);
     EXPECT_NE(get(c.path).find(c.changed_line), std::string::npos) << get(c.path);
-    EXPECT_EQ(undo_ids(), std::vector<std::string>(c.entries.size(), "N5"));
+    // All the record's changes to its file are in one undo record.
+    EXPECT_EQ(undo_ids(), std::vector<std::string>{"N5"});
     uninstall_mod();
     EXPECT_EQ(get(c.path), c.bytes);
     EXPECT_EQ(describe_changes(before, snapshot()), "");
@@ -107,6 +108,36 @@ TEST_F(SettingsRun, missing_target_ends_the_record_quietly_and_counts_its_bytes)
     EXPECT_EQ(get("data\\carcols.dat"), "a, 1\r\n");
   }
   EXPECT_EQ(progress[0], progress[1]);
+}
+
+TEST_F(SettingsRun, a_target_that_is_there_but_cannot_be_read_fails_instead_of_being_passed_over) {
+  using platform::testing::Fault;
+  using platform::testing::Operation;
+  put("a.txt", "a, 1\r\n");
+  put("data\\carcols.dat", "b, 1\r\n");
+  const auto before = snapshot();
+  const std::vector<testing::Record> records = {settings_record({{"a.txt", 0, "a,", "2"}}),
+                                                settings_record({{"data\\carcols.dat", 0, "b,", "3"}})};
+  const Fault locked = Fault::nth_call(Operation::kOpen, 1).with_code(base::error::kSharingViolation).on_paths_containing("carcols");
+  // Installing: the run rolls back the edit already made.
+  files_.add_fault(locked);
+  auto run = install_mod(records);
+  files_.clear_faults();
+  EXPECT_TRUE(run->manager.rollback_started);
+  EXPECT_EQ(run->errors, 1);
+  EXPECT_EQ(describe_changes(before, snapshot()), "");
+  // Uninstalling: the run is marked failed and its uninstaller kept for another try.
+  install_mod(records);
+  files_.add_fault(locked);
+  auto removal = uninstall_mod();
+  files_.clear_faults();
+  EXPECT_TRUE(removal->manager.rollback_started);
+  EXPECT_EQ(removal->errors, 1);
+  EXPECT_EQ(get("data\\carcols.dat"), "b, 3\r\n");
+  removal.reset();
+  ASSERT_TRUE(files_.file_exists(uninstaller_of("Mod")));
+  uninstall_mod();
+  EXPECT_EQ(describe_changes(before, snapshot()), "");
 }
 
 TEST_F(SettingsRun, a_target_reached_through_a_link_out_of_the_game_folder_is_refused) {

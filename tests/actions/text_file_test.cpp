@@ -155,7 +155,11 @@ TEST_F(TextFileOnDisk, a_failing_write_or_rename_leaves_the_old_file_whole) {
 
 TEST_F(TextFileOnDisk, only_a_file_with_at_least_one_line_has_something_to_edit) {
   EXPECT_EQ(load_text_file(files_, temp_.join("missing.txt")).code(), base::error::kFileNotFound);
-  EXPECT_FALSE(LoadFile(files_, temp_.join("missing.txt")));
+  for (const std::string& missing : {temp_.join("missing.txt"), temp_.join("no folder\\missing.txt")}) {
+    auto file = LoadFile(files_, missing);
+    ASSERT_TRUE(file) << missing << ": " << file.error().message;
+    EXPECT_FALSE(*file) << missing;
+  }
   struct Case {
     std::string bytes;
     bool lines;
@@ -163,7 +167,20 @@ TEST_F(TextFileOnDisk, only_a_file_with_at_least_one_line_has_something_to_edit)
   const Case cases[] = {{"", false}, {"\xEF\xBB\xBF", false}, {"\r\n", true}, {"a", true}};
   for (const Case& c : cases) {
     ASSERT_TRUE(platform::testing::write_file(files_, path_, c.bytes));
-    EXPECT_EQ(LoadFile(files_, path_).has_value(), c.lines) << "\"" << c.bytes << "\"";
+    auto file = LoadFile(files_, path_);
+    ASSERT_TRUE(file);
+    EXPECT_EQ(file->has_value(), c.lines) << "\"" << c.bytes << "\"";
+  }
+}
+
+TEST_F(TextFileOnDisk, a_file_that_is_there_but_cannot_be_read_is_a_failure_not_an_empty_file) {
+  ASSERT_TRUE(platform::testing::write_file(files_, path_, "a\r\n"));
+  for (Operation operation : {Operation::kOpen, Operation::kRead}) {
+    SCOPED_TRACE(std::string(platform::testing::operation_name(operation)));
+    files_.add_fault(Fault::nth_call(operation, 1).with_code(base::error::kSharingViolation));
+    auto file = LoadFile(files_, path_);
+    files_.clear_faults();
+    EXPECT_EQ(file.code(), base::error::kSharingViolation);
   }
 }
 
