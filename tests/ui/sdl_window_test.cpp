@@ -3,9 +3,15 @@
 // dummy video driver: SIGTERM and SIGINT, which SDL turns into a quit, close every window.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <condition_variable>
 #include <csignal>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/application.h"
@@ -131,6 +137,38 @@ TEST_F(SdlWindowOnX, CloseFromTheSystemReachesTheLastWindowOnce) {
   // SDL would follow the close of its last window with a quit, which would close it again.
   app->process_pending_events();
   EXPECT_EQ(closes, 1);
+}
+
+// The loop of a window with nothing to do sleeps in the backend's wait without a time
+// limit; SIGTERM must still end it.
+TEST_F(SdlWindowOnX, TerminationEndsARunThatWaitsForInput) {
+  const std::string title = "Varnel run";
+  auto made = app->create_window({title, Rect::of_size(0, 0, 80, 60)});
+  ASSERT_TRUE(made) << made.error().message;
+  Window& window = **made;
+  window.on_close = [&](Window&) { app->quit(); };
+  window.show();
+  ASSERT_TRUE(shown(title, window));
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool returned = false;
+  bool rescued = false;
+  std::thread terminator([&] {
+    ::kill(::getpid(), SIGTERM);
+    std::unique_lock lock(mutex);
+    if (!ended.wait_for(lock, testing::kXWaitLimit, [&] { return returned; })) {
+      rescued = true;
+      app->post([&] { app->quit(); });
+    }
+  });
+  app->run();
+  {
+    std::lock_guard lock(mutex);
+    returned = true;
+  }
+  ended.notify_one();
+  terminator.join();
+  EXPECT_FALSE(rescued) << "SIGTERM did not end the run";
 }
 
 // SDL's signal handlers turn these into a quit; without them the test process would end.
