@@ -2,8 +2,6 @@
 // that a 64-bit build reads and writes the keys the 32-bit mod manager reads. Only the
 // wide-character calls are used; paths, names and texts are checked by the same rules as
 // the other registries before they reach the system.
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include "base/text.h"
 #include "platform/registry.h"
 #include "platform/registry_tree.h"
+#include "platform/win32/wide.h"
 
 namespace varnel::platform::win32 {
 
@@ -25,15 +24,6 @@ constexpr REGSAM kView = KEY_WOW64_32KEY;
 constexpr DWORD kKeyNameBuffer = 256;
 constexpr DWORD kValueNameBuffer = 16384;
 constexpr DWORD kDwordBytes = sizeof(DWORD);
-
-std::wstring wide(std::string_view text) {
-  std::u16string units = base::utf8_to_utf16(text);
-  return std::wstring(units.begin(), units.end());
-}
-
-std::string narrow(const wchar_t* text, DWORD length) {
-  return base::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(text), length));
-}
 
 HKEY root_handle(RegistryRoot root) {
   return root == RegistryRoot::kLocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
@@ -168,7 +158,7 @@ class Win32Registry final : public Registry {
           ::RegEnumKeyExW(opened->get(), index, buffer.data(), &length, nullptr, nullptr, nullptr, nullptr);
       if (status == ERROR_NO_MORE_ITEMS) break;
       if (status != ERROR_SUCCESS) return failure(status, "list the subkeys of", root, key);
-      names.push_back(narrow(buffer.data(), length));
+      names.push_back(narrow(std::wstring_view(buffer.data(), length)));
     }
     std::stable_sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
       return base::upper_utf8(a) < base::upper_utf8(b);
@@ -188,7 +178,7 @@ class Win32Registry final : public Registry {
           ::RegEnumValueW(opened->get(), index, buffer.data(), &length, nullptr, &type, nullptr, nullptr);
       if (status == ERROR_NO_MORE_ITEMS) break;
       if (status != ERROR_SUCCESS) return failure(status, "list the values of", root, key);
-      values.push_back({narrow(buffer.data(), length), type});
+      values.push_back({narrow(std::wstring_view(buffer.data(), length)), type});
     }
     return values;
   }

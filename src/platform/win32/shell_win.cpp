@@ -1,7 +1,5 @@
 // The desktop shell on Windows: special folders through the shell and shortcuts as shell
 // link objects. Only the wide-character calls are used.
-#define NOMINMAX
-#define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>
@@ -11,15 +9,14 @@
 #include "platform/errors.h"
 #include "platform/shell.h"
 #include "platform/shell_text.h"
+#include "platform/win32/wide.h"
 
 namespace varnel::platform {
 
 namespace {
 
-std::wstring wide(std::string_view text) {
-  std::u16string units = base::utf8_to_utf16(text);
-  return std::wstring(units.begin(), units.end());
-}
+using win32::narrow;
+using win32::wide;
 
 int folder_id(ShellFolder folder) {
   switch (folder) {
@@ -63,7 +60,7 @@ struct ComScope {
 std::string shell_folder(ShellFolder folder) {
   wchar_t path[MAX_PATH] = {};
   if (SHGetFolderPathW(nullptr, folder_id(folder), nullptr, SHGFP_TYPE_CURRENT, path) != S_OK) return {};
-  std::string text = base::utf16_to_utf8(std::u16string_view(reinterpret_cast<const char16_t*>(path), wcslen(path)));
+  std::string text = narrow(path);
   while (!text.empty() && text.back() == '\\') text.pop_back();
   return text;
 }

@@ -11,17 +11,14 @@
 
 #include "base/text.h"
 #include "platform/peer.h"
+#include "platform/win32/wide.h"
 
 namespace varnel::platform {
 
 namespace {
 
+using win32::wide;
 using Clock = std::chrono::steady_clock;
-
-std::wstring wide(std::string_view text) {
-  std::u16string units = base::utf8_to_utf16(text);
-  return std::wstring(units.begin(), units.end());
-}
 
 DWORD remaining_ms(Clock::time_point deadline) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();

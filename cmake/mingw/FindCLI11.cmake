@@ -1,0 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/host_headers.cmake)
+if(NOT TARGET CLI11::CLI11)
+  varnel_host_headers(CLI11::CLI11 /usr/include/CLI)
+endif()
+set(CLI11_FOUND TRUE)

@@ -1,0 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/host_headers.cmake)
+if(NOT TARGET tomlplusplus::tomlplusplus)
+  varnel_host_headers(tomlplusplus::tomlplusplus /usr/include/toml++)
+endif()
+set(tomlplusplus_FOUND TRUE)

@@ -1,0 +1,68 @@
+// The running program and the processes of this machine on Windows: the program's file from
+// the system, other processes through a snapshot of the process list.
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include "base/text.h"
+#include "platform/process.h"
+#include "platform/win32/wide.h"
+
+namespace varnel::platform {
+
+namespace {
+
+// The longest path the wide-character calls take.
+constexpr DWORD kLongestPath = 32768;
+
+// Closes a snapshot when it goes.
+struct Snapshot {
+  HANDLE handle;
+  ~Snapshot() {
+    if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+  }
+};
+
+}  // namespace
+
+std::string running_program_path() {
+  std::wstring path(MAX_PATH, L'\0');
+  while (true) {
+    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) return {};
+    if (length < path.size()) {
+      path.resize(length);
+      break;
+    }
+    if (path.size() >= kLongestPath) return {};
+    path.resize(path.size() * 2);
+  }
+  constexpr std::wstring_view kLongPrefix = L"\\\\?\\";
+  if (path.starts_with(kLongPrefix)) path.erase(0, kLongPrefix.size());
+  return win32::narrow(path);
+}
+
+// Windows starts any file it can read as a program; only the file must exist.
+base::Status make_executable(std::string_view path) {
+  const std::wstring native = win32::long_path(path);
+  if (native.empty()) {
+    return base::make_error(base::error::kPathNotFound, "no place on this machine for \"" + std::string(path) + "\"");
+  }
+  if (::GetFileAttributesW(native.c_str()) == INVALID_FILE_ATTRIBUTES) return win32::last_error("make executable", path);
+  return {};
+}
+
+bool process_running(std::string_view executable_name) {
+  if (executable_name.empty()) return false;
+  Snapshot snapshot{::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0)};
+  if (snapshot.handle == INVALID_HANDLE_VALUE) return false;
+  const DWORD own = ::GetCurrentProcessId();
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Process32FirstW(snapshot.handle, &entry); more; more = ::Process32NextW(snapshot.handle, &entry)) {
+    if (entry.th32ProcessID == own) continue;
+    if (base::equal_ignoring_case(win32::narrow(entry.szExeFile), executable_name)) return true;
+  }
+  return false;
+}
+
+}  // namespace varnel::platform

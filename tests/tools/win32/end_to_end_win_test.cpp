@@ -1,0 +1,215 @@
+// The Windows programs end to end: an installer built by varnel-pack.exe installs into a
+// throwaway game folder and its uninstaller restores it; a target another process holds
+// without sharing fails the install with the locked-file message and a rollback. Records
+// go to the registry when no mod manager registers its database.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdlib>
+
+#include "app/unattended.h"
+#include "engine/registry_layout.h"
+#include "installed/sqlite_api.h"
+#include "platform/registry.h"
+#include "platform/testing/folder_hash.h"
+#include "platform/testing/test_files.h"
+#include "platform/win32/wide.h"
+
+namespace varnel::app {
+namespace {
+
+using platform::testing::describe_changes;
+using platform::testing::hash_folder;
+using platform::testing::read_file;
+using platform::testing::TempFolder;
+using platform::testing::write_file;
+
+constexpr DWORD kProgramPatience = 120000;  // milliseconds; a hung program fails the test
+constexpr char kModId[] = "15067";
+
+std::string bin(std::string_view name) {
+  const char* folder = std::getenv("VARNEL_BIN");
+  return std::string(folder != nullptr ? folder : "build-win\\bin") + "\\" + std::string(name);
+}
+
+constexpr std::string_view kManifest = R"(
+[[presentation]]
+id = "V1"
+mod_name = "New Carcols"
+description = "Fresh colours."
+type_mod = 53
+id_mod = 15067
+id_game = 2
+
+[[install]]
+id = "N1"
+files = [ { path = "data\\carcols.dat", source = "carcols.dat" }, { path = "data\\new\\readme.txt", source = "readme.txt" } ]
+
+[[install]]
+id = "N2"
+entries = [ { path = "data\\carcols.bak" } ]
+)";
+
+class WindowsEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const auto& [name, text] : {std::pair{"game\\gta_sa.exe", "exe"}, std::pair{"game\\data\\carcols.dat", "original"},
+                                     std::pair{"game\\data\\carcols.bak", "backup"}, std::pair{"mod\\carcols.dat", "new colours"},
+                                     std::pair{"mod\\readme.txt", "read me"}}) {
+      ASSERT_TRUE(write_file(files_, folder_.join(name), text));
+    }
+  }
+
+  // Runs a program with its error output in a file; returns its exit code, or -1 when it
+  // could not start or did not end in time (then it is ended).
+  int run(const std::string& program, const std::string& arguments) {
+    const std::string err_path = folder_.join("stderr.txt");
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE err = ::CreateFileW(platform::win32::wide(err_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
+                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (err == INVALID_HANDLE_VALUE) return -1;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = ::GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = err;
+    startup.hStdError = err;
+    std::wstring command = platform::win32::wide("\"" + program + "\" " + arguments);
+    PROCESS_INFORMATION process{};
+    const BOOL started = ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                          nullptr, &startup, &process);
+    ::CloseHandle(err);
+    if (!started) {
+      err_ = "cannot start " + program + ": error " + std::to_string(::GetLastError());
+      return -1;
+    }
+    DWORD code = static_cast<DWORD>(-1);
+    if (::WaitForSingleObject(process.hProcess, kProgramPatience) != WAIT_OBJECT_0) {
+      ::TerminateProcess(process.hProcess, code);
+      ::WaitForSingleObject(process.hProcess, INFINITE);
+    } else {
+      ::GetExitCodeProcess(process.hProcess, &code);
+    }
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    auto written = read_file(files_, err_path);
+    err_ = written ? *written : std::string();
+    return static_cast<int>(code);
+  }
+
+  std::string build(std::string_view manifest) {
+    EXPECT_TRUE(write_file(files_, folder_.join("mod\\manifest.toml"), manifest));
+    const std::string out = folder_.join("New Carcols.exe");
+    EXPECT_EQ(run(bin("varnel-pack.exe"), "build \"" + folder_.join("mod\\manifest.toml") + "\" -o \"" + out + "\""), 0)
+        << err_;
+    return out;
+  }
+
+  std::string install_arguments() const { return "--unattended --game-path \"" + folder_.join("game") + "\""; }
+  std::string uninstaller() const { return folder_.join("game\\Torlane\\Uninstall New Carcols.exe"); }
+  platform::testing::FolderHash game() { return *hash_folder(files_, folder_.join("game")); }
+
+  // The name recorded for the mod in any key named after its id below the product's key
+  // (games, their accounts, and the models of an account), or nothing.
+  std::optional<std::string> recorded_mod_name(const std::string& key = std::string(engine::registry_layout::kProductKey),
+                                               int depth = 0) {
+    constexpr int kDeepestRecord = 4;
+    platform::Registry& registry = platform::native_registry();
+    const auto root = platform::RegistryRoot::kLocalMachine;
+    auto subkeys = registry.list_subkeys(root, key);
+    if (!subkeys || depth > kDeepestRecord) return std::nullopt;
+    for (const std::string& subkey : *subkeys) {
+      const std::string below = key + (key.ends_with('\\') ? "" : "\\") + subkey;
+      if (subkey == kModId) {
+        if (auto name = registry.read_string(root, below, engine::registry_layout::kModNameValue)) return *name;
+      }
+      if (auto found = recorded_mod_name(below, depth + 1)) return found;
+    }
+    return std::nullopt;
+  }
+
+  platform::FileSystem& files_ = platform::native_file_system();
+  TempFolder folder_;
+  std::string err_;
+};
+
+TEST_F(WindowsEndToEnd, install_records_the_mod_in_the_registry_and_the_uninstaller_restores_the_folder) {
+  ASSERT_FALSE(platform::native_registry().key_exists(platform::RegistryRoot::kLocalMachine,
+                                                      engine::registry_layout::kManagerKey))
+      << "this test expects no mod manager database, so that the records go to the registry";
+  const auto before = game();
+  ASSERT_EQ(run(build(kManifest), install_arguments()), kExitSuccess) << err_;
+  EXPECT_NE(err_.find("Installation successfully completed!"), std::string::npos) << err_;
+  EXPECT_EQ(read_file(files_, folder_.join("game\\data\\carcols.dat")).value(), "new colours");
+  EXPECT_EQ(read_file(files_, folder_.join("game\\data\\new\\readme.txt")).value(), "read me");
+  EXPECT_FALSE(files_.file_exists(folder_.join("game\\data\\carcols.bak")));
+  ASSERT_TRUE(files_.file_exists(uninstaller()));
+  EXPECT_EQ(recorded_mod_name(), "New Carcols");
+
+  ASSERT_EQ(run(uninstaller(), "--unattended"), kExitSuccess) << err_;
+  EXPECT_NE(err_.find("Removal successfully completed!"), std::string::npos) << err_;
+  EXPECT_EQ(describe_changes(before, game()), "");
+  EXPECT_EQ(recorded_mod_name(), std::nullopt);
+}
+
+TEST_F(WindowsEndToEnd, a_target_held_without_sharing_is_locked_and_the_install_rolls_back) {
+  ASSERT_TRUE(write_file(files_, folder_.join("game\\data\\locked.dat"), "in use"));
+  const std::string manifest = R"(
+[[presentation]]
+id = "V1"
+mod_name = "Broken"
+type_mod = 1
+id_mod = 2
+id_game = 2
+
+[[install]]
+id = "N1"
+files = [ { path = "data\\carcols.dat", source = "carcols.dat" }, { path = "data\\locked.dat", source = "readme.txt" } ]
+)";
+  const auto before = game();
+  const std::string installer = build(manifest);
+  {
+    auto held = files_.open(folder_.join("game\\data\\locked.dat"), platform::Access::kRead, platform::share::kNone,
+                            platform::Disposition::kOpenExisting);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(run(installer, install_arguments()), kExitRolledBack) << err_;
+  }
+  EXPECT_NE(err_.find("locked by another process"), std::string::npos) << err_;
+  EXPECT_NE(err_.find("Installation failed!"), std::string::npos) << err_;
+  auto after = game();
+  // The uninstall package that ran the rollback stays where it was written.
+  EXPECT_EQ(after.erase("Torlane\\Uninstall New Carcols.exe"), 1u);
+  EXPECT_EQ(after.erase("Torlane"), 1u);
+  EXPECT_EQ(describe_changes(before, after), "");
+  EXPECT_EQ(read_file(files_, folder_.join("game\\data\\carcols.dat")).value(), "original");
+}
+
+TEST_F(WindowsEndToEnd, the_installer_carries_a_manifest_asking_for_administrator_rights_and_long_paths) {
+  HMODULE program = ::LoadLibraryExW(platform::win32::wide(bin("varnel.exe")).c_str(), nullptr,
+                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(program, nullptr) << "error " << ::GetLastError();
+  HRSRC found = ::FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(found, nullptr);
+  const char* bytes = static_cast<const char*>(::LockResource(::LoadResource(program, found)));
+  const std::string manifest(bytes, ::SizeofResource(program, found));
+  ::FreeLibrary(program);
+  EXPECT_NE(manifest.find("level=\"requireAdministrator\""), std::string::npos) << manifest;
+  EXPECT_NE(manifest.find(">true</longPathAware>"), std::string::npos) << manifest;
+}
+
+// The mod manager's SQLite library exists only where it is installed; a test machine names
+// one with VARNEL_SQLITE_DLL.
+TEST(WindowsSqlite, the_mod_managers_library_loads_by_absolute_path_with_every_entry_point) {
+  const char* library = std::getenv("VARNEL_SQLITE_DLL");
+  if (library == nullptr || *library == '\0') {
+    GTEST_SKIP() << "no SQLite library for Windows at hand: set VARNEL_SQLITE_DLL to the absolute path of a "
+                    "64-bit sqlite3.dll to run this test";
+  }
+  auto loaded = installed::load_sqlite_library(library);
+  ASSERT_TRUE(loaded) << loaded.error().message;
+  EXPECT_NE((*loaded)->api().open_v2, nullptr);
+  EXPECT_EQ(installed::load_sqlite_library("sqlite3.dll").code(), base::error::kInvalidParameter);
+}
+
+}  // namespace
+}  // namespace varnel::app
