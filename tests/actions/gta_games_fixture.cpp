@@ -1,25 +1,11 @@
 #include "gta_games_fixture.h"
 
-#include "actions/archives/img_v1.h"
-#include "actions/archives/img_v3.h"
-#include "actions/archives/rpf.h"
 #include "actions/gta_archive_vc_iv.h"
 #include "actions/gta_install_iv.h"
-#include "base/md5.h"
-#include "base/text.h"
 
 namespace varnel::actions::testing {
 
 namespace {
-
-std::span<const uint8_t> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
-bool has_extension(std::string_view path, std::string_view extension) {
-  return path.size() > extension.size() &&
-         base::equal_ignoring_case(path.substr(path.size() - extension.size()), extension);
-}
 
 uint32_t game_number(GtaArchiveGame game) {
   for (const GtaGameInfo& info : gta_archive_games()) {
@@ -28,31 +14,7 @@ uint32_t game_number(GtaArchiveGame game) {
   return 0;
 }
 
-std::unique_ptr<platform::File> open_file(platform::FileSystem& files, const std::string& path, bool write) {
-  auto file = files.open(path, write ? platform::Access::kReadWrite : platform::Access::kRead,
-                         write ? platform::share::kNone : platform::share::kRead, platform::Disposition::kOpenExisting);
-  EXPECT_TRUE(file) << "cannot open " << path;
-  return file ? std::move(*file) : nullptr;
-}
-
-template <class Archive>
-std::vector<ArchiveFile> entries_with_data(Archive& archive) {
-  std::vector<ArchiveFile> entries;
-  for (size_t i = 0; i < archive.entries().size(); ++i) {
-    auto data = archive.read(i);
-    EXPECT_TRUE(data) << data.error().message;
-    entries.push_back({archive.entries()[i].name, data ? std::string(data->begin(), data->end()) : "<unreadable>"});
-  }
-  return entries;
-}
-
 }  // namespace
-
-archives::ArchiveKey test_archive_key() {
-  archives::ArchiveKey key{};
-  for (size_t i = 0; i < key.size(); ++i) key[i] = static_cast<uint8_t>(0x5A ^ (i * 29));
-  return key;
-}
 
 GameInstaller::GameInstaller(platform::FileSystem& files, GtaArchiveGame game,
                              const std::optional<archives::ArchiveKey>& key)
@@ -64,127 +26,24 @@ GameInstaller::GameInstaller(platform::FileSystem& files, GtaArchiveGame game,
   }
 }
 
-void GameArchiveRun::put_vc_archive(std::string_view relative, const std::vector<ArchiveFile>& entries) {
-  const std::string path = game_file(relative);
-  const std::string directory = archives::img_v1_directory_path(path);
-  ASSERT_TRUE(platform::testing::write_file(files_, path, ""));
-  ASSERT_TRUE(platform::testing::write_file(files_, directory, ""));
-  auto data = open_file(files_, path, true);
-  auto dir = open_file(files_, directory, true);
-  ASSERT_TRUE(data && dir);
-  auto archive = archives::ImgV1Archive::open(*data, *dir);
-  ASSERT_TRUE(archive);
-  for (const ArchiveFile& entry : entries) {
-    base::MemorySource source(bytes_of(entry.data));
-    ASSERT_TRUE(archive->add(entry.name, source, entry.data.size()));
-  }
+void GameArchiveRun::put_vc_archive(std::string_view relative, const std::vector<StoredEntry>& entries) {
+  write_vc_archive(files_, game_file(relative), entries);
 }
 
-void GameArchiveRun::put_iv_img(std::string_view relative, const std::vector<ArchiveFile>& entries, bool enciphered) {
-  const std::string path = game_file(relative);
-  ASSERT_TRUE(platform::testing::write_file(files_, path, ""));
-  auto file = open_file(files_, path, true);
-  ASSERT_TRUE(file);
-  ASSERT_TRUE(archives::ImgV3Archive::create(*file));
-  auto archive = archives::ImgV3Archive::open(*file);
-  ASSERT_TRUE(archive);
-  for (const ArchiveFile& entry : entries) {
-    base::MemorySource source(bytes_of(entry.data));
-    ASSERT_TRUE(archive->add(entry.name, source, entry.data.size()));
-  }
-  if (!enciphered) return;
-  // As the game ships them: the header's first 16 bytes and the table.
-  std::vector<uint8_t> table(archives::img_v3::kHeaderSize + archive->entries().size() * archives::img_v3::kEntrySize);
-  ASSERT_TRUE(archives::read_at(*file, 0, table));
-  table.resize(archives::img_v3::kHeaderSize + base::load_u32le(table.data() + archives::img_v3::kTableSizeAt));
-  ASSERT_TRUE(archives::read_at(*file, 0, table));
-  auto cipher = archives::ArchiveCipher::create(test_archive_key());
-  ASSERT_TRUE(cipher);
-  cipher->encrypt(std::span(table).first(archives::img_v3::kEncipheredHeaderBytes));
-  cipher->encrypt(std::span(table).subspan(archives::img_v3::kHeaderSize));
-  ASSERT_TRUE(archives::write_at(*file, 0, table));
+void GameArchiveRun::put_iv_img(std::string_view relative, const std::vector<StoredEntry>& entries, bool enciphered) {
+  write_iv_img(files_, game_file(relative), entries, enciphered);
 }
 
-void GameArchiveRun::put_rpf(std::string_view relative, int version, const std::vector<ArchiveFile>& entries,
+void GameArchiveRun::put_rpf(std::string_view relative, int version, const std::vector<StoredEntry>& entries,
                              bool enciphered) {
-  const std::string path = game_file(relative);
-  ASSERT_TRUE(platform::testing::write_file(files_, path, ""));
-  auto file = open_file(files_, path, true);
-  ASSERT_TRUE(file);
-  ASSERT_TRUE(archives::TRPFWriter::create(*file, version));
-  auto writer = archives::TRPFWriter::open(*file);
-  ASSERT_TRUE(writer);
-  for (const ArchiveFile& entry : entries) {
-    base::MemorySource source(bytes_of(entry.data));
-    ASSERT_TRUE(writer->add_or_replace(entry.name, source, static_cast<uint32_t>(entry.data.size())));
-  }
-  if (!enciphered) return;
-  std::vector<uint8_t> header(archives::rpf::kHeaderSize);
-  ASSERT_TRUE(archives::read_at(*file, 0, header));
-  std::vector<uint8_t> table(base::load_u32le(header.data() + archives::rpf::kTableSizeAt));
-  ASSERT_TRUE(archives::read_at(*file, archives::rpf::kTableAt, table));
-  auto cipher = archives::ArchiveCipher::create(test_archive_key());
-  ASSERT_TRUE(cipher);
-  cipher->encrypt(table);
-  base::store_u32le(header.data() + archives::rpf::kEncryptedAt, 1);
-  ASSERT_TRUE(archives::write_at(*file, archives::rpf::kTableAt, table));
-  ASSERT_TRUE(archives::write_at(*file, 0, header));
+  write_rpf(files_, game_file(relative), version, entries, enciphered);
 }
 
-std::vector<ArchiveFile> GameArchiveRun::archive_entries(std::string_view relative) {
-  const std::string path = game_file(relative);
-  auto file = open_file(files_, path, false);
-  if (!file) return {{"<missing>", ""}};
-  if (has_extension(path, ".rpf")) {
-    auto writer = archives::TRPFWriter::open(*file, test_archive_key());
-    EXPECT_TRUE(writer) << writer.error().message;
-    if (!writer) return {{"<broken>", writer.error().message}};
-    std::vector<ArchiveFile> entries;
-    for (size_t i = 0; i < writer->entries().size(); ++i) {
-      const archives::TRPFFile& entry = writer->entries()[i];
-      if (entry.directory) {
-        entries.push_back({"<dir> " + entry.name + " children=" + std::to_string(entry.last), ""});
-        continue;
-      }
-      auto data = writer->read(i);
-      EXPECT_TRUE(data);
-      entries.push_back({entry.name, data ? std::string(data->begin(), data->end()) : "<unreadable>"});
-    }
-    return entries;
-  }
-  const std::string directory = archives::img_v1_directory_path(path);
-  if (files_.file_exists(directory)) {
-    auto dir = open_file(files_, directory, false);
-    if (!dir) return {{"<missing directory>", ""}};
-    auto archive = archives::ImgV1Archive::open(*file, *dir);
-    EXPECT_TRUE(archive) << archive.error().message;
-    if (!archive) return {{"<broken>", archive.error().message}};
-    return entries_with_data(*archive);
-  }
-  auto archive = archives::ImgV3Archive::open(*file, test_archive_key());
-  EXPECT_TRUE(archive) << archive.error().message;
-  if (!archive) return {{"<broken>", archive.error().message}};
-  return entries_with_data(*archive);
+std::vector<StoredEntry> GameArchiveRun::archive_entries(std::string_view relative) {
+  return read_archive_entries(files_, game_file(relative));
 }
 
-platform::testing::FolderHash GameArchiveRun::contents() {
-  platform::testing::FolderHash hash = snapshot();
-  platform::testing::FolderHash described;
-  for (auto& [path, value] : hash) {
-    const bool archive = has_extension(path, ".img") || has_extension(path, ".rpf");
-    if (has_extension(path, ".dir") || value == "folder" || value == "link" || !archive) {
-      // A ".dir" is described with its ".img".
-      if (!has_extension(path, ".dir") || !files_.file_exists(game_file(path.substr(0, path.size() - 4) + ".img"))) {
-        described[path] = value;
-      }
-      continue;
-    }
-    std::string text = "archive:";
-    for (const ArchiveFile& entry : archive_entries(path)) text += " " + entry.name + "=" + base::MD5Hex(entry.data);
-    described[path] = text;
-  }
-  return described;
-}
+platform::testing::FolderHash GameArchiveRun::contents() { return describe_game_folder(files_, game_); }
 
 std::unique_ptr<GameInstaller> GameArchiveRun::run_install(GtaArchiveGame game, const std::vector<Record>& records,
                                                            const GtaRunOptions& options) {

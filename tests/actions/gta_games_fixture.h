@@ -12,12 +12,10 @@
 
 #include "actions/archives/aes.h"
 #include "actions/gta_games.h"
+#include "game_archive_files.h"
 #include "gta_archive_fixture.h"
 
 namespace varnel::actions::testing {
-
-// The archive key of the tests' enciphered archives (the game's own is a setting).
-archives::ArchiveKey test_archive_key();
 
 // The installer program with the archive action pair of one game.
 struct GameInstaller {
@@ -29,18 +27,12 @@ struct GameInstaller {
 
 class GameArchiveRun : public ActionRun {
  protected:
-  // IMG version 1: the data file at `relative` (".img") and its ".dir".
-  void put_vc_archive(std::string_view relative, const std::vector<ArchiveFile>& entries);
-  // IMG version 3; enciphered with the test key when asked.
-  void put_iv_img(std::string_view relative, const std::vector<ArchiveFile>& entries, bool enciphered = false);
-  void put_rpf(std::string_view relative, int version, const std::vector<ArchiveFile>& entries,
+  // Archives of the game folder (game_archive_files.h).
+  void put_vc_archive(std::string_view relative, const std::vector<StoredEntry>& entries);
+  void put_iv_img(std::string_view relative, const std::vector<StoredEntry>& entries, bool enciphered = false);
+  void put_rpf(std::string_view relative, int version, const std::vector<StoredEntry>& entries,
                bool enciphered = false);
-  // Entries in table order with their data as stored (IMG: whole sectors; RPF: the bytes;
-  // RPF directories as "<dir> name children=N"). An IMG file with a ".dir" beside it is
-  // read as version 1. Enciphered tables are read with the test key.
-  std::vector<ArchiveFile> archive_entries(std::string_view relative);
-  // The game folder with every archive described by its entries (names and data hashes,
-  // in table order) instead of its bytes, ".dir" files with their ".img".
+  std::vector<StoredEntry> archive_entries(std::string_view relative);
   platform::testing::FolderHash contents();
 
   std::unique_ptr<GameInstaller> run_install(GtaArchiveGame game, const std::vector<Record>& records,

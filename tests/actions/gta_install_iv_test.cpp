@@ -12,7 +12,7 @@ namespace varnel::actions {
 namespace {
 
 using platform::testing::describe_changes;
-using testing::ArchiveFile;
+using testing::StoredEntry;
 using testing::copy_record;
 using testing::delete_sa_record;
 using testing::install_sa_record;
@@ -62,13 +62,13 @@ TEST_F(Gta4Archive, ImgEntriesAreAddedAndReplacedAndUninstallGivesEveryEntryBack
     EXPECT_EQ(entry.unused, expected[i].unused) << entry.name;
   }
   file->reset();
-  EXPECT_EQ(archive_entries(kImg)[0], (ArchiveFile{"a.wdr", padded(pattern(5000, 'A'))}));
+  EXPECT_EQ(archive_entries(kImg)[0], (StoredEntry{"a.wdr", padded(pattern(5000, 'A'))}));
   EXPECT_EQ(undo_ids(), (std::vector<std::string>{"N3", "N4", "N4"}));
 
   auto uninstall = run_uninstall(kGame);
   EXPECT_FALSE(uninstall->manager().rollback_started);
   EXPECT_EQ(describe_changes(before, contents()), "");
-  EXPECT_EQ(archive_entries(kImg)[0], (ArchiveFile{"a.wdr", padded(pattern(3000, 'a'))}));
+  EXPECT_EQ(archive_entries(kImg)[0], (StoredEntry{"a.wdr", padded(pattern(3000, 'a'))}));
 }
 
 TEST_F(Gta4Archive, EncipheredImgIsDecipheredInPlaceWithTheKey) {
@@ -108,7 +108,7 @@ TEST_P(Gta4Rpf, EntriesAreAddedAndReplacedAndUninstallGivesEveryEntryBack) {
                                                     {std::string(kRpf), "b.dat", "B"},
                                                     {std::string(kRpf), "c.wtd", pattern(700, 'c')}})});
   EXPECT_FALSE(run->manager().rollback_started);
-  const std::vector<ArchiveFile> installed = archive_entries(kRpf);
+  const std::vector<StoredEntry> installed = archive_entries(kRpf);
   ASSERT_EQ(installed.size(), 4u);
   EXPECT_EQ(installed[0].name, GetParam() == 2 ? "<dir> / children=3" : "<dir> 1518810369 children=3");
   EXPECT_EQ(installed[1].data, pattern(5000, 'A'));

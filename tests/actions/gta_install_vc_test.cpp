@@ -14,7 +14,7 @@ namespace varnel::actions {
 namespace {
 
 using platform::testing::describe_changes;
-using testing::ArchiveFile;
+using testing::StoredEntry;
 using testing::copy_record;
 using testing::delete_sa_record;
 using testing::GtaRunOptions;
@@ -48,7 +48,7 @@ TEST_F(ViceCityArchive, AddsAndReplacesWithExactNamesAndUninstallGivesEveryEntry
                                                     {"Models\\GTA3.IMG", "BMYRI.DFF", "new BMYRI"},
                                                     {"models\\gta3.img", "c.dff", "c"}})});
   EXPECT_FALSE(run->manager().rollback_started);
-  EXPECT_EQ(archive_entries(kArchive), (std::vector<ArchiveFile>{{"a.dff", padded(bigger)},
+  EXPECT_EQ(archive_entries(kArchive), (std::vector<StoredEntry>{{"a.dff", padded(bigger)},
                                                                  {"b.txd", padded("short b") + padded("") + padded("")},
                                                                  {"bmyri.dff", padded("old bmyri")},
                                                                  {"BMYRI.DFF", padded("new BMYRI")},
@@ -56,7 +56,7 @@ TEST_F(ViceCityArchive, AddsAndReplacesWithExactNamesAndUninstallGivesEveryEntry
   EXPECT_EQ(undo_ids(), (std::vector<std::string>{"N3", "N3", "N4", "N4"}));
   auto uninstall = run_uninstall(kGame);
   EXPECT_FALSE(uninstall->manager().rollback_started);
-  EXPECT_EQ(archive_entries(kArchive), (std::vector<ArchiveFile>{{"a.dff", padded("old a")},
+  EXPECT_EQ(archive_entries(kArchive), (std::vector<StoredEntry>{{"a.dff", padded("old a")},
                                                                  {"b.txd", padded(std::string(5000, 'b'))},
                                                                  {"bmyri.dff", padded("old bmyri")}}));
   EXPECT_EQ(describe_changes(before, contents()), "");
@@ -99,10 +99,10 @@ TEST_F(ViceCityArchive, RemovalShortensTheDirectoryThroughANewFileAndUninstallPu
   EXPECT_EQ(get(kArchive).size(), data_length);
   EXPECT_FALSE(files_.file_exists(game_file(kDirectory) + std::string(archives::img_v1::kNewDirectorySuffix)));
   EXPECT_EQ(archive_entries(kArchive),
-            (std::vector<ArchiveFile>{{"a.dff", padded("keep a")}, {"B.DFF", padded("keep B")}}));
+            (std::vector<StoredEntry>{{"a.dff", padded("keep a")}, {"B.DFF", padded("keep B")}}));
   EXPECT_EQ(undo_ids(), (std::vector<std::string>{"N3"}));
   run_uninstall(kGame);
-  EXPECT_EQ(archive_entries(kArchive), (std::vector<ArchiveFile>{{"a.dff", padded("keep a")},
+  EXPECT_EQ(archive_entries(kArchive), (std::vector<StoredEntry>{{"a.dff", padded("keep a")},
                                                                  {"B.DFF", padded("keep B")},
                                                                  {"b.dff", padded("gone b")}}));
 }
@@ -142,7 +142,7 @@ TEST_F(ViceCityArchive, RenamesByTheChosenModelAndOnlyWhenTheDefaultNameMatches)
               {install_sa_record({{"models\\gta3.img", "cheetah.dff", "mod dff"},
                                   {"models\\gta3.img", "cheetah.txd", "mod txd"}})},
               options);
-  EXPECT_EQ(archive_entries(kArchive), (std::vector<ArchiveFile>{{"cheetah.dff", padded("old cheetah")},
+  EXPECT_EQ(archive_entries(kArchive), (std::vector<StoredEntry>{{"cheetah.dff", padded("old cheetah")},
                                                                  {"infernus.dff", padded("mod dff")},
                                                                  {"cheetah.txd", padded("mod txd")}}));
 }

@@ -1,11 +1,14 @@
 #include "tools/pack/manifest.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <sstream>
 
 #include <toml++/toml.h>
 
+#include "actions/gta_games.h"
 #include "base/path_text.h"
 
 namespace varnel::pack {
@@ -19,6 +22,10 @@ constexpr std::string_view kPresentationKey = "presentation";
 constexpr std::string_view kInstallKey = "install";
 constexpr std::string_view kIdKey = "id";
 constexpr std::string_view kVariantKey = "variant";
+constexpr std::string_view kDescriptionId = "V1";
+constexpr std::string_view kGameKey = "id_game";
+// The records whose kinds differ by game: the archive actions.
+constexpr std::string_view kArchiveIds[] = {"N3", "N4"};
 
 base::Error bad(std::string message) { return make_error(error::kInvalidParameter, std::move(message)); }
 
@@ -153,6 +160,30 @@ base::Status read_group(const toml::table& document, std::string_view group, cha
   return {};
 }
 
+base::Status follow_the_game(Manifest& manifest) {
+  auto description = std::find_if(manifest.presentation.begin(), manifest.presentation.end(),
+                                   [](const ManifestRecord& record) { return record.id == kDescriptionId; });
+  // Without a game number the description's own kind reports what is missing.
+  if (description == manifest.presentation.end() || !description->table->has(kGameKey)) return {};
+  auto number = description->table->number(kGameKey);
+  if (!number) return {};
+  const actions::GtaGameInfo& game = actions::gta_archive_game(*number);
+  for (ManifestRecord& record : manifest.install) {
+    if (std::find(std::begin(kArchiveIds), std::end(kArchiveIds), record.id) == std::end(kArchiveIds)) continue;
+    if (record.variant.empty()) {
+      record.variant = game.variant;
+      continue;
+    }
+    const actions::GtaGameInfo* other = actions::gta_archive_game_by_variant(record.variant);
+    // A variant no game has is named by the writer, which finds no kind for it.
+    if (other == nullptr || other->variant == game.variant) continue;
+    return bad(record.table->where() + ": variant \"" + record.variant + "\" is for " + std::string(other->title) +
+               " (game " + std::to_string(other->number) + "), but V1 names game " + std::to_string(*number) + " (" +
+               std::string(game.title) + ")");
+  }
+  return {};
+}
+
 }  // namespace
 
 base::Status ManifestRecord::check_all_keys_used() const {
@@ -177,6 +208,7 @@ base::Result<Manifest> parse_manifest(std::string_view text, std::string folder,
   Manifest manifest;
   if (auto s = read_group(*document, kPresentationKey, 'V', document, folder, files, manifest.presentation); !s) return s.error();
   if (auto s = read_group(*document, kInstallKey, 'N', document, folder, files, manifest.install); !s) return s.error();
+  if (auto s = follow_the_game(manifest); !s) return s.error();
   return manifest;
 }
 

@@ -32,7 +32,9 @@ struct Manifest {
   std::vector<ManifestRecord> install;
 };
 
-// Parses a manifest. Files it names are opened through `files`, relative to `folder`
+// Parses a manifest. The archive records ("N3", "N4") follow the game the "V1" record
+// names (its id_game): one without a variant gets that game's, one with another game's
+// variant is an error. Files it names are opened through `files`, relative to `folder`
 // (Windows form). Errors are one line naming the problem (and the line of a syntax error).
 base::Result<Manifest> parse_manifest(std::string_view text, std::string folder, platform::FileSystem& files);
 base::Result<Manifest> load_manifest(std::string_view path, platform::FileSystem& files);

@@ -5,6 +5,7 @@
 #include "actions/archive_payload.h"
 #include "actions/copy_payload.h"
 #include "actions/delete_payload.h"
+#include "actions/gta_archive_vc_iv.h"
 #include "actions/registry_payload.h"
 #include "actions/replace_string_payload.h"
 #include "actions/settings_payload.h"
@@ -23,7 +24,7 @@ const engine::RecordKind* KindTable::find(std::string_view identifier, std::stri
 }
 
 const KindTable& record_kinds() {
-  static const std::array<const engine::RecordKind*, 11> kinds = {
+  static const std::array<const engine::RecordKind*, 15> kinds = {
       &records::mod_description_record_kind(),
       &records::scrins_record_kind(),
       &records::xtag_record_kind(),
@@ -32,6 +33,10 @@ const KindTable& record_kinds() {
       &actions::delete_record_kind(),
       &actions::gta_install_sa_record_kind(),
       &actions::gta_delete_sa_record_kind(),
+      &actions::gta_install_vc_record_kind(),
+      &actions::gta_delete_vc_record_kind(),
+      &actions::gta_install_iv_record_kind(),
+      &actions::gta_remove_added_iv_record_kind(),
       &actions::replace_string_record_kind(),
       &actions::settings_record_kind(),
       &actions::registry_record_kind(),
