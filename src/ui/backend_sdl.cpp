@@ -11,6 +11,7 @@
 #include <array>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace varnel::ui {
 namespace {
 
 constexpr int kFunctionKeys = 12;
+constexpr std::string_view kX11Driver = "x11";
 
 uint32_t modifiers_now() {
   const SDL_Keymod mod = SDL_GetModState();
@@ -298,11 +300,17 @@ void SdlWindow::set_cursor(Cursor cursor) {
 
 base::Result<std::unique_ptr<Backend>> make_sdl_backend() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // The window surface straight on the system's framebuffer: our frames are drawn already,
-  // and a GL renderer under it would only load a GL stack to copy them.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return base::make_error(base::error::kInvalidHandle, std::string("no display: ") + SDL_GetError());
+  }
+  // X11 windows have a surface of their own that goes straight to the server: our frames are
+  // drawn already, and a GL renderer under it would only load a GL stack to copy them. Other
+  // drivers may have no such surface and keep SDL's choice. Read at the first window.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && std::string_view(driver) == kX11Driver) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  } else {
+    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
   }
   return std::unique_ptr<Backend>(std::make_unique<SdlBackend>());
 }
