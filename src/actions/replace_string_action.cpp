@@ -83,6 +83,11 @@ void erase_line(TextFile& lines, TextEdit& edit, size_t index) {
 
 std::string numbered(std::string_view key, int n) { return std::string(key) + std::to_string(n); }
 
+// A rollback runs, in the run that failed, the uninstall package that run was writing.
+bool rolling_back(const engine::TRVActionManager& m) {
+  return !m.Installator && m.rollback_started && m.rFileName() == m.uninstall_file_name;
+}
+
 }  // namespace
 
 TextEditBatch::TextEditBatch(engine::TRVAction& action, engine::TRVActionManager& manager, uint32_t undo_link,
@@ -130,16 +135,18 @@ TextEditEnd TextEditBatch::save() {
   const OpenFile file = std::move(*open_);
   open_.reset();
   if (!file.changed) return TextEditEnd::kNext;
+  const std::string bytes = file.lines.bytes();
   // A file this run already saved whole comes back whole; its lines need no records.
   if (manager_.WritingUninstaller() && !file.changes.empty() && !already_saved(manager_, file.target)) {
-    if (!write_undo_record(file)) return fail();
+    // The lines as they will be read back, which is what a rollback compares.
+    if (!write_undo_record(file, TextFile::parse(bytes).fingerprint())) return fail();
   }
-  if (!save_text_file(manager_.files(), file.target, file.lines)) return fail();
+  if (!save_text_bytes(manager_.files(), file.target, bytes)) return fail();
   return TextEditEnd::kNext;
 }
 
-base::Status TextEditBatch::write_undo_record(const OpenFile& file) {
-  const std::vector<ReplaceEntry> undo = undo_entries(file.path, file.changes);
+base::Status TextEditBatch::write_undo_record(const OpenFile& file, std::string_view fingerprint) {
+  const std::vector<ReplaceEntry> undo = undo_entries(file.path, file.changes, fingerprint);
   return manager_.WriteUndoRecord(action_.rIdSimbo(), undo_link_, [&](base::ByteSink& out) -> base::Status {
     // Entries go out in blocks rather than field by field: a record may hold thousands.
     base::MemorySink block;
@@ -277,6 +284,7 @@ bool TRVActionReplaseString::ApplyUndo(TextFile& lines, const ReplaceEntry& entr
     lines.insert_line(std::min(near, lines.size()), entry.replacement);
     return true;
   }
+  if (entry.replace_type != rtRestore && entry.replace_type != rtRemove) return false;
   const std::optional<size_t> found = lines.nearest_equal(entry.search, near);
   if (!found) return false;
   if (entry.replace_type == rtRestore) {
@@ -314,8 +322,17 @@ void TRVActionReplaseString::undo_lines(engine::TRVActionManager& m,
   auto lines = load_text_file(files, *target);
   if (!lines && !is_missing(lines.error())) return fail();
   if (!lines) return;
+  const bool rollback = rolling_back(m);
   bool changed = false;
-  for (auto entry = from; entry != to; ++entry) changed = ApplyUndo(*lines, *entry) || changed;
+  bool saved = true;  // whether the record being put back was saved
+  for (auto entry = from; entry != to; ++entry) {
+    // Each record starts with its rtSaved entry, newest first.
+    if (entry->replace_type == rtSaved) {
+      saved = !rollback || lines->fingerprint() == entry->search;
+      continue;
+    }
+    if (saved) changed = ApplyUndo(*lines, *entry) || changed;
+  }
   if (changed && !save_text_file(files, *target, *lines)) fail();
 }
 

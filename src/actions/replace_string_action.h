@@ -66,7 +66,7 @@ class TextEditBatch {
     bool changed = false;
   };
   TextEditEnd open(std::string_view path, std::string target);
-  base::Status write_undo_record(const OpenFile& file);
+  base::Status write_undo_record(const OpenFile& file, std::string_view fingerprint);
 
   engine::TRVAction& action_;
   engine::TRVActionManager& manager_;

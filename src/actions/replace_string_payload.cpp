@@ -67,9 +67,10 @@ base::Status walk_entries(engine::PackageSource& payload, std::vector<engine::Re
 
 bool is_undo_only(uint32_t replace_type) { return replace_type > rtDelete; }
 
-std::vector<ReplaceEntry> undo_entries(std::string_view path, const std::vector<LineChange>& changes) {
+std::vector<ReplaceEntry> undo_entries(std::string_view path, const std::vector<LineChange>& changes,
+                                       std::string_view fingerprint) {
   std::vector<ReplaceEntry> entries;
-  entries.reserve(changes.size());
+  entries.reserve(changes.size() + 1);
   for (const LineChange& change : changes) {
     ReplaceEntry entry;
     entry.search_type = static_cast<uint32_t>(change.index);
@@ -92,6 +93,7 @@ std::vector<ReplaceEntry> undo_entries(std::string_view path, const std::vector<
     }
     entries.push_back(std::move(entry));
   }
+  entries.push_back({0, rtSaved, std::string(path), std::string(fingerprint), {}, true});
   return entries;
 }
 

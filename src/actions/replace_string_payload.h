@@ -50,8 +50,14 @@ enum TReplaseType : uint32_t {
   rtRestore = 4,
   rtRemove = 5,
   rtReinsert = 6,
+  // The last entry of every undo record: its search text is the fingerprint of the file's
+  // lines as the save after the record left them. A rollback applies the record only to
+  // a file that still reads so; a save that failed after its record was written leaves
+  // nothing to put back. An uninstall later on passes over it: other mods may have edited
+  // other lines since.
+  rtSaved = 7,
 };
-inline constexpr uint32_t kReplaceTypeCount = 7;
+inline constexpr uint32_t kReplaceTypeCount = 8;
 
 bool is_undo_only(uint32_t replace_type);
 
@@ -80,8 +86,10 @@ struct LineChange {
   std::string now;     // the line after (changed, inserted)
 };
 
-// The undo entries that put back these changes on `path` when applied in reverse order.
-std::vector<ReplaceEntry> undo_entries(std::string_view path, const std::vector<LineChange>& changes);
+// The undo entries that put back these changes on `path` when applied in reverse order,
+// closed by the rtSaved entry of `fingerprint`.
+std::vector<ReplaceEntry> undo_entries(std::string_view path, const std::vector<LineChange>& changes,
+                                       std::string_view fingerprint);
 
 base::Result<uint32_t> read_replace_count(base::ByteSource& source);
 base::Result<ReplaceEntry> read_replace_entry(base::ByteSource& source);

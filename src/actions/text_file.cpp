@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/md5.h"
 #include "base/text.h"
 
 namespace varnel::actions {
@@ -136,6 +137,16 @@ std::optional<size_t> TextFile::nearest_equal(std::string_view text, size_t near
   return std::nullopt;
 }
 
+std::string TextFile::fingerprint() const {
+  base::Md5 digest;
+  constexpr uint8_t kLineFeedByte = '\n';
+  for (const Line& line : lines_) {
+    digest.update({reinterpret_cast<const uint8_t*>(line.text.data()), line.text.size()});
+    digest.update({&kLineFeedByte, 1});
+  }
+  return base::hex_upper(digest.finish());
+}
+
 std::string TextFile::encode(std::string_view text) const {
   switch (encoding_) {
     case TextEncoding::kAnsi: return base::utf8_to_ansi(text);
@@ -182,8 +193,11 @@ base::Result<std::optional<TextFile>> LoadFile(platform::FileSystem& files, std:
 }
 
 base::Status save_text_file(platform::FileSystem& files, std::string_view path, const TextFile& file) {
+  return save_text_bytes(files, path, file.bytes());
+}
+
+base::Status save_text_bytes(platform::FileSystem& files, std::string_view path, std::string_view bytes) {
   const std::string fresh = std::string(path) + std::string(kNewFileSuffix);
-  const std::string bytes = file.bytes();
   base::Status written = [&]() -> base::Status {
     auto out = files.open(fresh, platform::Access::kWrite, platform::share::kNone, platform::Disposition::kCreateAlways);
     if (!out) return out.error();

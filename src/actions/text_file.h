@@ -51,6 +51,10 @@ class TextFile {
   // near); none when no line equals it.
   std::optional<size_t> nearest_equal(std::string_view text, size_t near) const;
 
+  // Tells apart two versions of the lines: the digest of every line's text, each ended by
+  // a line feed. Line ends and encoding play no part.
+  std::string fingerprint() const;
+
  private:
   struct Line {
     std::string text;
@@ -81,5 +85,7 @@ bool is_missing(const base::Error& error);
 // target, so that an interruption leaves the old text or the new one, never a mix. Every
 // write is checked; on failure the partial new file is removed and the target is as it was.
 base::Status save_text_file(platform::FileSystem& files, std::string_view path, const TextFile& file);
+// The same for the bytes of a text file (TextFile::bytes()).
+base::Status save_text_bytes(platform::FileSystem& files, std::string_view path, std::string_view bytes);
 
 }  // namespace varnel::actions

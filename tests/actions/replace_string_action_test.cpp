@@ -227,14 +227,13 @@ TEST_F(ReplaceRun, a_fault_at_every_step_of_a_grouped_install_leaves_each_file_o
   // Several entries on each file in each record: every save stands for several edits.
   const std::vector<testing::Record> records = {
       replace_record({replace_entry(kPath, stEquals, rtInsertAfter, "car", "alpha, 1,1"),
-                      replace_entry(kPath, stBegins, rtReplace, "banshee", "banshee, 3,3"),
+                      replace_entry(kPath, stBegins, rtDelete, "banshee", ""),
                       replace_entry("data\\handling.cfg", stBegins, rtReplace, "BANSHEE", "BANSHEE 3.0"),
                       replace_entry("data\\handling.cfg", stBegins, rtInsertBefore, "ADMIRAL", "; tuned")}),
       settings_record({{kPath, 0, "admiral,", "2,2"},
                        {kPath, 0, "landstal,", "5,5"},
                        {"data\\handling.cfg", 0, "ADMIRAL", "4.0"}})};
-  const std::string carcols_installed =
-      "# carcols.dat\r\ncar\r\nalpha, 1,1\r\nadmiral, 2,2\r\nbanshee, 3,3\r\nlandstal, 5,5\r\nend\r\n";
+  const std::string carcols_installed = "# carcols.dat\r\ncar\r\nalpha, 1,1\r\nadmiral, 2,2\r\nlandstal, 5,5\r\nend\r\n";
   const std::string handling_installed = "; tuned\nADMIRAL 4.0\nBANSHEE 3.0\n";
   files_.reset_counts();
   install_mod(records);
@@ -268,17 +267,31 @@ TEST_F(ReplaceRun, a_fault_at_every_step_of_a_grouped_install_leaves_each_file_o
   }
 }
 
-TEST_F(ReplaceRun, a_failing_write_rolls_back_and_leaves_the_file_whole) {
-  put("a.txt", "a\r\n");
-  put(kPath, kCarcols);
-  const auto before = snapshot();
-  // The settings record's two keys are saved by one rename.
-  files_.add_fault(Fault::nth_call(Operation::kRename, 1).on_paths_containing("carcols"));
-  auto run = install_mod({replace_record({replace_entry("a.txt", stEquals, rtReplace, "a", "b")}),
-                          settings_record({{kPath, 0, "admiral,", "2,2"}, {kPath, 0, "banshee,", "3,3"}})});
-  EXPECT_TRUE(run->manager.rollback_started);
-  EXPECT_EQ(run->errors, 1);
-  EXPECT_EQ(describe_changes(before, snapshot()), "");
+TEST_F(ReplaceRun, a_save_that_fails_after_its_undo_record_leaves_the_file_whole_and_nothing_to_put_back) {
+  struct Case {
+    std::string name;
+    testing::Record edit;
+  };
+  const Case cases[] = {
+      {"two keys saved by one rename", settings_record({{kPath, 0, "admiral,", "2,2"}, {kPath, 0, "banshee,", "3,3"}})},
+      // Put back on the unchanged file, the deleted line would come twice and the inserted
+      // line's twin further down would go.
+      {"a deleted line and an inserted one the file already has elsewhere",
+       replace_record({replace_entry(kPath, stBegins, rtDelete, "banshee", ""),
+                       replace_entry(kPath, stEquals, rtInsertAfter, "car", "end")})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put("a.txt", "a\r\n");
+    put(kPath, kCarcols);
+    const auto before = snapshot();
+    files_.add_fault(Fault::nth_call(Operation::kRename, 1).on_paths_containing("carcols"));
+    auto run = install_mod({replace_record({replace_entry("a.txt", stEquals, rtReplace, "a", "b")}), c.edit});
+    files_.clear_faults();
+    EXPECT_TRUE(run->manager.rollback_started);
+    EXPECT_EQ(run->errors, 1);
+    EXPECT_EQ(describe_changes(before, snapshot()), "") << get(kPath);
+  }
 }
 
 TEST_F(ReplaceRun, undo_entries_in_an_installer_change_nothing) {

@@ -18,8 +18,13 @@ TextFile text_of(const Lines& lines) {
 
 // Applies the undo entries of `edit` in reverse order, as an uninstall does.
 void undo(TextFile& file, const TextEdit& edit) {
-  const std::vector<ReplaceEntry> entries = undo_entries("a.txt", edit.changes);
-  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+  const std::vector<ReplaceEntry> entries = undo_entries("a.txt", edit.changes, file.fingerprint());
+  // Closed by the fingerprint of the lines as the edit left them.
+  ASSERT_FALSE(entries.empty());
+  EXPECT_EQ(entries.back().replace_type, rtSaved);
+  EXPECT_EQ(entries.back().search, file.fingerprint());
+  EXPECT_FALSE(TRVActionReplaseString::ApplyUndo(file, entries.back()));
+  for (auto entry = entries.rbegin() + 1; entry != entries.rend(); ++entry) {
     EXPECT_TRUE(TRVActionReplaseString::ApplyUndo(file, *entry));
   }
 }

@@ -67,7 +67,7 @@ TEST(ReplaceStringPayload, walker_refuses_broken_and_unsafe_payloads) {
       {"unterminated", unterminated, "terminating zero"},
       {"truncated", truncated, "entry count 2"},
       {"search type", replace_payload({bad_search}), "search type 3"},
-      {"replace type", replace_payload({bad_replace}), "replace type 7"},
+      {"replace type", replace_payload({bad_replace}), "replace type " + std::to_string(kReplaceTypeCount)},
       {"parent", replace_payload({replace_entry("..\\x.txt", stEquals, rtReplace, "a", "b")}), "..\\x.txt"},
       {"absolute", replace_payload({replace_entry("\\x.txt", stEquals, rtReplace, "a", "b")}), "\\x.txt"},
       {"drive", replace_payload({replace_entry("C:\\x.txt", stEquals, rtReplace, "a", "b")}), "C:\\x.txt"},

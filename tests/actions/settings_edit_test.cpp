@@ -79,8 +79,9 @@ TEST(ReplaceStr, replaces_every_line_that_begins_with_the_key_and_saves_each_who
     EXPECT_EQ(remainders, c.remainders);
     // The saved lines, put back in reverse order, give the file back byte for byte:
     // spacing, and each line's own values when several lines matched.
-    const std::vector<ReplaceEntry> undo = undo_entries("data\\carcols.dat", edit.changes);
-    for (auto entry = undo.rbegin(); entry != undo.rend(); ++entry) {
+    const std::vector<ReplaceEntry> undo = undo_entries("data\\carcols.dat", edit.changes, file.fingerprint());
+    ASSERT_EQ(undo.back().replace_type, rtSaved);
+    for (auto entry = undo.rbegin() + 1; entry != undo.rend(); ++entry) {
       EXPECT_TRUE(TRVActionReplaseString::ApplyUndo(file, *entry));
     }
     EXPECT_EQ(file.bytes(), before);
