@@ -1,6 +1,8 @@
 #include "tools/gallery/gallery.h"
 
+#include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 
 #include "assets_embed/skin_assets.h"
@@ -14,7 +16,16 @@
 #include "controls/kest_slider.h"
 #include "controls/kest_stech_button.h"
 #include "controls/sp_custom_label.h"
+#include "engine/action_manager.h"
+#include "engine/package_format.h"
+#include "platform/paths.h"
+#include "records/replase_model.h"
+#include "records/scrins_reader.h"
+#include "tools/pack/manifest.h"
+#include "tools/pack/record_kinds.h"
+#include "ui/application.h"
 #include "ui/canvas.h"
+#include "ui/picture_codec.h"
 
 namespace varnel::tools::gallery {
 
@@ -95,7 +106,147 @@ void dress_button(KestStechButton& button, Skin& skin, const std::string& kind, 
   button.wRightPartButtonMouse(skin[kind + "_right_hover"]);
 }
 
+// --- the sample band ---
+
+constexpr int kBandTop = 300;
+constexpr Color kRail = ui::color_from_bgr(0x211B17);        // #171B21
+constexpr Color kRailBorder = ui::color_from_bgr(0x362C26);  // #262C36
+constexpr Color kTabFill = ui::color_from_bgr(0x332823);     // #232833
+constexpr Color kTabBorder = ui::color_from_bgr(0x4E4139);   // #39414E
+constexpr Color kTabHoverFill = ui::color_from_bgr(0x3A302A);
+constexpr Color kRed = ui::color_from_bgr(5329407);          // #FF5151
+constexpr Color kKey{255, 0, 255, 255};
+constexpr int kFadeSpeed = 20;
+// The presentation records the band shows, as the installer reads them.
+constexpr std::string_view kScreenshotRecord = "V2";
+constexpr std::string_view kModelRecord = "V6";
+constexpr std::string_view kLanguage = "en";
+// Stands in for the installer's program part in front of the sample's package.
+constexpr uint32_t kProgramPartSize = 16;
+constexpr int kModelCellWidth = 96;
+constexpr int kModelCellHeight = 72;
+
+const std::vector<std::string> kCatalogueLangs = {"[en]", "0=Model is replaced by <model>", "1=Replaced"};
+
+Picture filled(int width, int height, Color color) {
+  Picture picture = ui::make_picture(width, height).value();
+  ui::Canvas(picture).fill(Rect{0, 0, width, height}, color, ui::Blend::kCopy);
+  return picture;
+}
+
+// A tab skin: a flat tab with a border and cut top corners in the key colour.
+Picture tab_skin(int width, int height, Color fill, Color border) {
+  Picture picture = filled(width, height, border);
+  ui::Canvas canvas(picture);
+  canvas.fill(Rect{1, 1, width - 1, height}, fill, ui::Blend::kCopy);
+  for (const int x : {0, 1, width - 2, width - 1}) canvas.fill(Rect{x, 0, x + 1, 1}, kKey, ui::Blend::kCopy);
+  canvas.fill(Rect{0, 1, 1, 2}, kKey, ui::Blend::kCopy);
+  canvas.fill(Rect{width - 1, 1, width, 2}, kKey, ui::Blend::kCopy);
+  return picture;
+}
+
+// The catalogue as the replacement-model record sees it.
+class CatalogueAdapter final : public records::ModelCatalogue {
+ public:
+  explicit CatalogueAdapter(controls::KestPageGraphicControl& control) : control_(control) {}
+  int AddPage(const std::string& category_text, uint16_t kind, const std::string& language) override {
+    return control_.AddPage(category_text, kind, language);
+  }
+  // The window shows every model picture at the catalogue's cell size.
+  void AddImage(const std::string& name, int page, std::span<const uint8_t> picture, bool enabled,
+                const std::string& hint, const std::string& data, uint32_t id) override {
+    base::Result<Picture> decoded = ui::decode_picture(picture);
+    Picture cell;
+    if (decoded) {
+      cell = ui::make_picture(kModelCellWidth, kModelCellHeight).value();
+      ui::Canvas(cell).draw(*decoded, Rect{0, 0, decoded->width(), decoded->height()},
+                            Rect{0, 0, kModelCellWidth, kModelCellHeight}, ui::DrawStyle{.filter = ui::Filter::kSmooth});
+    }
+    control_.AddImage(name, page, cell, enabled, hint, data, id);
+  }
+  void SetActiveTab(int page) override { control_.SetActiveTab(page); }
+  int ActiveTabIndex() const override { return control_.rActiveTabIndex(); }
+  void SetLanguage(const std::string& language) override { control_.SetLanguage(language); }
+  void SetDisabledNames(const std::vector<std::string>& names) override { control_.SetDisabledNames(names); }
+  void Select(const std::string& name, int index, const std::string& tab_name) override {
+    control_.Select(name, index, tab_name);
+  }
+
+ private:
+  controls::KestPageGraphicControl& control_;
+};
+
+// The sample's screenshot and model records, packed from its manifest behind a stand-in
+// program part, as an installer carries them.
+base::Result<std::vector<uint8_t>> sample_package() {
+  platform::FileSystem& files = platform::native_file_system();
+  base::Result<pack::Manifest> manifest =
+      pack::load_manifest(platform::windows_path_from_native(sample_mod_folder() + "/manifest.toml"), files);
+  if (!manifest) return manifest.error();
+  base::MemorySink out;
+  if (auto s = out.write_all(std::vector<uint8_t>(kProgramPartSize, 0)); !s) return s.error();
+  std::vector<const pack::ManifestRecord*> shown;
+  for (const pack::ManifestRecord& record : manifest->presentation) {
+    if (record.id == kScreenshotRecord || record.id == kModelRecord) shown.push_back(&record);
+  }
+  if (auto s = engine::write_count(out, static_cast<uint32_t>(shown.size())); !s) return s.error();
+  for (const pack::ManifestRecord* record : shown) {
+    const engine::RecordKind* kind = pack::record_kinds().find(record->id, record->variant);
+    if (kind == nullptr || kind->pack == nullptr) {
+      return base::make_error(base::error::kInvalidParameter, "no record kind writes \"" + record->id + "\"");
+    }
+    base::Result<engine::RecordHeader> header = engine::parse_record_identifier(record->id);
+    if (!header) return header.error();
+    if (auto s = engine::write_record_header(out, *header); !s) return s.error();
+    if (auto s = kind->pack(*record->table, out); !s) return s.error();
+  }
+  if (auto s = engine::write_count(out, 0); !s) return s.error();
+  if (auto s = engine::write_trailer(out, kProgramPartSize); !s) return s.error();
+  return out.take();
+}
+
+// Reads the sample package with the records' own readers into the catalogue and the strip.
+// The manager reads packages from files, so the package passes through a temporary one.
+base::Status load_sample(controls::KestPageGraphicControl& catalogue, controls::TSPImageScroll& strip) {
+  base::Result<std::vector<uint8_t>> package = sample_package();
+  if (!package) return package.error();
+  const std::filesystem::path native =
+      std::filesystem::temp_directory_path() / ("varnel-gallery-" + std::to_string(std::random_device{}()) + ".exe");
+  const std::string path = platform::windows_path_from_native(native.string());
+  base::Status status;
+  {
+    platform::FileSystem& files = platform::native_file_system();
+    auto file = files.open(path, platform::Access::kReadWrite, platform::share::kNone,
+                           platform::Disposition::kCreateAlways);
+    if (!file) return file.error();
+    status = (*file)->write_all(*package);
+  }
+  if (status) {
+    engine::TRVActionManager manager;
+    records::TRVScrinsReader screens;
+    records::TRVReplaseModel models;
+    CatalogueAdapter adapter(catalogue);
+    screens.wActionManager(&manager);
+    models.wActionManager(&manager);
+    models.wPageGraphicControl(&adapter);
+    screens.OnScrinLoad = [&strip](const records::ScrinPicture& shot, int&) {
+      if (base::Result<Picture> picture = ui::decode_picture(shot.bytes)) strip.AddPicture(*picture);
+    };
+    manager.wCurrentLanguage(kLanguage);
+    manager.wFileName(path);
+    manager.LoadData();
+    status = manager.LoadError();
+  }
+  std::error_code ignored;
+  std::filesystem::remove(native, ignored);
+  return status;
+}
+
 }  // namespace
+
+std::string sample_mod_folder() { return VARNEL_SAMPLE_MOD_DIR; }
+
+Gallery::~Gallery() = default;
 
 template <typename T>
 T& Gallery::add(ui::Control& parent) {
@@ -104,6 +255,15 @@ T& Gallery::add(ui::Control& parent) {
   parent.add(made);
   controls_.push_back(std::move(control));
   return made;
+}
+
+void Gallery::add_caption(ui::Control& parent, int x, int y, const char* text, Color color) {
+  auto& label = add<controls::KestLabelColor>(parent);
+  label.set_font(arial(11, false, color));
+  label.wFontColor(color);
+  label.wTransparent(true);
+  label.set_bounds(Rect::of_size(x, y, 10, 14));
+  label.wCaption(text);
 }
 
 base::Result<std::unique_ptr<Gallery>> Gallery::make(ui::Window& window) {
@@ -118,14 +278,7 @@ base::Result<std::unique_ptr<Gallery>> Gallery::make(ui::Window& window) {
   sheet.color = kSheet;
   sheet.set_bounds(Rect::of_size(0, kSheetTop, kGalleryWidth, kGalleryHeight - kSheetTop));
 
-  const auto caption = [&](int x, int y, const char* text) {
-    auto& label = g->add<controls::KestLabelColor>(sheet);
-    label.set_font(arial(11, false, kCaptionGrey));
-    label.wFontColor(kCaptionGrey);
-    label.wTransparent(true);
-    label.set_bounds(Rect::of_size(x, y, 10, 14));
-    label.wCaption(text);
-  };
+  const auto caption = [&](int x, int y, const char* text) { g->add_caption(sheet, x, y, text, kCaptionGrey); };
 
   // Stretched buttons: normal, under the pointer, disabled.
   caption(16, 8, "Buttons: normal, under the pointer, disabled");
@@ -243,8 +396,115 @@ base::Result<std::unique_ptr<Gallery>> Gallery::make(ui::Window& window) {
   disabled.wCaption("Disabled label");
   disabled.set_enabled(false);
 
+  g->add_sample_band(window, sheet);
   if (skin.error()) return *skin.error();
+  if (!g->sample_status_) return g->sample_status_.error();
   return g;
+}
+
+void Gallery::add_sample_band(ui::Window& window, ui::Control& sheet) {
+  const auto caption = [&](int x, int y, const char* text) { add_caption(sheet, x, y, text, kCaptionGrey); };
+  caption(16, kBandTop, "The sample mod: its model catalogue (one model replaced by another mod), its screenshots, a fade.");
+
+  // The model catalogue, filled by the replacement-model record.
+  constexpr int kCatalogueWidth = 560, kCatalogueHeight = 230;
+  auto& catalogue = add<controls::KestPageGraphicControl>(sheet);
+  catalogue_ = &catalogue;
+  catalogue.set_bounds(Rect::of_size(16, kBandTop + 20, kCatalogueWidth, kCatalogueHeight));
+  Picture back = filled(kCatalogueWidth, kCatalogueHeight, kRailBorder);
+  ui::Canvas(back).fill(Rect{1, 1, kCatalogueWidth - 1, kCatalogueHeight - 1}, kRail, ui::Blend::kCopy);
+  catalogue.wBackgroundImage(back);
+  catalogue.wTabSkin(tab_skin(18, 22, kTabFill, kTabBorder));
+  catalogue.wTabSkinMouse(tab_skin(18, 22, kTabHoverFill, kTabBorder));
+  catalogue.wActiveTabSkin(tab_skin(18, 26, kTabHoverFill, kAmber));
+  catalogue.TabTransparentColor = kKey;
+  catalogue.TransparentColor = kKey;
+  catalogue.MaxWidthTab = 90;
+  catalogue.TabsTop = 6;
+  catalogue.set_font(ui::Font{.family = "Tahoma", .size = 12, .bold = true, .color = kSilver});
+  catalogue.FontLabels = ui::Font{.family = "Tahoma", .size = 11, .bold = true, .color = ui::color_from_bgr(0xFFFFFF)};
+  catalogue.FontColorDisableImages = ui::color_from_bgr(11921371);
+  catalogue.LabelFontDisable = ui::Font{.family = "Tahoma", .size = 12, .bold = true, .color = kRed};
+  catalogue.LabelDisableDeltaTop = 28;
+  catalogue.wPictureBack(filled(kModelCellWidth, kModelCellHeight, kSheet));
+  catalogue.wPictureBackDisable(filled(kModelCellWidth, kModelCellHeight, kSheet));
+  catalogue.wPictureLabel(filled(kModelCellWidth, kModelCellHeight, ui::Color{0, 0, 0, 150}));
+  catalogue.wLeftFirstImageMargin(24);
+  catalogue.wTopFirstImageMargin(16);
+  catalogue.wImageMargin(40);
+  catalogue.wTopImageMargin(28);
+  catalogue.wLineCount(4);
+  catalogue.Langs = kCatalogueLangs;
+
+  // The screenshot strip, on its rail, in the main window's proportions.
+  constexpr int kStripLeft = 600, kCell = 110;
+  auto& rail = add<PictureView>(sheet);
+  rail.color = kRail;
+  rail.set_bounds(Rect::of_size(kStripLeft - 8, kBandTop + 20, kCell + 16, kCatalogueHeight));
+  auto& strip = add<controls::TSPImageScroll>(sheet);
+  strip_ = &strip;
+  strip.wMaxImageHeight(kCell);
+  strip.SpaceImages = 2;
+  strip.Margin = 3;
+  strip.wScrollSpeed(15);
+  strip.DrawShadow = true;
+  strip.set_bounds(Rect::of_size(kStripLeft, kBandTop + 24, kCell, 2 * kCell + 2));
+  for (int n = 1; n <= controls::TSPImageScroll::kShadowPieceCount; ++n) {
+    base::Result<Picture> piece = assets::skin_picture("PngImage_" + std::to_string(n));
+    if (!piece) {
+      sample_status_ = piece.error();
+      return;
+    }
+    strip.wShadowPiece(n, *piece);
+  }
+  strip.LockUpdate();
+  sample_status_ = load_sample(catalogue, strip);
+  strip.UnlockUpdate();
+  // Another installed mod replaced the Cheetah: the catalogue shows it as replaced.
+  catalogue.SetDisabledNames({"415=Street Kings"});
+
+  // The fade: the window's opacity after each tick, in and out, and a live one.
+  caption(760, kBandTop + 20, "Fade-in, 13 ticks of 25 ms");
+  caption(760, kBandTop + 70, "Fade-out, 28 ticks");
+  int in = 0, out = controls::TkxAlphaShow::kOpaque;
+  for (int tick = 0; tick < 28; ++tick) {
+    if (tick < 13) {
+      in = controls::TkxAlphaShow::StepOpacity(in, true, kFadeSpeed);
+      auto& swatch = add<PictureView>(sheet);
+      swatch.color = kAmber.with_alpha(static_cast<uint8_t>(in));
+      swatch.set_bounds(Rect::of_size(760 + tick * 22, kBandTop + 40, 18, 18));
+    }
+    out = controls::TkxAlphaShow::StepOpacity(out, false, kFadeSpeed);
+    auto& bar = add<PictureView>(sheet);
+    bar.color = kAmber.with_alpha(static_cast<uint8_t>(out));
+    bar.set_bounds(Rect::of_size(760 + tick * 11, kBandTop + 90, 9, 18));
+  }
+  auto& fade_button = add<KestStechButton>(sheet);
+  Skin skin;
+  dress_button(fade_button, skin, "open", false);
+  fade_button.set_font(arial(12, true, ui::color_from_bgr(0xE3DCD8)));
+  fade_button.wFontColorNormal(ui::color_from_bgr(0xE3DCD8));
+  fade_button.FontColorMouse = ui::color_from_bgr(0xFFFFFF);
+  fade_button.set_bounds(Rect::of_size(760, kBandTop + 130, 160, 28));
+  fade_button.wCaption("Fade a window in");
+  fade_button.handlers.click = [this, &window](ui::Control&) { show_fading_window(window); };
+  if (skin.error() && sample_status_) sample_status_ = *skin.error();
+}
+
+void Gallery::show_fading_window(ui::Window& owner) {
+  if (!fading_window_) {
+    const Rect b = owner.bounds();
+    base::Result<std::unique_ptr<ui::Window>> made = owner.application().create_window(
+        ui::WindowOptions{.title = "Fading window", .bounds = Rect::of_size(b.left + 200, b.top + 200, 320, 120),
+                          .borderless = false});
+    if (!made) return;
+    fading_window_ = std::move(*made);
+    fading_window_->set_background(kSheet);
+    fade_ = std::make_unique<controls::TkxAlphaShow>(fading_window_.get());
+    fade_->wAlphaSpeed(kFadeSpeed);
+    add_caption(fading_window_->client(), 16, 16, "Close this window: it fades out.", kSilver);
+  }
+  fading_window_->show();
 }
 
 }  // namespace varnel::tools::gallery

@@ -27,13 +27,22 @@ const std::filesystem::path kGolden = std::filesystem::path(VARNEL_TEST_SOURCE_D
 constexpr int kChannelTolerance = 40;
 constexpr double kAllowedDifferingShare = 0.005;
 
-ui::Picture render_sheet() {
+// The gallery in a headless window, painted until it settles.
+struct ShownGallery {
+  ShownGallery()
+      : window(harness.app->create_window({"gallery", ui::Rect::of_size(0, 0, kGalleryWidth, kGalleryHeight)}).value()),
+        gallery(Gallery::make(*window).value()) {
+    window->show();
+    for (int i = 0; i < 8 && window->needs_paint(); ++i) window->paint();
+  }
   ui::testing::HeadlessApp harness;
-  auto window = harness.app->create_window({"gallery", ui::Rect::of_size(0, 0, kGalleryWidth, kGalleryHeight)}).value();
-  auto gallery = Gallery::make(*window).value();
-  window->show();
-  for (int i = 0; i < 8 && window->needs_paint(); ++i) window->paint();
-  return ui::crop(window->frame(), ui::Rect{0, kSheetTop, kGalleryWidth, kGalleryHeight}).value();
+  std::unique_ptr<ui::Window> window;
+  std::unique_ptr<Gallery> gallery;
+};
+
+ui::Picture render_sheet() {
+  ShownGallery shown;
+  return ui::crop(shown.window->frame(), ui::Rect{0, kSheetTop, kGalleryWidth, kGalleryHeight}).value();
 }
 
 TEST(Gallery, ControlsLookAsTheGoldenPicture) {
@@ -61,6 +70,27 @@ TEST(Gallery, ControlsLookAsTheGoldenPicture) {
   }
   const double share = static_cast<double>(differing) / (sheet.width() * sheet.height());
   EXPECT_LE(share, kAllowedDifferingShare) << differing << " pixels differ from " << kGolden;
+}
+
+TEST(Gallery, SampleBandShowsTheSampleModsRecords) {
+  ShownGallery shown;
+  const controls::KestPageGraphicControl& catalogue = shown.gallery->catalogue();
+  // The "V6" record: an "All" page that gathers every model, and one category.
+  EXPECT_EQ(catalogue.rTabs(), (std::vector<std::string>{"All", "Sports cars"}));
+  for (int page = 0; page < 2; ++page) {
+    ASSERT_EQ(catalogue.image_count(page), 2) << page;
+    EXPECT_EQ(catalogue.fImageDataList(page, 0)->name, "Cheetah");
+    EXPECT_EQ(catalogue.fImageDataList(page, 0)->id, 415u);
+    EXPECT_EQ(catalogue.fImageDataList(page, 1)->name, "Infernus");
+    EXPECT_FALSE(catalogue.fImageDataList(page, 1)->picture.empty());
+  }
+  EXPECT_EQ(catalogue.rActiveTabIndex(), 0);
+  EXPECT_FALSE(catalogue.fImageDataList(0, 0)->enabled);
+  EXPECT_EQ(catalogue.fImageDataList(0, 0)->hint, "Model is replaced by Street Kings");
+  EXPECT_TRUE(catalogue.fImageDataList(0, 1)->enabled);
+  // The "V2" record's two screenshots, in their cells.
+  EXPECT_EQ(shown.gallery->strip().rImagesCount(), 2);
+  EXPECT_FALSE(shown.gallery->strip().FindFirst());
 }
 
 TEST(Gallery, ScreenshotOptionWritesTheWholeWindow) {
