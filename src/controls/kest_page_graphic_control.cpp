@@ -309,60 +309,19 @@ void KestPageGraphicControl::Select(const std::string& name, int index, const st
 
 // --- properties ---
 
+void KestPageGraphicControl::assign(ui::Picture& slot, const ui::Picture& picture) {
+  slot = picture;
+  invalidate();
+}
+
+void KestPageGraphicControl::store_margin(int& slot, int value) {
+  slot = std::max(value, 0);
+  invalidate();
+}
+
 void KestPageGraphicControl::wTabSkin(const ui::Picture& picture) {
-  tab_skin_ = picture;
+  assign(tab_skin_, picture);
   compute_middle_width();
-  invalidate();
-}
-
-void KestPageGraphicControl::wTabSkinMouse(const ui::Picture& picture) {
-  tab_skin_mouse_ = picture;
-  invalidate();
-}
-
-void KestPageGraphicControl::wActiveTabSkin(const ui::Picture& picture) {
-  active_tab_skin_ = picture;
-  invalidate();
-}
-
-void KestPageGraphicControl::wBackgroundImage(const ui::Picture& picture) {
-  background_ = picture;
-  invalidate();
-}
-
-void KestPageGraphicControl::wPictureBack(const ui::Picture& picture) {
-  picture_back_ = picture;
-  invalidate();
-}
-
-void KestPageGraphicControl::wPictureBackDisable(const ui::Picture& picture) {
-  picture_back_disable_ = picture;
-  invalidate();
-}
-
-void KestPageGraphicControl::wPictureLabel(const ui::Picture& picture) {
-  picture_label_ = picture;
-  invalidate();
-}
-
-void KestPageGraphicControl::wLeftFirstImageMargin(int value) {
-  left_first_margin_ = std::max(value, 0);
-  invalidate();
-}
-
-void KestPageGraphicControl::wTopFirstImageMargin(int value) {
-  top_first_margin_ = std::max(value, 0);
-  invalidate();
-}
-
-void KestPageGraphicControl::wImageMargin(int value) {
-  image_margin_ = std::max(value, 0);
-  invalidate();
-}
-
-void KestPageGraphicControl::wTopImageMargin(int value) {
-  top_image_margin_ = std::max(value, 0);
-  invalidate();
 }
 
 void KestPageGraphicControl::wLineCount(int value) {

@@ -107,12 +107,12 @@ class KestPageGraphicControl : public ui::Control {
 
   // --- skins and layout ---
   void wTabSkin(const ui::Picture& picture);
-  void wTabSkinMouse(const ui::Picture& picture);
-  void wActiveTabSkin(const ui::Picture& picture);
-  void wBackgroundImage(const ui::Picture& picture);
-  void wPictureBack(const ui::Picture& picture);
-  void wPictureBackDisable(const ui::Picture& picture);
-  void wPictureLabel(const ui::Picture& picture);
+  void wTabSkinMouse(const ui::Picture& picture) { assign(tab_skin_mouse_, picture); }
+  void wActiveTabSkin(const ui::Picture& picture) { assign(active_tab_skin_, picture); }
+  void wBackgroundImage(const ui::Picture& picture) { assign(background_, picture); }
+  void wPictureBack(const ui::Picture& picture) { assign(picture_back_, picture); }
+  void wPictureBackDisable(const ui::Picture& picture) { assign(picture_back_disable_, picture); }
+  void wPictureLabel(const ui::Picture& picture) { assign(picture_label_, picture); }
 
   int TabsTop = 0;
   int TabBufferHeight = 0;
@@ -136,13 +136,13 @@ class KestPageGraphicControl : public ui::Control {
 
   // Negative values are stored as 0.
   int rLeftFirstImageMargin() const { return left_first_margin_; }
-  void wLeftFirstImageMargin(int value);
+  void wLeftFirstImageMargin(int value) { store_margin(left_first_margin_, value); }
   int rTopFirstImageMargin() const { return top_first_margin_; }
-  void wTopFirstImageMargin(int value);
+  void wTopFirstImageMargin(int value) { store_margin(top_first_margin_, value); }
   int rImageMargin() const { return image_margin_; }
-  void wImageMargin(int value);
+  void wImageMargin(int value) { store_margin(image_margin_, value); }
   int rTopImageMargin() const { return top_image_margin_; }
-  void wTopImageMargin(int value);
+  void wTopImageMargin(int value) { store_margin(top_image_margin_, value); }
   // At least 1.
   int rLineCount() const { return line_count_; }
   void wLineCount(int value);
@@ -174,6 +174,9 @@ class KestPageGraphicControl : public ui::Control {
  private:
   TObjectData* active_page();
   const TObjectData* active_page() const;
+  void assign(ui::Picture& slot, const ui::Picture& picture);
+  // Negative margins are stored as 0.
+  void store_margin(int& slot, int value);
   void compute_middle_width();
   // The caption cut to `width` ("..." at the end, more than 4 characters kept).
   std::string shortened(const ui::Font& font, const std::string& text, int width, bool& cut) const;
