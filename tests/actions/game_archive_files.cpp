@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "actions/archives/img_v1.h"
 #include "actions/archives/img_v3.h"
 #include "actions/archives/rpf.h"
@@ -172,8 +174,12 @@ platform::testing::FolderHash describe_game_folder(platform::FileSystem& files, 
       if (!directory_of_img) described[path] = value;
       continue;
     }
+    // Sorted: an entry put back after a removal stands last in the table.
+    std::vector<std::string> parts;
+    for (const StoredEntry& entry : read_archive_entries(files, full)) parts.push_back(entry.name + "=" + base::MD5Hex(entry.data));
+    std::sort(parts.begin(), parts.end());
     std::string text = "archive:";
-    for (const StoredEntry& entry : read_archive_entries(files, full)) text += " " + entry.name + "=" + base::MD5Hex(entry.data);
+    for (const std::string& part : parts) text += " " + part;
     described[path] = text;
   }
   return described;

@@ -35,8 +35,8 @@ void write_rpf(platform::FileSystem& files, const std::string& path, int version
 // version 1. Enciphered tables are read with the test key.
 std::vector<StoredEntry> read_archive_entries(platform::FileSystem& files, const std::string& path);
 
-// The folder's hash with every ".img" and ".rpf" described by its entries, ".dir" files
-// with their ".img".
+// The folder's hash with every ".img" and ".rpf" described by its entries (sorted names
+// and data hashes), ".dir" files with their ".img".
 platform::testing::FolderHash describe_game_folder(platform::FileSystem& files, const std::string& folder);
 
 }  // namespace varnel::actions::testing

@@ -1,0 +1,180 @@
+// Installers for the archives of Vice City and GTA IV, built by varnel-pack from manifests
+// that name the game, installed and uninstalled without a window against a throwaway game
+// folder. Archives are compared entry by entry (names and data), every other file by hash.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "actions/archives/img_entry.h"
+#include "actions/game_archive_files.h"
+#include "app/installer.h"
+#include "app/unattended.h"
+#include "platform/testing/test_files.h"
+
+namespace varnel::app {
+namespace {
+
+using actions::testing::describe_game_folder;
+using actions::testing::read_archive_entries;
+using actions::testing::StoredEntry;
+using platform::testing::describe_changes;
+using platform::testing::read_file;
+using platform::testing::TempFolder;
+using platform::testing::write_file;
+
+std::string bin(std::string_view name) {
+  const char* folder = std::getenv("VARNEL_BIN");
+  return (std::filesystem::path(folder != nullptr ? folder : "build/bin") / std::string(name)).string();
+}
+
+std::string sectors(std::string data) {
+  data.resize(archives::round_up_units(data.size(), archives::kSectorSize) * archives::kSectorSize, '\0');
+  return data;
+}
+
+constexpr std::string_view kViceCityManifest = R"(
+[[presentation]]
+id = "V1"
+mod_name = "Vice Wheels"
+type_mod = 1
+id_mod = 7
+id_game = 3
+
+[[install]]
+id = "N1"
+files = [ { path = "data\\wheels.dat", source = "wheels.dat" } ]
+
+[[install]]
+id = "N3"
+entries = [ { archive = "models\\gta3.img", name = "wheel.dff", source = "wheel.dff" },
+            { archive = "models\\gta3.img", name = "new.txd", source = "new.txd" } ]
+
+[[install]]
+id = "N4"
+variant = "vc"
+entries = [ { archive = "models\\gta3.img", name = "old.dff" } ]
+)";
+
+constexpr std::string_view kGta4Manifest = R"(
+[[presentation]]
+id = "V1"
+mod_name = "Liberty Wheels"
+type_mod = 1
+id_mod = 8
+id_game = 5
+
+[[install]]
+id = "N1"
+files = [ { path = "common\\data\\wheels.dat", source = "wheels.dat" } ]
+
+[[install]]
+id = "N3"
+entries = [ { archive = "pc\\models\\cdimages\\vehicles.img", name = "wheel.wdr", source = "wheel.dff" },
+            { archive = "pc\\models\\cdimages\\vehicles.img", name = "new.wtd", source = "new.txd" },
+            { archive = "pc\\audio\\sfx.rpf", name = "horn.dat", source = "wheel.dff" },
+            { archive = "pc\\audio\\sfx.rpf", name = "extra.wdr", source = "new.txd" } ]
+)";
+
+class GameArchives : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The run without a window checks the folder for the San Andreas program whatever the game.
+    for (const auto& [name, text] : {std::pair{"game\\gta_sa.exe", "exe"}, std::pair{"game\\data\\wheels.dat", "old wheels"},
+                                     std::pair{"game\\common\\data\\wheels.dat", "old wheels"},
+                                     std::pair{"mod\\wheels.dat", "new wheels"},
+                                     std::pair{"mod\\wheel.dff", "a new wheel model"}, std::pair{"mod\\new.txd", "new"}}) {
+      ASSERT_TRUE(write_file(files_, folder_.join(name), text));
+    }
+    actions::testing::write_vc_archive(files_, folder_.join("game\\models\\gta3.img"),
+                                       {{"wheel.dff", std::string(3000, 'w')}, {"old.dff", "old"}, {"keep.col", "keep"}});
+    actions::testing::write_iv_img(files_, folder_.join("game\\pc\\models\\cdimages\\vehicles.img"),
+                                   {{"wheel.wdr", std::string(5000, 'w')}, {"keep.wtd", "keep"}}, true);
+    actions::testing::write_rpf(files_, folder_.join("game\\pc\\audio\\sfx.rpf"), 3,
+                                {{"horn.dat", std::string(100, 'h')}, {"keep.dat", "keep"}}, true);
+  }
+  std::string build(std::string_view manifest) {
+    EXPECT_TRUE(write_file(files_, folder_.join("mod\\manifest.toml"), manifest));
+    const std::string out = native("Mod.exe");
+    EXPECT_EQ(std::system(("'" + bin("varnel-pack") + "' build '" + native("mod/manifest.toml") + "' -o '" + out + "'").c_str()), 0);
+    return out;
+  }
+  // `environment`: assignments put before the program on the command line.
+  int run(const std::string& program, const std::string& arguments, const std::string& environment = "") {
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    const int status = std::system(
+        (environment + " '" + program + "' " + arguments + " 2>'" + native("stderr.txt") + "'").c_str());
+    err_ = *read_file(files_, folder_.join("stderr.txt"));
+    return (status >> 8) & 0xFF;  // the exit code in the wait status
+  }
+  int install(const std::string& installer, const std::string& environment = "") {
+    return run(installer, "--unattended --game-path '" + native("game") + "'", environment);
+  }
+  std::string key_setting() const {
+    return std::string(kArchiveKeyVariable) + "=" + actions::testing::test_archive_key_hex();
+  }
+  platform::testing::FolderHash game() { return describe_game_folder(files_, folder_.join("game")); }
+  std::vector<StoredEntry> entries(std::string_view relative) {
+    return read_archive_entries(files_, folder_.join("game\\" + std::string(relative)));
+  }
+  std::string native(std::string_view relative) const { return folder_.native() + "/" + std::string(relative); }
+  std::string uninstaller() const { return native("game/Torlane/Uninstall Mod.exe"); }
+
+  platform::FileSystem& files_ = platform::native_file_system();
+  TempFolder folder_;
+  std::string err_;
+};
+
+TEST_F(GameArchives, vice_city_install_then_uninstall_gives_every_entry_back) {
+  const auto before = game();
+  ASSERT_EQ(install(build(kViceCityManifest)), kExitSuccess) << err_;
+  EXPECT_EQ(*read_file(files_, folder_.join("game\\data\\wheels.dat")), "new wheels");
+  EXPECT_EQ(entries("models\\gta3.img"),
+            (std::vector<StoredEntry>{{"wheel.dff", sectors("a new wheel model")},
+                                      {"keep.col", sectors("keep")},
+                                      {"new.txd", sectors("new")}}));
+  ASSERT_EQ(run(uninstaller(), "--unattended"), kExitSuccess) << err_;
+  EXPECT_EQ(describe_changes(before, game()), "");
+}
+
+TEST_F(GameArchives, gta4_install_deciphers_with_the_key_and_uninstall_gives_every_entry_back) {
+  const auto before = game();
+  ASSERT_EQ(install(build(kGta4Manifest), key_setting()), kExitSuccess) << err_;
+  EXPECT_EQ(*read_file(files_, folder_.join("game\\common\\data\\wheels.dat")), "new wheels");
+  const std::vector<StoredEntry> img = entries("pc\\models\\cdimages\\vehicles.img");
+  EXPECT_EQ(img, (std::vector<StoredEntry>{{"wheel.wdr", sectors("a new wheel model")},
+                                           {"keep.wtd", sectors("keep")},
+                                           {"new.wtd", sectors("new")}}));
+  const std::vector<StoredEntry> rpf = entries("pc\\audio\\sfx.rpf");
+  ASSERT_EQ(rpf.size(), 4u);
+  EXPECT_EQ(rpf[0].name, "<dir> 1518810369 children=3");
+  EXPECT_EQ(rpf[1].data, "a new wheel model");
+  EXPECT_EQ(rpf[2].data, "keep");
+  EXPECT_EQ(rpf[3].data, "new");
+  ASSERT_EQ(run(uninstaller(), "--unattended", key_setting()), kExitSuccess) << err_;
+  EXPECT_EQ(describe_changes(before, game()), "");
+}
+
+TEST_F(GameArchives, gta4_install_without_the_key_is_rolled_back) {
+  const auto before = game();
+  EXPECT_EQ(install(build(kGta4Manifest), std::string(kArchiveKeyVariable) + "="), kExitRolledBack) << err_;
+  EXPECT_NE(err_.find("The game archive cannot be decrypted or opened!"), std::string::npos) << err_;
+  auto after = game();
+  // The uninstall package that ran the rollback stays where it was written.
+  EXPECT_EQ(after.erase("Torlane\\Uninstall Mod.exe"), 1u);
+  EXPECT_EQ(after.erase("Torlane"), 1u);
+  EXPECT_EQ(describe_changes(before, after), "");
+}
+
+TEST_F(GameArchives, a_manifest_mixing_games_is_refused) {
+  std::string manifest(kViceCityManifest);
+  manifest.replace(manifest.find("variant = \"vc\""), 14, "variant = \"iv\"");
+  EXPECT_TRUE(write_file(files_, folder_.join("mod\\manifest.toml"), manifest));
+  EXPECT_NE(std::system(("'" + bin("varnel-pack") + "' build '" + native("mod/manifest.toml") + "' -o '" +
+                         native("Mod.exe") + "' 2>/dev/null").c_str()),
+            0);
+  EXPECT_FALSE(files_.file_exists(folder_.join("Mod.exe")));
+}
+
+}  // namespace
+}  // namespace varnel::app
