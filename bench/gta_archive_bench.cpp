@@ -1,13 +1,14 @@
 // The San Andreas archive install against a synthetic game archive of 16,000 entries and
 // about 1 GB (a sparse file): installing 1, 100 and 1,000 entries, replacing and adding, then
-// uninstalling. Prints each run's time against a plain copy of the same payload bytes made
-// in the same run, the archive bytes written per payload byte, and how the archive grows
-// over ten install and uninstall cycles. The cost of an install should follow the payload,
-// not the archive.
+// uninstalling. Prints each run's processor time against a plain copy of the same payload
+// bytes made in the same process (the best of three of each), the archive bytes written per
+// payload byte, and how the archive grows over ten install and uninstall cycles. The cost of
+// an install should follow the payload, not the archive.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -33,11 +34,16 @@ namespace fs = std::filesystem;
 using namespace varnel;
 using Clock = std::chrono::steady_clock;
 
+// Processor time of this process, the kernel's work for it included: other work on a shared
+// machine does not count, while every read, write and copy this process asks for does.
+double processor_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
 constexpr uint32_t kArchiveEntries = 16000;
 constexpr uint32_t kEntrySectors = 32;  // 64 KiB each: about 1 GB in all
 constexpr uint64_t kPayloadEntryBytes = 64 * 1024 - 100;
 constexpr uint32_t kProgramSize = 64;
 constexpr int kCycles = 10;
+constexpr int kRepeats = 3;
 constexpr uint32_t kCycleEntries = 100;
 
 // Counts the bytes written to files whose path contains a text.
@@ -146,9 +152,11 @@ struct Run {
   bool failed = false;
 };
 
-// One run of an installer (or an uninstall package) with the archive actions.
-Run run_package(const fs::path& package, const fs::path& game, const fs::path& uninstaller) {
-  CountingFileSystem files("gta3.img");
+// One run of an installer (or an uninstall package) with the archive actions. Counting goes
+// through a wrapper that keeps files from being copied in the kernel: timed runs do not count.
+Run run_package(const fs::path& package, const fs::path& game, const fs::path& uninstaller, bool count = false) {
+  CountingFileSystem counting("gta3.img");
+  platform::FileSystem& files = count ? static_cast<platform::FileSystem&>(counting) : platform::native_file_system();
   engine::TRVActionManager manager(files);
   records::TRVModDescriptionData description(files);
   actions::TRVActionGTAInstallSA install(files);
@@ -166,16 +174,17 @@ Run run_package(const fs::path& package, const fs::path& game, const fs::path& u
   manager.wGamePath(platform::windows_path_from_native(game.string()));
   manager.uninstall_file_name = platform::windows_path_from_native(uninstaller.string());
   manager.create_uninstaller = manager.Installator;
-  const auto start = Clock::now();
+  const double start = processor_seconds();
   manager.Start();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  return {seconds, files.written, manager.rollback_started};
+  const double seconds = processor_seconds() - start;
+  return {seconds, counting.written, manager.rollback_started};
 }
 
-// The reference: the same payload bytes copied into a new file in 1 MiB pieces, flushed.
+// The reference: the same payload bytes copied into a new file in 1 MiB pieces. Not forced
+// to disk, as the install does not force the archive either.
 double plain_copy(const fs::path& package, uint64_t bytes, const fs::path& target) {
   platform::FileSystem& files = platform::native_file_system();
-  const auto start = Clock::now();
+  const double start = processor_seconds();
   auto in = files.open(platform::windows_path_from_native(package.string()), platform::Access::kRead,
                        platform::share::kRead, platform::Disposition::kOpenExisting);
   auto out = files.open(platform::windows_path_from_native(target.string()), platform::Access::kWrite,
@@ -188,8 +197,7 @@ double plain_copy(const fs::path& package, uint64_t bytes, const fs::path& targe
     if (!base::read_exact(**in, std::span(piece.data(), part)) || !(*out)->write_all(std::span(piece.data(), part))) break;
     done += part;
   }
-  (void)(*out)->flush();
-  return std::chrono::duration<double>(Clock::now() - start).count();
+  return processor_seconds() - start;
 }
 
 void report(const char* what, uint32_t count, const Run& install, const Run& uninstall, double copy,
@@ -216,14 +224,27 @@ int main() {
   int status = 0;
   for (bool replace : {false, true}) {
     for (uint32_t count : {1u, 100u, 1000u}) {
-      build_archive(archive);
       build_installer(installer, count, replace, 0);
       const uint64_t payload = uint64_t{count} * kPayloadEntryBytes;
-      const double copy = plain_copy(installer, payload, work / "copy.bin");
-      const Run install = run_package(installer, game, uninstaller);
-      const Run uninstall = run_package(uninstaller, game, work / "unused.exe");
+      // The best of a few runs of each, so that other work on the machine weighs less.
+      build_archive(archive);
+      const Run counted = run_package(installer, game, uninstaller, true);
+      if (counted.failed || run_package(uninstaller, game, work / "unused.exe").failed) status = 1;
+      double copy = 0;
+      Run install;
+      Run uninstall;
+      for (int repeat = 0; repeat < kRepeats; ++repeat) {
+        build_archive(archive);
+        const double copied = plain_copy(installer, payload, work / "copy.bin");
+        const Run installed = run_package(installer, game, uninstaller);
+        const Run uninstalled = run_package(uninstaller, game, work / "unused.exe");
+        if (installed.failed || uninstalled.failed) status = 1;
+        if (repeat == 0 || copied < copy) copy = copied;
+        if (repeat == 0 || installed.seconds < install.seconds) install = installed;
+        if (repeat == 0 || uninstalled.seconds < uninstall.seconds) uninstall = uninstalled;
+      }
+      install.archive_written = counted.archive_written;
       report(replace ? "replace" : "add", count, install, uninstall, copy, payload);
-      if (install.failed || uninstall.failed) status = 1;
     }
   }
   build_archive(archive);

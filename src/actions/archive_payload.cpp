@@ -17,7 +17,9 @@ base::Result<uint32_t> read_archive_count(base::ByteSource& source) { return bas
 
 base::Status write_archive_count(base::ByteSink& sink, uint32_t count) { return base::write_u32le(sink, count); }
 
-base::Result<ArchiveEntryBlock> read_archive_entry_block(base::ByteSource& source) {
+namespace {
+
+base::Result<ArchiveEntryBlock> parse_archive_entry_block(base::ByteSource& source) {
   ArchiveEntryBlock block;
   auto path = read_path_field(source);
   if (!path) return path.error();
@@ -34,19 +36,38 @@ base::Result<ArchiveEntryBlock> read_archive_entry_block(base::ByteSource& sourc
   return block;
 }
 
+}  // namespace
+
+base::Result<ArchiveEntryBlock> read_archive_entry_block(base::ByteSource& source) {
+  // Read as one, as it is written: one read of the package per block.
+  std::array<uint8_t, kArchiveEntryBlockSize> bytes{};
+  if (auto s = base::read_exact(source, bytes); !s) return s.error();
+  base::MemorySource fields(bytes);
+  return parse_archive_entry_block(fields);
+}
+
 base::Status write_archive_entry_block(base::ByteSink& sink, const ArchiveEntryBlock& block) {
   if (block.entry_name.size() >= kEntryNameFieldSize) {
     return make_error(platform::error::kFilenameTooLong,
                       "entry name of " + std::to_string(block.entry_name.size()) + " bytes does not fit its field");
   }
-  if (auto s = write_path_field(sink, block.archive_path); !s) return s;
-  if (auto s = base::write_fixed_text(sink, block.entry_name, kEntryNameFieldSize); !s) return s;
-  return base::write_u32le(sink, block.data_size);
+  // Gathered first, so that it reaches the sink in one write.
+  base::MemorySink fields;
+  if (auto s = write_path_field(fields, block.archive_path); !s) return s;
+  if (auto s = base::write_fixed_text(fields, block.entry_name, kEntryNameFieldSize); !s) return s;
+  if (auto s = base::write_u32le(fields, block.data_size); !s) return s;
+  return sink.write_all(fields.bytes());
+}
+
+base::Status write_archive_one(base::ByteSink& sink, const ArchiveEntryBlock& block) {
+  base::MemorySink head;
+  if (auto s = write_archive_count(head, 1); !s) return s;
+  if (auto s = write_archive_entry_block(head, block); !s) return s;
+  return sink.write_all(head.bytes());
 }
 
 base::Status write_archive_removal_one(base::ByteSink& sink, std::string_view archive_path, std::string_view entry_name) {
-  if (auto s = write_archive_count(sink, 1); !s) return s;
-  return write_archive_entry_block(sink, {std::string(archive_path), std::string(entry_name), 0});
+  return write_archive_one(sink, {std::string(archive_path), std::string(entry_name), 0});
 }
 
 base::Status check_entry_name(std::string_view name) {

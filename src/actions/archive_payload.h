@@ -41,6 +41,9 @@ base::Status write_archive_count(base::ByteSink& sink, uint32_t count);
 base::Result<ArchiveEntryBlock> read_archive_entry_block(base::ByteSource& source);
 // Writes the block; an "N3" entry's data_size bytes of data are the caller's to stream next.
 base::Status write_archive_entry_block(base::ByteSink& sink, const ArchiveEntryBlock& block);
+// The count (1) and the block of a payload of one entry, in one write; an "N3" entry's
+// data_size bytes of data are the caller's to stream next.
+base::Status write_archive_one(base::ByteSink& sink, const ArchiveEntryBlock& block);
 // A whole payload of one entry without data: the body of an "N4" undo record.
 base::Status write_archive_removal_one(base::ByteSink& sink, std::string_view archive_path, std::string_view entry_name);
 

@@ -24,10 +24,9 @@ base::Status save_entry_data(engine::TRVActionManager& m, const engine::TRVActio
     return base::make_error(base::error::kInvalidParameter, "entry \"" + entry.name + "\" is too large to be saved");
   }
   const ArchiveEntryBlock block{place.archive_path, entry.name, static_cast<uint32_t>(entry.data_bytes())};
-  return m.WriteUndoRecord(action.rIdSimbo(), action.rLinks()[0], [&](base::ByteSink& out) -> base::Status {
-    if (auto s = write_archive_count(out, 1); !s) return s;
-    if (auto s = write_archive_entry_block(out, block); !s) return s;
-    return archive.read(index, out);
+  return m.WriteUndoRecord(action.rIdSimbo(), action.rLinks()[0], [&](platform::File& out) -> base::Status {
+    if (auto s = write_archive_one(out, block); !s) return s;
+    return archive.copy_to(index, out);
   });
 }
 
@@ -46,10 +45,21 @@ base::Status OpenImgArchive::open(platform::FileSystem& files, const std::string
   return {};
 }
 
+base::Result<std::string> OpenImgArchive::open_below(engine::TRVActionManager& m, std::string_view relative) {
+  if (archive_ && !relative_.empty() && relative == relative_) return path_;
+  auto file = target_below(m.files(), m.rGamePath(), relative);
+  if (!file) return file.error();
+  reset_attributes(m.files(), *file);
+  if (auto s = open(m.files(), *file); !s) return s.error();
+  relative_ = std::string(relative);
+  return std::move(*file);
+}
+
 void OpenImgArchive::close() {
   archive_.reset();
   file_.reset();
   path_.clear();
+  relative_.clear();
   forget_index();
   looked_up_ = false;
   kept_for_package_.clear();
@@ -89,18 +99,23 @@ void OpenImgArchive::build_index() {
   forget_index();
   const std::vector<archives::ImgEntry>& entries = archive_->entries();
   ids_.resize(entries.size());
+  by_name_.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     ids_[i] = i;
-    by_name_[base::upper_utf8(entries[i].name)].push_back(i);
+    by_name_.emplace(archives::img_name_key(entries[i].name), i);
   }
   next_id_ = entries.size();
   indexed_ = true;
 }
 
-std::optional<size_t> OpenImgArchive::position_of(uint64_t id) const {
-  auto at = std::lower_bound(ids_.begin(), ids_.end(), id);
-  if (at == ids_.end() || *at != id) return std::nullopt;
-  return static_cast<size_t>(at - ids_.begin());
+size_t OpenImgArchive::position_of(uint64_t id) const {
+  return static_cast<size_t>(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
+}
+
+void OpenImgArchive::unindex(const std::string& key, uint64_t id) {
+  auto [first, last] = by_name_.equal_range(key);
+  auto found = std::find_if(first, last, [id](const auto& item) { return item.second == id; });
+  if (found != last) by_name_.erase(found);
 }
 
 std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::NameMatch match, bool last) {
@@ -113,18 +128,15 @@ std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::N
     }
     build_index();
   }
-  auto key = by_name_.find(base::upper_utf8(name));
-  if (key == by_name_.end()) return std::nullopt;
-  const auto matches = [&](uint64_t id) -> std::optional<size_t> {
-    std::optional<size_t> at = position_of(id);
-    if (at && archives::img_names_equal(archive_->entries()[*at].name, name, match)) return at;
-    return std::nullopt;
-  };
-  const std::vector<uint64_t>& ids = key->second;
-  for (size_t i = 0; i < ids.size(); ++i) {
-    if (std::optional<size_t> at = matches(ids[last ? ids.size() - 1 - i : i])) return at;
+  // The key's entries come in no set order: the first (or last) in the directory wins.
+  std::optional<size_t> chosen;
+  auto [first, end] = by_name_.equal_range(archives::img_name_key(name));
+  for (auto item = first; item != end; ++item) {
+    const size_t at = position_of(item->second);
+    if (chosen && (last ? at < *chosen : at > *chosen)) continue;
+    if (archives::img_names_equal(archive_->entries()[at].name, name, match)) chosen = at;
   }
-  return std::nullopt;
+  return chosen;
 }
 
 std::optional<size_t> OpenImgArchive::find(std::string_view name, archives::NameMatch match) {
@@ -135,7 +147,7 @@ std::optional<size_t> OpenImgArchive::find_last(std::string_view name, archives:
   return look_up(name, match, true);
 }
 
-base::Status OpenImgArchive::add(std::string_view name, base::ByteSource& data, uint64_t size) {
+base::Status OpenImgArchive::add(std::string_view name, const archives::DataWriter& data, uint64_t size) {
   base::Status status = archive_->add(name, data, size);
   if (!status) {
     forget_index();
@@ -143,39 +155,36 @@ base::Status OpenImgArchive::add(std::string_view name, base::ByteSource& data, 
   }
   if (indexed_) {
     ids_.push_back(next_id_);
-    by_name_[base::upper_utf8(archive_->entries().back().name)].push_back(next_id_);
+    by_name_.emplace(archives::img_name_key(archive_->entries().back().name), next_id_);
     ++next_id_;
   }
   return {};
 }
 
-base::Status OpenImgArchive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
-  const std::string key = base::upper_utf8(archive_->entries()[index].name);
+base::Status OpenImgArchive::replace(size_t index, std::string_view name, const archives::DataWriter& data,
+                                     uint64_t size) {
+  const std::string key = archives::img_name_key(archive_->entries()[index].name);
   base::Status status = archive_->replace(index, name, data, size);
   if (!status) {
     forget_index();
     return status;
   }
-  const std::string new_key = base::upper_utf8(archive_->entries()[index].name);
+  std::string new_key = archives::img_name_key(archive_->entries()[index].name);
   if (!indexed_ || new_key == key) return {};
-  const uint64_t id = ids_[index];
-  std::vector<uint64_t>& from = by_name_[key];
-  from.erase(std::find(from.begin(), from.end(), id));
-  std::vector<uint64_t>& to = by_name_[new_key];
-  to.insert(std::lower_bound(to.begin(), to.end(), id), id);
+  unindex(key, ids_[index]);
+  by_name_.emplace(std::move(new_key), ids_[index]);
   return {};
 }
 
 base::Status OpenImgArchive::remove(size_t index) {
-  const std::string key = indexed_ ? base::upper_utf8(archive_->entries()[index].name) : std::string();
+  const std::string key = indexed_ ? archives::img_name_key(archive_->entries()[index].name) : std::string();
   base::Status status = archive_->remove(index);
   if (!status) {
     forget_index();
     return status;
   }
   if (indexed_) {
-    std::vector<uint64_t>& under_key = by_name_[key];
-    under_key.erase(std::find(under_key.begin(), under_key.end(), ids_[index]));
+    unindex(key, ids_[index]);
     ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(index));
   }
   return {};

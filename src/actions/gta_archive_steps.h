@@ -26,6 +26,10 @@ class OpenImgArchive {
   // allowed to read and write, and its directory read and checked. An archive that does
   // not exist, cannot be opened or is broken fails, and then none is open.
   base::Status open(platform::FileSystem& files, const std::string& full_path);
+  // Places the archive at `relative` below the manager's game folder (see target_below),
+  // resets its attributes and opens it as `open` does; returns its full path. While the
+  // archive stays open, the same relative path leads to it again without any of that.
+  base::Result<std::string> open_below(engine::TRVActionManager& manager, std::string_view relative);
   void close();
   bool is_open() const { return archive_.has_value(); }
 
@@ -50,26 +54,28 @@ class OpenImgArchive {
     return find(name, archives::NameMatch::kIgnoreCase);
   }
   // Changes through the archive that keep the index.
-  base::Status add(std::string_view name, base::ByteSource& data, uint64_t size);
-  base::Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size);
+  base::Status add(std::string_view name, const archives::DataWriter& data, uint64_t size);
+  base::Status replace(size_t index, std::string_view name, const archives::DataWriter& data, uint64_t size);
   base::Status remove(size_t index);
 
  private:
   std::optional<size_t> look_up(std::string_view name, archives::NameMatch match, bool last);
   void build_index();
-  std::optional<size_t> position_of(uint64_t id) const;
+  size_t position_of(uint64_t id) const;
+  void unindex(const std::string& key, uint64_t id);
   void forget_index();
 
   std::string path_;
+  std::string relative_;  // the relative path open_below reached it by, as given
   std::unique_ptr<platform::File> file_;
   std::optional<archives::ImgV2Archive> archive_;
   // Every entry has an id that stays while it exists; ids grow in directory order, since
   // entries are only appended or taken out. ids_ holds them by position (so it is sorted),
-  // by_name_ maps names in upper case to the ids that carry them, in directory order.
-  // Names equal without regard to case always share a key; the few entries under a key are
-  // compared. A removal only takes one id out of each.
+  // by_name_ maps names in upper case to the ids that carry them. Names equal without
+  // regard to case always share a key; the few entries under a key are compared. A removal
+  // only takes one id out of each.
   std::vector<uint64_t> ids_;
-  std::unordered_map<std::string, std::vector<uint64_t>> by_name_;
+  std::unordered_multimap<std::string, uint64_t> by_name_;
   uint64_t next_id_ = 0;
   bool indexed_ = false;
   bool looked_up_ = false;

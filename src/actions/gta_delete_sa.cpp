@@ -74,10 +74,8 @@ TRVActionGTADeleteSA::EntryEnd TRVActionGTADeleteSA::remove_entry(engine::TRVAct
   // The name as the name field keeps it: what the archive install wrote under a longer one.
   const std::string name = archives::img_field_name(block.entry_name);
   if (!check_entry_name(name)) return fail(m, EntryEnd::kNext);
-  auto file = target_below(m.files(), m.rGamePath(), block.archive_path);
+  auto file = open_.open_below(m, block.archive_path);
   if (!file) return fail(m, EntryEnd::kStop);
-  reset_attributes(m.files(), *file);
-  if (!OpenIMG(*file)) return fail(m, EntryEnd::kStop);
   // An undo record names an entry that was missing in every letter case before the
   // install (see below), so any spelling of it now is the install's own.
   const archives::NameMatch match = m.Installator ? archives::NameMatch::kExact : archives::NameMatch::kIgnoreCase;

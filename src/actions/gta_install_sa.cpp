@@ -111,13 +111,13 @@ std::optional<size_t> TRVActionGTAInstallSA::FindFileToIMG(std::string_view name
 
 base::Status TRVActionGTAInstallSA::WriteNewFile(std::string_view name, base::ByteSource& data, uint64_t size) {
   if (!open_.is_open()) return base::make_error(base::error::kInvalidHandle, "no archive is open");
-  return open_.add(name, data, size);
+  return open_.add(name, archives::write_from(data, size), size);
 }
 
 base::Status TRVActionGTAInstallSA::ReplaseFile(size_t index, std::string_view name, base::ByteSource& data,
                                                 uint64_t size) {
   if (!open_.is_open()) return base::make_error(base::error::kInvalidHandle, "no archive is open");
-  return open_.replace(index, name, data, size);
+  return open_.replace(index, name, archives::write_from(data, size), size);
 }
 
 bool TRVActionGTAInstallSA::WriteMetka(const std::string& archive_file) {
@@ -194,10 +194,8 @@ std::optional<ArchiveTarget> TRVActionGTAInstallSA::target_of(engine::TRVActionM
 TRVActionGTAInstallSA::EntryEnd TRVActionGTAInstallSA::write_entry(engine::TRVActionManager& m,
                                                                    engine::PackageSource& in,
                                                                    const ArchiveTarget& target, uint64_t data_size) {
-  auto file = target_below(m.files(), m.rGamePath(), target.archive_path);
+  auto file = open_.open_below(m, target.archive_path);
   if (!file) return fail_record(m, file.code());
-  reset_attributes(m.files(), *file);
-  if (auto s = OpenIMG(*file); !s) return fail_record(m, s.code());
   const std::optional<size_t> found = FindFileToIMG(target.entry_name);
   if (m.WritingUninstaller()) {
     const EntryPlace place{target.archive_path, *file, target.entry_name};
@@ -206,8 +204,10 @@ TRVActionGTAInstallSA::EntryEnd TRVActionGTAInstallSA::write_entry(engine::TRVAc
     }
   }
   const uint64_t left_before = in.left();
-  base::Status written = found ? ReplaseFile(*found, target.entry_name, in, data_size)
-                               : WriteNewFile(target.entry_name, in, data_size);
+  // Copied from the package in the kernel where the system can.
+  const archives::DataWriter from_package = [&in, data_size](platform::File& file) { return in.copy_to(file, data_size); };
+  base::Status written = found ? open_.replace(*found, target.entry_name, from_package, data_size)
+                               : open_.add(target.entry_name, from_package, data_size);
   if (!written) {
     // Read again for the next entry: the failed write may have left the object behind.
     open_.close();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <vector>
 
 namespace varnel::archives {
@@ -10,6 +11,27 @@ namespace {
 
 // Large enough to move entry data quickly, small enough to keep on the heap once per call.
 constexpr size_t kCopyPiece = 64 * 1024;
+
+// A buffer for moving up to `bytes` bytes, left uncleared: each byte is filled before use.
+struct Piece {
+  explicit Piece(uint64_t bytes)
+      : size(static_cast<size_t>(std::min<uint64_t>(bytes, kCopyPiece))), data(std::make_unique_for_overwrite<uint8_t[]>(size)) {}
+  std::span<uint8_t> first(uint64_t bytes) { return {data.get(), static_cast<size_t>(std::min<uint64_t>(bytes, size))}; }
+  size_t size;
+  std::unique_ptr<uint8_t[]> data;
+};
+
+// Moves exactly `length` bytes from one stream's position to the other's.
+Status stream(base::ByteSource& from, base::ByteSink& to, uint64_t length) {
+  Piece piece(length);
+  for (uint64_t done = 0; done < length;) {
+    std::span<uint8_t> part = piece.first(length - done);
+    if (Status status = base::read_exact(from, part); !status) return status;
+    if (Status status = to.write_all(part); !status) return status;
+    done += part.size();
+  }
+  return {};
+}
 
 Status seek_to(platform::File& file, uint64_t offset) {
   Result<uint64_t> at = file.seek(static_cast<int64_t>(offset), platform::SeekFrom::kBegin);
@@ -46,9 +68,9 @@ Status write_at(platform::File& file, uint64_t offset, std::span<const uint8_t> 
 }
 
 Status copy_within(platform::File& file, uint64_t from, uint64_t to, uint64_t length) {
-  std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(length, kCopyPiece)));
+  Piece piece(length);
   for (uint64_t done = 0; done < length;) {
-    std::span<uint8_t> part(piece.data(), static_cast<size_t>(std::min<uint64_t>(length - done, piece.size())));
+    std::span<uint8_t> part = piece.first(length - done);
     if (Status status = read_at(file, from + done, part); !status) return status;
     if (Status status = write_at(file, to + done, part); !status) return status;
     done += part.size();
@@ -58,11 +80,23 @@ Status copy_within(platform::File& file, uint64_t from, uint64_t to, uint64_t le
 
 Status copy_out(platform::File& file, uint64_t offset, uint64_t length, base::ByteSink& out) {
   if (Status status = seek_to(file, offset); !status) return status;
-  std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(length, kCopyPiece)));
-  for (uint64_t done = 0; done < length;) {
-    std::span<uint8_t> part(piece.data(), static_cast<size_t>(std::min<uint64_t>(length - done, piece.size())));
-    if (Status status = base::read_exact(file, part); !status) return status;
-    if (Status status = out.write_all(part); !status) return status;
+  return stream(file, out, length);
+}
+
+DataWriter write_from(base::ByteSource& source, uint64_t size) {
+  return [&source, size](platform::File& file) { return stream(source, file, size); };
+}
+
+Status write_padded(platform::File& file, uint64_t offset, const DataWriter& data, uint64_t size,
+                    uint64_t padded_size) {
+  if (Status status = seek_to(file, offset); !status) return status;
+  if (Status status = data(file); !status) return status;
+  if (padded_size <= size) return {};
+  Piece zeros(padded_size - size);
+  std::fill_n(zeros.data.get(), zeros.size, uint8_t{0});
+  for (uint64_t done = size; done < padded_size;) {
+    std::span<const uint8_t> part = zeros.first(padded_size - done);
+    if (Status status = file.write_all(part); !status) return status;
     done += part.size();
   }
   return {};
@@ -70,20 +104,12 @@ Status copy_out(platform::File& file, uint64_t offset, uint64_t length, base::By
 
 Status write_padded(platform::File& file, uint64_t offset, base::ByteSource& source, uint64_t size,
                     uint64_t padded_size) {
+  return write_padded(file, offset, write_from(source, size), size, padded_size);
+}
+
+Status copy_to_file(platform::File& file, uint64_t offset, uint64_t length, platform::File& out) {
   if (Status status = seek_to(file, offset); !status) return status;
-  std::vector<uint8_t> piece(static_cast<size_t>(std::min<uint64_t>(std::max(size, padded_size), kCopyPiece)));
-  for (uint64_t done = 0; done < padded_size;) {
-    std::span<uint8_t> part(piece.data(),
-                            static_cast<size_t>(std::min<uint64_t>(padded_size - done, piece.size())));
-    uint64_t from_source = done < size ? std::min<uint64_t>(size - done, part.size()) : 0;
-    if (from_source > 0) {
-      if (Status status = base::read_exact(source, part.first(from_source)); !status) return status;
-    }
-    std::fill(part.begin() + static_cast<std::ptrdiff_t>(from_source), part.end(), uint8_t{0});
-    if (Status status = file.write_all(part); !status) return status;
-    done += part.size();
-  }
-  return {};
+  return file.copy_to(out, length);
 }
 
 std::string_view extension_of(std::string_view name) {

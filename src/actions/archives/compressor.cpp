@@ -14,6 +14,26 @@ void TCompressor::AddBlock(uint32_t offset, uint32_t size) {
   settle_from(std::next(start));
 }
 
+void TCompressor::AddBlocks(std::vector<std::pair<uint32_t, uint32_t>> blocks) {
+  if (!blocks_.empty()) {
+    for (auto [offset, size] : blocks) AddBlock(offset, size);
+    return;
+  }
+  std::sort(blocks.begin(), blocks.end());
+  for (auto [offset, size] : blocks) blocks_.emplace_hint(blocks_.end(), offset, uint64_t{offset} + size);
+  // Each start as settle would work it out, from how far everything before it reaches.
+  uint64_t reach = floor_;
+  for (auto block = blocks_.begin(); block != blocks_.end();) {
+    const uint64_t offset = block->first;
+    uint64_t end = block->second;
+    for (++block; block != blocks_.end() && block->first == offset; ++block) end = std::max(end, block->second);
+    const bool hole = !starts_.empty() && reach < offset;
+    starts_.emplace_hint(starts_.end(), offset, Start{reach, hole});
+    if (hole) holes_.emplace(offset - reach, reach);
+    reach = std::max(reach, end);
+  }
+}
+
 void TCompressor::RemoveBlock(uint32_t offset, uint32_t size) {
   auto block = blocks_.find({offset, uint64_t{offset} + size});
   if (block == blocks_.end()) return;

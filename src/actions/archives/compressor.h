@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace varnel::archives {
 
@@ -22,6 +23,9 @@ class TCompressor {
 
   // A data region in use, in sectors.
   void AddBlock(uint32_t offset, uint32_t size);
+  // Many blocks at once, as AddBlock would add them one by one; into an empty finder in
+  // one pass over them in offset order. Pairs of offset and size, in sectors.
+  void AddBlocks(std::vector<std::pair<uint32_t, uint32_t>> blocks);
   // Takes back one block added with these numbers: its sectors are free from now on.
   void RemoveBlock(uint32_t offset, uint32_t size);
   // Moves the floor, for a directory that grew or shrank.

@@ -79,6 +79,14 @@ bool img_names_equal(std::string_view stored, std::string_view wanted, NameMatch
   return equal_ascii_ignoring_case(stored, wanted);
 }
 
+std::string img_name_key(std::string_view name) {
+  if (!is_ascii(name)) return base::upper_utf8(name);
+  // Done directly for the plain ASCII names nearly every archive holds.
+  std::string key(name);
+  for (char& c : key) c = ascii_upper(c);
+  return key;
+}
+
 std::optional<size_t> find_first_img_entry(std::span<const ImgEntry> entries, std::string_view name,
                                            NameMatch match) {
   for (size_t i = 0; i < entries.size(); ++i) {

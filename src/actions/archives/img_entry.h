@@ -48,6 +48,9 @@ std::string img_field_name(std::string_view name);
 
 enum class NameMatch { kIgnoreCase, kExact };
 bool img_names_equal(std::string_view stored, std::string_view wanted, NameMatch match);
+// A key that names equal without regard to case share (their upper case, as base::upper_utf8
+// makes it), for indexing a directory by name; different names may share one too.
+std::string img_name_key(std::string_view name);
 std::optional<size_t> find_first_img_entry(std::span<const ImgEntry> entries, std::string_view name,
                                            NameMatch match);
 std::optional<size_t> find_last_img_entry(std::span<const ImgEntry> entries, std::string_view name,

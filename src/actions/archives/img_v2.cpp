@@ -79,11 +79,19 @@ Status ImgV2Archive::read(size_t index, base::ByteSink& out) {
 
 Result<std::vector<uint8_t>> ImgV2Archive::read(size_t index) { return read_into_memory(*this, index); }
 
+Status ImgV2Archive::copy_to(size_t index, platform::File& out) {
+  if (Status status = check_index(index); !status) return status;
+  return copy_to_file(*file_, entries_[index].data_begin(), entries_[index].data_bytes(), out);
+}
+
 TCompressor& ImgV2Archive::free_space(size_t directory_count) {
   const uint64_t floor = round_up_units(directory_end(directory_count), kSectorSize);
   if (!free_space_) {
     free_space_.emplace(floor);
-    for (const ImgEntry& entry : entries_) free_space_->AddBlock(entry.offset, entry.size);
+    std::vector<std::pair<uint32_t, uint32_t>> blocks;
+    blocks.reserve(entries_.size());
+    for (const ImgEntry& entry : entries_) blocks.emplace_back(entry.offset, entry.size);
+    free_space_->AddBlocks(std::move(blocks));
   }
   free_space_->SetFloor(floor);
   return *free_space_;
@@ -139,7 +147,7 @@ Status ImgV2Archive::make_directory_room() {
   return {};
 }
 
-Status ImgV2Archive::append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size) {
+Status ImgV2Archive::append_entry(const ImgEntry& entry, const DataWriter& data, uint64_t size) {
   if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
     return status;
   }
@@ -152,6 +160,10 @@ Status ImgV2Archive::append_entry(const ImgEntry& entry, base::ByteSource& data,
 }
 
 Status ImgV2Archive::add(std::string_view name, base::ByteSource& data, uint64_t size) {
+  return add(name, write_from(data, size), size);
+}
+
+Status ImgV2Archive::add(std::string_view name, const DataWriter& data, uint64_t size) {
   if (stale_) return stale_archive();
   Result<uint32_t> sectors = img_sectors_for(size);
   if (!sectors) return sectors.error();
@@ -167,6 +179,10 @@ Status ImgV2Archive::add(std::string_view name, base::ByteSource& data, uint64_t
 }
 
 Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
+  return replace(index, name, write_from(data, size), size);
+}
+
+Status ImgV2Archive::replace(size_t index, std::string_view name, const DataWriter& data, uint64_t size) {
   if (Status status = check_index(index); !status) return status;
   Result<uint32_t> sectors = img_sectors_for(size);
   if (!sectors) return sectors.error();
@@ -221,7 +237,7 @@ Result<bool> ImgV2Archive::add_marker() {
   if (!offset) return offset.error();
   base::MemorySource nothing({});
   ImgEntry marker{*offset, 1, std::string(img_v2::kMarkerName)};
-  if (Status status = append_entry(marker, nothing, 0); !status) return resync(status).error();
+  if (Status status = append_entry(marker, write_from(nothing, 0), 0); !status) return resync(status).error();
   return true;
 }
 

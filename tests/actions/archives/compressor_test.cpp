@@ -86,8 +86,11 @@ TEST(TCompressorTest, KeepsItsHolesRightWhileBlocksComeAndGoAndTheFloorMoves) {
   for (int round = 0; round < 40; ++round) {
     uint64_t floor = below(4);
     TCompressor compressor(floor);
+    // Every other round starts from many blocks given at once.
     std::vector<std::pair<uint32_t, uint32_t>> blocks;
-    for (int step = 0; step < 150; ++step) {
+    for (uint32_t i = 0; round % 2 == 1 && i < 20; ++i) blocks.emplace_back(below(60), below(4) == 0 ? 0 : below(8) + 1);
+    compressor.AddBlocks(blocks);
+    const auto change_one = [&] {
       const uint32_t action = below(10);
       if (action < 5 || blocks.empty()) {
         std::pair<uint32_t, uint32_t> block{below(60), below(4) == 0 ? 0 : below(8) + 1};
@@ -101,6 +104,10 @@ TEST(TCompressorTest, KeepsItsHolesRightWhileBlocksComeAndGoAndTheFloorMoves) {
         floor = below(6);
         compressor.SetFloor(floor);
       }
+    };
+    // Step 0 checks the blocks given at once; every later step changes one thing first.
+    for (int step = 0; step <= 150; ++step) {
+      if (step > 0) change_one();
       for (uint64_t need : {0u, 1u, 2u, 5u}) {
         ASSERT_EQ(compressor.FindFreeSpace(need, 70), best_fit_from_scratch(blocks, floor, need, 70))
             << "round " << round << " step " << step << " need " << need;
