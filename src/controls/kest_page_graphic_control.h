@@ -155,6 +155,10 @@ class KestPageGraphicControl : public ui::Control {
                      const std::string& tab_name, uint32_t& id)>
       OnImageClick;
 
+  // A caption cut to `width` in the font: while it is wider and longer than 4 characters,
+  // its last character goes and its last three become "..."; `cut` says whether it was.
+  std::string shortened(const ui::Font& font, const std::string& text, int width, bool& cut) const;
+
   // --- run-time state ---
   int middle_width() const { return middle_width_; }
   int hovered_tab() const { return hovered_tab_; }
@@ -178,8 +182,6 @@ class KestPageGraphicControl : public ui::Control {
   // Negative margins are stored as 0.
   void store_margin(int& slot, int value);
   void compute_middle_width();
-  // The caption cut to `width` ("..." at the end, more than 4 characters kept).
-  std::string shortened(const ui::Font& font, const std::string& text, int width, bool& cut) const;
   void paint_pictures(ui::Canvas& canvas);
   void paint_picture(ui::Canvas& canvas, TImageData& image, int cell_width);
   void paint_tab_band(ui::Canvas& canvas);

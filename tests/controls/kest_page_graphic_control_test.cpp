@@ -358,6 +358,31 @@ TEST_F(CatalogueTest, a_long_caption_is_shortened_and_hinted_in_full) {
   EXPECT_EQ(catalogue.hovered_picture(), -1);
 }
 
+TEST_F(CatalogueTest, shortening_drops_whole_characters_and_keeps_four) {
+  struct Case {
+    std::string text;
+    int width;
+    std::string shown;
+    bool cut;
+  };
+  const Case cases[] = {{"Sportwagen", 0, "S...", true},
+                        {"Спорткары", 0, "С...", true},
+                        {"Abcde", 0, "A...", true},
+                        {"Car", 0, "Car", false},
+                        {"Sportwagen", 1000, "Sportwagen", false}};
+  stage.settle();  // in a window, where text can be measured
+  for (const Case& c : cases) {
+    bool cut = !c.cut;
+    EXPECT_EQ(catalogue.shortened(catalogue.FontLabels, c.text, c.width, cut), c.shown) << c.text;
+    EXPECT_EQ(cut, c.cut) << c.text;
+  }
+  bool cut = false;
+  const std::string middle = catalogue.shortened(catalogue.FontLabels, "Sportwagen der Oberklasse", 60, cut);
+  EXPECT_TRUE(cut);
+  EXPECT_TRUE(middle.ends_with("...")) << middle;
+  EXPECT_LT(middle.size(), std::string("Sportwagen der Oberklasse").size());
+}
+
 TEST_F(CatalogueTest, clicks_report_pictures_and_tabs) {
   catalogue.AddPage("Cars", "", 2);
   catalogue.AddPage("Boats", "", 3);
