@@ -27,17 +27,13 @@ std::string without_trailing_separators(std::string path) {
 }  // namespace
 
 base::Result<std::string> target_below(platform::FileSystem& files, std::string_view folder, std::string_view relative) {
-  auto joined = platform::join_inside(files, folder, relative);
+  auto joined = platform::join_inside_resolved(files, folder, relative);
   if (!joined) return joined.error();
-  auto resolved_folder = files.resolve(folder);
-  if (!resolved_folder) return resolved_folder.error();
-  auto resolved_target = files.resolve(*joined);
-  if (!resolved_target) return resolved_target.error();
-  if (base::equal_ignoring_case(without_trailing_separators(*resolved_folder),
-                                without_trailing_separators(*resolved_target))) {
+  if (base::equal_ignoring_case(without_trailing_separators(joined->resolved_folder),
+                                without_trailing_separators(joined->resolved_target))) {
     return make_error(error::kInvalidName, "invalid path \"" + std::string(relative) + "\": names the game folder itself");
   }
-  return without_trailing_separators(std::move(*joined));
+  return without_trailing_separators(std::move(joined->path));
 }
 
 bool already_saved(const engine::TRVActionManager& manager, std::string_view target) {

@@ -115,9 +115,7 @@ TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m
   platform::FileSystem& files = m.files();
   const uint64_t data_size = entry.data_size;
   if (auto s = KostylCSandcss(entry.path); !s) return fail(m, in, data_size, s.code());
-  SetLog(kLogRule);
-  SetLog("Data.Path = " + entry.path);
-  SetLog("Data.DataSize = " + std::to_string(data_size));
+  SetLog({kLogRule, "Data.Path = " + entry.path, "Data.DataSize = " + std::to_string(data_size)});
 
   const bool automatic = m.AutoInstall;
   const std::string folder =

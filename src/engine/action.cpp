@@ -62,12 +62,17 @@ int TRVAction::rIdNum() const {
   return ec == std::errc() && end == last ? number : 0;
 }
 
-void TRVAction::SetLog(std::string_view line) {
+void TRVAction::SetLog(std::string_view line) { SetLog({line}); }
+
+void TRVAction::SetLog(std::initializer_list<std::string_view> lines) {
   auto log = open_install_log(files_);
   if (!log) return;
   if (!log->seek(0, platform::SeekFrom::kEnd)) return;
-  std::string text(line);
-  text += kLineEnd;
+  std::string text;
+  for (std::string_view line : lines) {
+    text += line;
+    text += kLineEnd;
+  }
   (void)log->write_all({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
 }
 

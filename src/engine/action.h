@@ -9,6 +9,7 @@
 // constructor cannot reach the derived override.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,6 +82,8 @@ class TRVAction : public TRVLangSource {
   void RefreshBufferSize() { buffer_size = kBufferSize; }
   // Appends a line to the install log when the log exists.
   void SetLog(std::string_view line);
+  // Appends several lines, looking for the log once.
+  void SetLog(std::initializer_list<std::string_view> lines);
 
   const std::vector<uint32_t>& rLinks() const { return links; }
   uint32_t rBufferSize() const { return buffer_size; }

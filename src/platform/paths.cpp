@@ -76,6 +76,12 @@ base::Status check_relative_path(std::string_view relative) {
 }
 
 base::Result<std::string> join_inside(FileSystem& files, std::string_view folder, std::string_view relative) {
+  base::Result<JoinedPath> joined = join_inside_resolved(files, folder, relative);
+  if (!joined) return joined.error();
+  return std::move(joined->path);
+}
+
+base::Result<JoinedPath> join_inside_resolved(FileSystem& files, std::string_view folder, std::string_view relative) {
   base::Status checked = check_relative_path(relative);
   if (!checked) return checked.error();
   std::string joined = base::join_path(folder, relative);
@@ -87,7 +93,7 @@ base::Result<std::string> join_inside(FileSystem& files, std::string_view folder
   if (!is_inside(non_empty_components(*resolved_folder), non_empty_components(*resolved_target))) {
     return refused(relative, "leads outside \"" + std::string(folder) + "\"");
   }
-  return joined;
+  return JoinedPath{std::move(joined), std::move(*resolved_folder), std::move(*resolved_target)};
 }
 
 }  // namespace varnel::platform

@@ -19,6 +19,14 @@ base::Status check_relative_path(std::string_view relative);
 // the target stays inside the folder. Returns the joined path in Windows form.
 base::Result<std::string> join_inside(FileSystem& files, std::string_view folder, std::string_view relative);
 
+// The same, keeping what the check found: the folder and the target with links resolved.
+struct JoinedPath {
+  std::string path;
+  std::string resolved_folder;
+  std::string resolved_target;
+};
+base::Result<JoinedPath> join_inside_resolved(FileSystem& files, std::string_view folder, std::string_view relative);
+
 // A native path of this machine in Windows form ("/home/u/sa" -> "Z:\home\u\sa"), and back.
 // Drive Z: is the file-system root; a path inside a folder given to another drive letter is
 // written with that letter. A Windows-form path without a drive is relative to the working

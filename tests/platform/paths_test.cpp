@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <vector>
 
 #include "platform/errors.h"
 #include "platform/posix/native_paths.h"
@@ -209,6 +216,132 @@ TEST(CaseMatching, several_spellings_on_disk_pick_the_first_in_byte_order) {
   ASSERT_TRUE(create_link(temp.join("ReadMe.txt"), "b"));
   EXPECT_EQ(native_path_from_windows(temp.join("readme.TXT")), temp.native() + "/README.TXT");
   EXPECT_EQ(native_path_from_windows(temp.join("ReadMe.txt")), temp.native() + "/ReadMe.txt");
+}
+
+// A folder listed once to match a name must answer later questions as a fresh listing
+// would, whoever changed the folder meanwhile: this process or something else.
+struct ListedFolderCase {
+  const char* name;
+  std::vector<const char*> files_before;  // native, relative to the test folder
+  const char* first_asked;                // lists the folders on its way
+  std::function<void(FileSystem& files, const TempFolder& temp)> change;
+  const char* asked;
+  const char* maps_to;  // native, relative to the test folder
+  bool exists;
+};
+
+void touch(const TempFolder& temp, const std::string& relative) {
+  std::filesystem::path path = temp.native() + "/" + relative;
+  std::filesystem::create_directories(path.parent_path());
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0) << path;
+  ::close(fd);
+}
+
+void move_natively(const TempFolder& temp, const std::string& from, const std::string& to) {
+  ASSERT_EQ(::rename((temp.native() + "/" + from).c_str(), (temp.native() + "/" + to).c_str()), 0) << from;
+}
+
+void remove_natively(const TempFolder& temp, const std::string& relative) {
+  ASSERT_GT(std::filesystem::remove_all(temp.native() + "/" + relative), 0u) << relative;
+}
+
+TEST(CaseMatching, listed_folders_follow_every_change) {
+  const std::vector<ListedFolderCase> cases = {
+      {"created behind its back", {"data/other.txt"}, "DATA\\MODEL.DFF",
+       [](FileSystem&, const TempFolder& t) { touch(t, "data/Model.dff"); }, "DATA\\MODEL.DFF", "data/Model.dff", true},
+      {"created by our call", {"data/other.txt"}, "DATA\\MODEL.DFF",
+       [](FileSystem& f, const TempFolder& t) { ASSERT_TRUE(write_file(f, t.join("data\\Model.dff"), "x")); },
+       "Data\\model.DFF", "data/Model.dff", true},
+      {"removed behind its back", {"data/Model.dff"}, "DATA\\MODEL.DFF",
+       [](FileSystem&, const TempFolder& t) { remove_natively(t, "data/Model.dff"); }, "DATA\\MODEL.DFF",
+       "data/MODEL.DFF", false},
+      {"removed by our call", {"data/Model.dff"}, "DATA\\MODEL.DFF",
+       [](FileSystem& f, const TempFolder& t) { ASSERT_TRUE(f.delete_file(t.join("DATA\\model.dff"))); },
+       "DATA\\MODEL.DFF", "data/MODEL.DFF", false},
+      {"renamed behind its back, new name", {"data/Model.dff"}, "DATA\\MODEL.DFF",
+       [](FileSystem&, const TempFolder& t) { move_natively(t, "data/Model.dff", "data/Other.dff"); },
+       "DATA\\OTHER.DFF", "data/Other.dff", true},
+      {"renamed behind its back, old name", {"data/Model.dff"}, "DATA\\MODEL.DFF",
+       [](FileSystem&, const TempFolder& t) { move_natively(t, "data/Model.dff", "data/Other.dff"); },
+       "DATA\\MODEL.DFF", "data/MODEL.DFF", false},
+      {"renamed by our call", {"data/Model.dff"}, "DATA\\MODEL.DFF",
+       [](FileSystem& f, const TempFolder& t) {
+         ASSERT_TRUE(f.rename(t.join("DATA\\MODEL.DFF"), t.join("data\\Other.dff")));
+       },
+       "DATA\\OTHER.DFF", "data/Other.dff", true},
+      {"a spelling that sorts first appears", {"data/model.dff"}, "DATA\\MODEL.DFF",
+       [](FileSystem&, const TempFolder& t) { touch(t, "data/Model.dff"); }, "DATA\\MODEL.DFF", "data/Model.dff",
+       true},
+      {"folder removed and made again", {"data/a.txt"}, "DATA\\A.TXT",
+       [](FileSystem&, const TempFolder& t) {
+         remove_natively(t, "data");
+         touch(t, "data/b.txt");
+       },
+       "DATA\\A.TXT", "data/A.TXT", false},
+      {"folder made again in another spelling", {"data/a.txt"}, "DATA\\A.TXT",
+       [](FileSystem&, const TempFolder& t) {
+         remove_natively(t, "data");
+         touch(t, "Data/B.txt");
+       },
+       "DATA\\b.TXT", "Data/B.txt", true},
+      {"folder replaced through its moved parent", {"game/data/a.txt"}, "GAME\\DATA\\A.TXT",
+       [](FileSystem&, const TempFolder& t) {
+         move_natively(t, "game", "old");
+         touch(t, "game/data/B.txt");
+       },
+       "GAME\\DATA\\b.txt", "game/data/B.txt", true},
+      {"folder removed by our calls and made again by them", {"data/a.txt"}, "DATA\\A.TXT",
+       [](FileSystem& f, const TempFolder& t) {
+         ASSERT_TRUE(f.delete_file(t.join("data\\a.txt")));
+         ASSERT_TRUE(f.remove_folder(t.join("DATA")));
+         ASSERT_TRUE(write_file(f, t.join("Data\\Model.dff"), "x"));
+       },
+       "DATA\\MODEL.dff", "Data/Model.dff", true},
+  };
+  for (const ListedFolderCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder temp;
+    FileSystem& files = native_file_system();
+    for (const char* file : c.files_before) touch(temp, file);
+    (void)files.file_exists(temp.join(c.first_asked));
+    c.change(files, temp);
+    EXPECT_EQ(native_path_from_windows(temp.join(c.asked)), temp.native() + "/" + c.maps_to);
+    EXPECT_EQ(files.file_exists(temp.join(c.asked)), c.exists);
+  }
+}
+
+// Links met on the way are followed wherever they lead; what does not exist is appended
+// as asked.
+TEST(CaseMatching, resolve_follows_links_and_keeps_the_missing_rest) {
+  struct Case {
+    const char* name;
+    const char* asked;
+    const char* resolves_to;  // native, relative to the test folder with its links resolved
+  };
+  const Case cases[] = {
+      {"a link to a folder", "GAME\\New\\x.txt", "real/New/x.txt"},
+      {"a link that climbs", "real\\inner\\UP\\real", "real"},
+      {"a chain of links", "chain\\x.txt", "real/x.txt"},
+      {"a dangling link", "gone\\x.txt", "nowhere/x.txt"},
+      {"a missing rest below a file", "REAL\\FILE.TXT\\below", "real/file.txt/below"},
+      {"nothing but existing folders", "real\\INNER", "real/inner"},
+  };
+  TempFolder temp;
+  ASSERT_TRUE(write_file(native_file_system(), temp.join("real\\file.txt"), "x"));
+  ASSERT_TRUE(native_file_system().create_folders(temp.join("real\\inner")));
+  ASSERT_TRUE(create_link(temp.join("game"), "real"));
+  ASSERT_TRUE(create_link(temp.join("real\\inner\\up"), "../.."));
+  ASSERT_TRUE(create_link(temp.join("chain"), "game"));
+  ASSERT_TRUE(create_link(temp.join("gone"), "nowhere"));
+  char canonical[PATH_MAX];
+  ASSERT_NE(::realpath(temp.native().c_str(), canonical), nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto resolved = native_file_system().resolve(temp.join(c.asked));
+    ASSERT_TRUE(resolved);
+    EXPECT_EQ(*resolved, windows_path_from_native(std::string(canonical) + "/" + c.resolves_to));
+  }
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ constexpr mode_t kNewFolderMode = 0777;
 constexpr mode_t kWriteBits = S_IWUSR | S_IWGRP | S_IWOTH;
 // As many links as Linux follows in one path before it gives up.
 constexpr int kMaxLinks = 40;
+// Where the kernel shows the path of each open file, and how it marks a removed one.
+constexpr std::string_view kOpenFileLinks = "/proc/self/fd/";
+constexpr std::string_view kRemovedMark = " (deleted)";
 
 FileIdentity identity(const struct stat& info) { return FileIdentity{info.st_dev, info.st_ino}; }
 
@@ -213,7 +216,9 @@ class PosixFileSystem final : public FileSystem {
     }
     auto file = std::make_unique<PosixFile>(fd, access, *native, *ticket);
     if (!lock_for_sharing(fd, share_mode)) return in_use(*native);
-    if (disposition == Disposition::kCreateAlways && ::ftruncate(fd, 0) != 0) {
+    // An empty file is left as it is: ext4 takes a truncation to zero for a file being
+    // replaced and writes it out at close, which would make every new file wait for the disk.
+    if (disposition == Disposition::kCreateAlways && info.st_size != 0 && ::ftruncate(fd, 0) != 0) {
       return error_from_errno(errno, "truncate", *native);
     }
     return std::unique_ptr<File>(std::move(file));
@@ -360,7 +365,10 @@ class PosixFileSystem final : public FileSystem {
   Result<std::string> resolve(std::string_view path) override {
     std::optional<NativeParts> parts = split_windows_path(path);
     if (!parts) return to_native(path).error();
-    match_case(parts->root, parts->below);
+    const size_t existing = match_case_prefix(parts->root, parts->below);
+    if (std::optional<std::string> resolved = resolved_by_kernel(*parts, existing)) {
+      return windows_path_from_native(*resolved);
+    }
     std::vector<std::string> pending = split_native(parts->root);
     pending.insert(pending.end(), parts->below.begin(), parts->below.end());
     std::reverse(pending.begin(), pending.end());
@@ -406,6 +414,26 @@ class PosixFileSystem final : public FileSystem {
     struct stat info {};
     if (native.empty() || ::stat(native.c_str(), &info) != 0) return std::nullopt;
     return info;
+  }
+
+  // The existing prefix resolved by the kernel in one open, with the missing rest appended;
+  // nothing when it cannot tell (a dangling link, no /proc), and the caller walks the path.
+  static std::optional<std::string> resolved_by_kernel(const NativeParts& parts, size_t existing) {
+    const std::string prefix = join_native(parts.root, leading(parts.below, existing));
+    const int fd = ::open(prefix.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    std::string resolved(PATH_MAX, '\0');
+    const std::string link = std::string(kOpenFileLinks) + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), resolved.data(), resolved.size());
+    ::close(fd);
+    if (length <= 0 || static_cast<size_t>(length) >= resolved.size() || resolved[0] != '/') return std::nullopt;
+    resolved.resize(static_cast<size_t>(length));
+    // The kernel marks a file removed meanwhile; a name that merely ends so walks as well.
+    if (resolved.ends_with(kRemovedMark)) return std::nullopt;
+    std::vector<std::string> rest(parts.below.begin() + static_cast<std::ptrdiff_t>(existing), parts.below.end());
+    resolved = join_native(resolved, rest);
+    if (parts.trailing_separator && resolved != "/") resolved += '/';
+    return resolved;
   }
 
   static bool is_folder(const std::string& native) {

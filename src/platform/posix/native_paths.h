@@ -26,6 +26,10 @@ std::optional<NativeParts> split_windows_path(std::string_view windows);
 // that matches it ignoring case; stops at the first component that matches nothing, so the
 // rest keeps the spelling asked for.
 void match_case(const std::string& root, std::vector<std::string>& below);
+// The same, telling how many leading components exist on disk once matched.
+size_t match_case_prefix(const std::string& root, std::vector<std::string>& below);
+// The first `count` components.
+std::vector<std::string> leading(const std::vector<std::string>& parts, size_t count);
 
 std::string join_native(const std::string& root, const std::vector<std::string>& below);
 // The non-empty components between "/" separators.
