@@ -1,6 +1,7 @@
 varnel_fuzz(fuzz_img
   SOURCES
     ${CMAKE_CURRENT_SOURCE_DIR}/img_fuzz.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/archive_fuzz.cpp
     ${CMAKE_SOURCE_DIR}/tests/actions/archives/memory_file.cpp
   LIBS varnel_archives
 )

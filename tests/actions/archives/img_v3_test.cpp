@@ -127,6 +127,19 @@ TEST(ImgV3Test, AddedEntriesReadBackWithTheirBlocksTypesAndFlags) {
   EXPECT_EQ(file.bytes().size() % kBlock, 0u);
 }
 
+TEST(ImgV3Test, DataBeyondTheSixteenBitBlockFieldIsRefusedBeforeAnythingIsWritten) {
+  MemoryFile file(build_v3({{"a.wdr", 1, 1, 0xA1}}, 2));
+  const std::vector<uint8_t> before = file.bytes();
+  ImgV3Archive archive = open_ok(file);
+  constexpr uint64_t kLargest = uint64_t{0xFFFF} * kBlock;
+  base::MemorySource nothing({});
+  Status added = archive.add("huge.wdr", nothing, kLargest + 1);
+  EXPECT_EQ(added.code(), base::error::kInvalidParameter);
+  Status replaced = archive.replace(0, nothing, kLargest + 1);
+  EXPECT_EQ(replaced.code(), base::error::kInvalidParameter);
+  EXPECT_EQ(file.bytes(), before);
+}
+
 TEST(ImgV3Test, RemovingTakesOutTheEntryAndItsNameAndKeepsTheOthers) {
   const std::vector<Placed> placed = {{"a.wdr", 2, 1, 0xA1}, {"bb.wtd", 3, 2, 0xB2}, {"ccc.wft", 5, 1, 0xC3}};
   for (size_t removed = 0; removed < placed.size(); ++removed) {
