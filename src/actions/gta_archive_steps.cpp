@@ -176,6 +176,14 @@ base::Status OpenImgArchive::replace(size_t index, std::string_view name, const 
   return {};
 }
 
+base::Status OpenImgArchive::add(std::string_view name, base::ByteSource& data, uint64_t size) {
+  return add(name, archives::write_from(data, size), size);
+}
+
+base::Status OpenImgArchive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
+  return replace(index, name, archives::write_from(data, size), size);
+}
+
 base::Status OpenImgArchive::remove(size_t index) {
   const std::string key = indexed_ ? archives::img_name_key(archive_->entries()[index].name) : std::string();
   base::Status status = archive_->remove(index);

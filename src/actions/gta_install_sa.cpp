@@ -111,13 +111,13 @@ std::optional<size_t> TRVActionGTAInstallSA::FindFileToIMG(std::string_view name
 
 base::Status TRVActionGTAInstallSA::WriteNewFile(std::string_view name, base::ByteSource& data, uint64_t size) {
   if (!open_.is_open()) return base::make_error(base::error::kInvalidHandle, "no archive is open");
-  return open_.add(name, archives::write_from(data, size), size);
+  return open_.add(name, data, size);
 }
 
 base::Status TRVActionGTAInstallSA::ReplaseFile(size_t index, std::string_view name, base::ByteSource& data,
                                                 uint64_t size) {
   if (!open_.is_open()) return base::make_error(base::error::kInvalidHandle, "no archive is open");
-  return open_.replace(index, name, archives::write_from(data, size), size);
+  return open_.replace(index, name, data, size);
 }
 
 bool TRVActionGTAInstallSA::WriteMetka(const std::string& archive_file) {

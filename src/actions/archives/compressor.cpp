@@ -7,45 +7,63 @@
 namespace varnel::archives {
 
 void TCompressor::AddBlock(uint32_t offset, uint32_t size) {
-  blocks_.emplace(offset, uint64_t{offset} + size);
+  const uint64_t end = uint64_t{offset} + size;
   auto [start, added] = starts_.try_emplace(offset);
-  if (added) settle(start);
+  if (added) {
+    start->second.end = end;
+    settle(start);
+  } else {
+    Start& at = start->second;
+    at.other_ends.push_back(std::min(end, at.end));
+    at.end = std::max(end, at.end);
+  }
   // The starts after it may now be reached further.
   settle_from(std::next(start));
 }
 
 void TCompressor::AddBlocks(std::vector<std::pair<uint32_t, uint32_t>> blocks) {
-  if (!blocks_.empty()) {
+  if (!starts_.empty()) {
     for (auto [offset, size] : blocks) AddBlock(offset, size);
     return;
   }
   std::sort(blocks.begin(), blocks.end());
-  for (auto [offset, size] : blocks) blocks_.emplace_hint(blocks_.end(), offset, uint64_t{offset} + size);
   // Each start as settle would work it out, from how far everything before it reaches.
   uint64_t reach = floor_;
-  for (auto block = blocks_.begin(); block != blocks_.end();) {
+  for (auto block = blocks.begin(); block != blocks.end();) {
     const uint64_t offset = block->first;
-    uint64_t end = block->second;
-    for (++block; block != blocks_.end() && block->first == offset; ++block) end = std::max(end, block->second);
     const bool hole = !starts_.empty() && reach < offset;
-    starts_.emplace_hint(starts_.end(), offset, Start{reach, hole});
+    Start& at = starts_.emplace_hint(starts_.end(), offset, Start{})->second;
+    at.covered = reach;
+    at.hole = hole;
     if (hole) holes_.emplace(offset - reach, reach);
-    reach = std::max(reach, end);
+    // In ascending order: the last block at this offset ends furthest.
+    at.end = offset + block->second;
+    for (++block; block != blocks.end() && block->first == offset; ++block) {
+      at.other_ends.push_back(at.end);
+      at.end = offset + block->second;
+    }
+    reach = std::max(reach, at.end);
   }
 }
 
 void TCompressor::RemoveBlock(uint32_t offset, uint32_t size) {
-  auto block = blocks_.find({offset, uint64_t{offset} + size});
-  if (block == blocks_.end()) return;
-  blocks_.erase(block);
   auto start = starts_.find(offset);
-  auto same_offset = blocks_.lower_bound({offset, 0});
-  if (same_offset != blocks_.end() && same_offset->first == offset) {
-    settle_from(std::next(start));
+  if (start == starts_.end()) return;
+  const uint64_t end = uint64_t{offset} + size;
+  Start& at = start->second;
+  if (auto other = std::find(at.other_ends.begin(), at.other_ends.end(), end); other != at.other_ends.end()) {
+    at.other_ends.erase(other);
+  } else if (end != at.end) {
+    return;
+  } else if (!at.other_ends.empty()) {
+    auto furthest = std::max_element(at.other_ends.begin(), at.other_ends.end());
+    at.end = *furthest;
+    at.other_ends.erase(furthest);
+  } else {
+    settle_from(erase(start));
     return;
   }
-  if (start->second.hole) holes_.erase({start->first - start->second.covered, start->second.covered});
-  settle_from(starts_.erase(start));
+  settle_from(std::next(start));
 }
 
 void TCompressor::SetFloor(uint64_t floor) {
@@ -69,21 +87,23 @@ std::optional<uint64_t> TCompressor::FirstOffset() const {
   return starts_.begin()->first;
 }
 
-uint64_t TCompressor::end_of_blocks_at(uint64_t offset) const {
-  return std::prev(blocks_.lower_bound({offset + 1, 0}))->second;
+TCompressor::Starts::iterator TCompressor::erase(Starts::iterator start) {
+  if (start->second.hole) holes_.erase({start->first - start->second.covered, start->second.covered});
+  return starts_.erase(start);
 }
 
 bool TCompressor::settle(Starts::iterator start) {
   uint64_t covered = floor_;
   if (start != starts_.begin()) {
-    auto before = std::prev(start);
-    covered = std::max(before->second.covered, end_of_blocks_at(before->first));
+    const Start& before = std::prev(start)->second;
+    covered = std::max(before.covered, before.end);
   }
   const bool hole = start != starts_.begin() && covered < start->first;
   Start& now = start->second;
   if (now.covered == covered && now.hole == hole) return false;
   if (now.hole) holes_.erase({start->first - now.covered, now.covered});
-  now = Start{covered, hole};
+  now.covered = covered;
+  now.hole = hole;
   if (hole) holes_.emplace(start->first - covered, covered);
   return true;
 }

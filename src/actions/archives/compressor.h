@@ -40,24 +40,26 @@ class TCompressor {
   std::optional<uint64_t> FirstOffset() const;
 
  private:
-  // One offset at which blocks start: how far the blocks before it reach (at least the
-  // floor), and whether that leaves a hole up to it.
+  // One offset at which blocks start: where they end (the furthest, and the others, which
+  // few offsets have), how far the blocks before it reach (at least the floor), and whether
+  // that leaves a hole up to it.
   struct Start {
+    uint64_t end = 0;
+    std::vector<uint64_t> other_ends;
     uint64_t covered = 0;
     bool hole = false;
   };
   using Starts = std::map<uint64_t, Start>;
 
-  // The furthest end of the blocks starting at `offset`.
-  uint64_t end_of_blocks_at(uint64_t offset) const;
   // Works out the start's reach and hole again from the one before it; true when they changed.
   bool settle(Starts::iterator start);
   // Settles from `start` on while that changes something: past an unchanged start the
   // rest cannot change.
   void settle_from(Starts::iterator start);
+  // Takes the start out, with its hole.
+  Starts::iterator erase(Starts::iterator start);
 
   uint64_t floor_;
-  std::multiset<std::pair<uint64_t, uint64_t>> blocks_;  // (offset, end)
   Starts starts_;
   std::set<std::pair<uint64_t, uint64_t>> holes_;  // (size, start)
 };
