@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "base/text.h"
+#include "actions/text_file.h"
 #include "engine/package_source.h"
 #include "platform/paths.h"
 
@@ -103,24 +103,34 @@ base::Result<std::string> read_ansi_field(base::ByteSource& source) {
     if (bytes.code() != error::kInvalidData) return bytes.error();
     return make_error(error::kInvalidData, "text field without a terminating zero");
   }
-  return base::ansi_to_utf8(*bytes);
+  return ansi_to_text(*bytes);
 }
 
-base::Status write_ansi_field(base::ByteSink& sink, std::string_view text) {
-  const std::string bytes = base::utf8_to_ansi(text);
-  if (base::ansi_to_utf8(bytes) != text) {
+base::Result<std::string> ansi_field_bytes(std::string_view text) {
+  std::string bytes = text_to_ansi(text);
+  if (ansi_to_text(bytes) != text) {
     return make_error(error::kInvalidParameter, "\"" + std::string(text) + "\" cannot be held in the ANSI code page");
   }
   if (bytes.size() >= kTextFieldSize) {
     return make_error(error::kInvalidParameter,
                       "text of " + std::to_string(bytes.size()) + " bytes does not fit its field");
   }
-  return base::write_fixed_text(sink, bytes, kTextFieldSize);
+  return bytes;
+}
+
+base::Status write_ansi_field(base::ByteSink& sink, std::string_view text) {
+  auto bytes = ansi_field_bytes(text);
+  if (!bytes) return bytes.error();
+  return base::write_fixed_text(sink, *bytes, kTextFieldSize);
 }
 
 base::Result<uint32_t> read_replace_count(base::ByteSource& source) { return base::read_u32le(source); }
 
-base::Result<ReplaceEntry> read_replace_entry(base::ByteSource& source) {
+base::Result<ReplaceEntry> read_replace_entry(base::ByteSource& package) {
+  // One read for the whole block rather than one for each field.
+  std::array<uint8_t, kReplaceEntrySize> block{};
+  if (auto s = base::read_exact(package, block); !s) return s.error();
+  base::MemorySource source(block);
   ReplaceEntry entry;
   auto search_type = base::read_u32le(source);
   if (!search_type) return search_type.error();
@@ -143,14 +153,17 @@ base::Status write_replace_count(base::ByteSink& sink, uint32_t count) { return 
 
 base::Status write_replace_entry(base::ByteSink& sink, const ReplaceEntry& entry) {
   // Checked whole before the first byte goes out, so that a refused entry writes nothing.
-  for (std::string_view text : {entry.path, entry.search, entry.replacement}) {
-    base::MemorySink probe;
-    if (auto s = write_ansi_field(probe, text); !s) return s;
+  std::array<std::string, 3> fields;
+  const std::array<std::string_view, 3> texts = {entry.path, entry.search, entry.replacement};
+  for (size_t i = 0; i < texts.size(); ++i) {
+    auto bytes = ansi_field_bytes(texts[i]);
+    if (!bytes) return bytes.error();
+    fields[i] = std::move(*bytes);
   }
   if (auto s = base::write_u32le(sink, entry.search_type); !s) return s;
   if (auto s = base::write_u32le(sink, entry.replace_type); !s) return s;
-  for (std::string_view text : {entry.path, entry.search, entry.replacement}) {
-    if (auto s = write_ansi_field(sink, text); !s) return s;
+  for (const std::string& field : fields) {
+    if (auto s = base::write_fixed_text(sink, field, kTextFieldSize); !s) return s;
   }
   return base::write_u8(sink, entry.inserting ? kInsertingTrue : 0);
 }

@@ -74,6 +74,8 @@ struct ReplaceEntry {
 // zero; writing refuses a text that does not fit or that the code page cannot hold
 // unchanged (an undo record must give back exactly the text it saved).
 base::Result<std::string> read_ansi_field(base::ByteSource& source);
+// The field bytes of a text (no padding), refused as write_ansi_field refuses it.
+base::Result<std::string> ansi_field_bytes(std::string_view text);
 base::Status write_ansi_field(base::ByteSink& sink, std::string_view text);
 
 // One change an edit made to a text file's lines; `index` is where the change left the

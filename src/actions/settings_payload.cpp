@@ -1,6 +1,7 @@
 #include "actions/settings_payload.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/package_source.h"
 #include "platform/paths.h"
@@ -44,7 +45,11 @@ std::string without_blanks(std::string_view text) {
 
 base::Result<uint32_t> read_settings_count(base::ByteSource& source) { return base::read_u32le(source); }
 
-base::Result<SettingsEntry> read_settings_entry(base::ByteSource& source) {
+base::Result<SettingsEntry> read_settings_entry(base::ByteSource& package) {
+  // One read for the whole block rather than one for each field.
+  std::array<uint8_t, kSettingsEntrySize> block{};
+  if (auto s = base::read_exact(package, block); !s) return s.error();
+  base::MemorySource source(block);
   SettingsEntry entry;
   auto path = read_ansi_field(source);
   if (!path) return path.error();

@@ -19,6 +19,7 @@ constexpr char16_t kCarriageReturn = u'\r';
 constexpr char16_t kLineFeed = u'\n';
 constexpr unsigned kByteBits = 8;
 constexpr unsigned kByteMask = 0xFF;
+constexpr unsigned char kFirstNonAscii = 0x80;
 
 std::string_view mark_of(TextEncoding encoding) {
   switch (encoding) {
@@ -53,13 +54,17 @@ char16_t unit_at(std::string_view body, TextEncoding encoding, size_t index) {
 
 std::string decode(std::string_view raw, TextEncoding encoding) {
   switch (encoding) {
-    case TextEncoding::kAnsi: return base::ansi_to_utf8(raw);
+    case TextEncoding::kAnsi: return ansi_to_text(raw);
     case TextEncoding::kUtf8: return std::string(raw);
     default: break;
   }
   std::u16string units;
   for (size_t i = 0; i + 1 < raw.size(); i += 2) units.push_back(unit_at(raw, encoding, i / 2));
   return base::utf16_to_utf8(units);
+}
+
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < kFirstNonAscii; });
 }
 
 }  // namespace
@@ -149,7 +154,7 @@ std::string TextFile::fingerprint() const {
 
 std::string TextFile::encode(std::string_view text) const {
   switch (encoding_) {
-    case TextEncoding::kAnsi: return base::utf8_to_ansi(text);
+    case TextEncoding::kAnsi: return text_to_ansi(text);
     case TextEncoding::kUtf8: return std::string(text);
     default: break;
   }
@@ -166,6 +171,14 @@ std::string TextFile::line_end_near(size_t index) const {
   if (index > 0 && index <= lines_.size()) return lines_[index - 1].end;
   if (!lines_.empty()) return lines_.front().end;
   return std::string(kDefaultLineEnd);
+}
+
+std::string ansi_to_text(std::string_view bytes) {
+  return is_ascii(bytes) ? std::string(bytes) : base::ansi_to_utf8(bytes);
+}
+
+std::string text_to_ansi(std::string_view text) {
+  return is_ascii(text) ? std::string(text) : base::utf8_to_ansi(text);
 }
 
 base::Result<TextFile> load_text_file(platform::FileSystem& files, std::string_view path) {

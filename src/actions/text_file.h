@@ -69,6 +69,12 @@ class TextFile {
   bool ends_with_line_end_ = true;
 };
 
+// The ANSI code page's conversions (base::ansi_to_utf8, base::utf8_to_ansi) with plain
+// ASCII, the same bytes in every code page and in UTF-8 and what most settings files are,
+// passed through as it is.
+std::string ansi_to_text(std::string_view bytes);
+std::string text_to_ansi(std::string_view text);
+
 // Reads a text file whole. Fails with the file system's code, or kInvalidData for a file
 // past kMaxTextFileSize.
 base::Result<TextFile> load_text_file(platform::FileSystem& files, std::string_view path);
