@@ -3,6 +3,14 @@
 // overwrites is saved first, so the reference of such an install is two copies (original
 // out, new file in) and that of its uninstall one (original back). Each installer runs as
 // a child process of its own, whose peak resident memory is reported.
+//
+// Each side is timed twice: when it returns, and when its data has reached the disk (a
+// sync that follows it). The first alone is unfair to the installer: it makes the mod's
+// record durable (the registry store is written and flushed), and on a journalling file
+// system that flush waits for the copied data as well, while the plain copy returns with
+// all of its data still in memory. The second is the same work on both sides. The
+// processor time of each side is printed too: on a machine busy with other work it says
+// more than the elapsed times.
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -48,9 +56,26 @@ constexpr Scenario kScenarios[] = {
 
 struct Child {
   int exit_code = -1;
-  double seconds = 0;
   uint64_t peak_memory = 0;  // bytes
+  double cpu = 0;            // user and system seconds
 };
+
+struct Timing {
+  double returned = 0;  // seconds until the work returned
+  double on_disk = 0;   // seconds until its data was on the disk
+  double cpu = 0;       // user and system seconds of the work
+};
+
+double cpu_seconds(const struct rusage& usage) {
+  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+double own_cpu_seconds() {
+  struct rusage usage {};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return cpu_seconds(usage);
+}
 
 [[noreturn]] void die(const std::string& message) {
   std::cerr << "bench_install: " << message << "\n";
@@ -61,13 +86,23 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Ends a timing: the work has returned, having used `cpu` seconds; then its data is sent
+// to the disk.
+Timing finish(std::chrono::steady_clock::time_point start, double cpu) {
+  Timing timing;
+  timing.cpu = cpu;
+  timing.returned = seconds_since(start);
+  ::sync();
+  timing.on_disk = seconds_since(start);
+  return timing;
+}
+
 // Runs a program with its output in `log`; the peak memory is that of the child alone
 // (plus what it inherited from this small process before its exec).
 Child run(const std::vector<std::string>& arguments, const fs::path& log) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
-  const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid < 0) die("fork failed");
   if (pid == 0) {
@@ -80,9 +115,9 @@ Child run(const std::vector<std::string>& arguments, const fs::path& log) {
   struct rusage usage {};
   if (::wait4(pid, &status, 0, &usage) != pid) die("wait4 failed");
   Child child;
-  child.seconds = seconds_since(start);
   child.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   child.peak_memory = static_cast<uint64_t>(usage.ru_maxrss) * kKiB;
+  child.cpu = cpu_seconds(usage);
   return child;
 }
 
@@ -140,8 +175,9 @@ void prepare(const Scenario& scenario, const fs::path& root, std::mt19937_64& ra
 
 // The plain copies an install of the scenario stands for: originals saved, then the new
 // files copied in.
-double reference_install(const Scenario& scenario, const fs::path& root) {
+Timing reference_install(const Scenario& scenario, const fs::path& root) {
   ::sync();
+  const double cpu_start = own_cpu_seconds();
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < scenario.files; ++i) {
     const std::string target = relative_target(scenario, i);
@@ -153,13 +189,14 @@ double reference_install(const Scenario& scenario, const fs::path& root) {
     }
     fs::copy_file(root / "mod" / target, root / "game" / target, fs::copy_options::overwrite_existing);
   }
-  return seconds_since(start);
+  return finish(start, own_cpu_seconds() - cpu_start);
 }
 
 // What undoes the plain install: the originals copied back, or the new files and their
 // folders removed.
-double reference_uninstall(const Scenario& scenario, const fs::path& root) {
+Timing reference_uninstall(const Scenario& scenario, const fs::path& root) {
   ::sync();
+  const double cpu_start = own_cpu_seconds();
   const auto start = std::chrono::steady_clock::now();
   if (scenario.overwrites) {
     for (int i = 0; i < scenario.files; ++i) {
@@ -169,13 +206,13 @@ double reference_uninstall(const Scenario& scenario, const fs::path& root) {
   } else {
     fs::remove_all(root / "game" / "data");
   }
-  const double seconds = seconds_since(start);
+  const Timing timing = finish(start, own_cpu_seconds() - cpu_start);
   fs::remove_all(root / "saved");
-  return seconds;
+  return timing;
 }
 
 struct Measured {
-  double copy_install = 0, copy_uninstall = 0, install = 0, uninstall = 0;
+  Timing copy_install, copy_uninstall, install, uninstall;
   uint64_t peak_memory = 0;
 };
 
@@ -184,8 +221,28 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+Timing median(const std::vector<Timing>& timings) {
+  std::vector<double> returned, on_disk, cpu;
+  for (const Timing& timing : timings) {
+    returned.push_back(timing.returned);
+    on_disk.push_back(timing.on_disk);
+    cpu.push_back(timing.cpu);
+  }
+  return Timing{median(returned), median(on_disk), median(cpu)};
+}
+
+Timing timed_run(const std::vector<std::string>& arguments, const fs::path& log, uint64_t& peak_memory) {
+  ::sync();
+  const auto start = std::chrono::steady_clock::now();
+  const Child child = run(arguments, log);
+  const Timing timing = finish(start, child.cpu);
+  check(child, arguments, log);
+  peak_memory = std::max(peak_memory, child.peak_memory);
+  return timing;
+}
+
 Measured measure(const Scenario& scenario, const fs::path& root) {
-  std::vector<double> copy_install, copy_uninstall, install, uninstall;
+  std::vector<Timing> copy_install, copy_uninstall, install, uninstall;
   Measured result;
   const std::vector<std::string> installer = {(root / scenario.installer).string(), "--unattended", "--game-path",
                                               (root / "game").string()};
@@ -194,17 +251,9 @@ Measured measure(const Scenario& scenario, const fs::path& root) {
   for (int run_number = 0; run_number < kRuns; ++run_number) {
     copy_install.push_back(reference_install(scenario, root));
     copy_uninstall.push_back(reference_uninstall(scenario, root));
-
-    ::sync();
-    const Child installed = run(installer, root / "install.log");
-    check(installed, installer, root / "install.log");
-    ::sync();
-    const Child uninstalled = run(uninstaller, root / "uninstall.log");
-    check(uninstalled, uninstaller, root / "uninstall.log");
+    install.push_back(timed_run(installer, root / "install.log", result.peak_memory));
+    uninstall.push_back(timed_run(uninstaller, root / "uninstall.log", result.peak_memory));
     if (fs::exists(root / "game" / "Torlane")) die("the uninstaller left its folder behind");
-    install.push_back(installed.seconds);
-    uninstall.push_back(uninstalled.seconds);
-    result.peak_memory = std::max({result.peak_memory, installed.peak_memory, uninstalled.peak_memory});
   }
   result.copy_install = median(copy_install);
   result.copy_uninstall = median(copy_uninstall);
@@ -213,14 +262,18 @@ Measured measure(const Scenario& scenario, const fs::path& root) {
   return result;
 }
 
+void print_line(const char* what, const Timing& ours, const Timing& copy, const char* reference) {
+  std::printf("  %-10s %7.3f s, copy %7.3f s (%s), ratio %.2f (target <= %.1f)\n", what, ours.returned,
+              copy.returned, reference, ours.returned / copy.returned, kTargetRatio);
+  std::printf("  %-10s on disk %7.3f s, copy %7.3f s, ratio %.2f; processor %6.3f s, copy %6.3f s, ratio %.2f\n", "",
+              ours.on_disk, copy.on_disk, ours.on_disk / copy.on_disk, ours.cpu, copy.cpu, ours.cpu / copy.cpu);
+}
+
 void print(const Scenario& scenario, const Measured& m) {
   const double mib = static_cast<double>(scenario.file_size * static_cast<uint64_t>(scenario.files)) / kMiB;
   std::printf("%s (%.0f MiB, median of %d runs)\n", scenario.name, mib, kRuns);
-  std::printf("  install:   %7.3f s, copy %7.3f s (%s), ratio %.2f (target <= %.1f)\n", m.install, m.copy_install,
-              scenario.overwrites ? "original out + file in" : "file in", m.install / m.copy_install, kTargetRatio);
-  std::printf("  uninstall: %7.3f s, copy %7.3f s (%s), ratio %.2f (target <= %.1f)\n", m.uninstall,
-              m.copy_uninstall, scenario.overwrites ? "original back" : "files removed", m.uninstall / m.copy_uninstall,
-              kTargetRatio);
+  print_line("install:", m.install, m.copy_install, scenario.overwrites ? "original out + file in" : "file in");
+  print_line("uninstall:", m.uninstall, m.copy_uninstall, scenario.overwrites ? "original back" : "files removed");
   std::printf("  peak memory of the installer process: %.1f MiB (target < %llu MiB)\n",
               static_cast<double>(m.peak_memory) / kMiB, static_cast<unsigned long long>(kTargetPeakMemory / kMiB));
 }

@@ -137,6 +137,9 @@ TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m
   }
   reset_attributes(files, *target);
   if (!m.Installator) remove_other_spelling(files, *target);
+  // Durability: the file is written through the system's cache and not flushed, as a plain
+  // copy is; its undo record is not flushed before it either (see CloseUninstaller). Forcing
+  // every file to the disk would make an install of many files wait for the disk at each.
   auto out = files.open(*target, platform::Access::kWrite, platform::share::kNone, platform::Disposition::kCreateAlways);
   if (!out) return fail(m, in, data_size, out.code());
   const uint64_t left_before = in.left();
