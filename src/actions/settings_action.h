@@ -3,8 +3,9 @@
 // which each line starts with a key (a vehicle name in "data\carcols.dat") followed by its
 // values. Every line that begins with an entry's key, spaces and tabs aside, becomes the
 // key followed by the entry's values. The replacement model the user chose may stand in
-// for the key. While installing it first saves each line it replaces, whole, as an "N5"
-// undo record; in a manual install it lists the new lines in the readme.
+// for the key. While installing it first saves the lines it replaces, each whole, in an
+// "N5" undo record (one for the record's consecutive entries on one file, which are saved
+// together); in a manual install it lists the new lines in the readme.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

@@ -183,6 +183,7 @@ TEST_F(ReplaceRun, consecutive_entries_on_one_file_are_saved_once_with_one_undo_
     std::vector<ReplaceEntry> entries;
     uint64_t saves;
     std::string a;  // a.txt after the install
+    std::string b = "b\r\n";
   };
   const Case cases[] = {
       {"three edits of one file",
@@ -192,7 +193,7 @@ TEST_F(ReplaceRun, consecutive_entries_on_one_file_are_saved_once_with_one_undo_
       {"another file between them",
        {replace_entry("a.txt", stEquals, rtReplace, "k=1", "k=2"), replace_entry("b.txt", stEquals, rtReplace, "b", "c"),
         replace_entry("a.txt", stEquals, rtDelete, "x", "")},
-       3, "k=2\r\nz\r\n"},
+       3, "k=2\r\nz\r\n", "c\r\n"},
       {"one file in two spellings", {replace_entry("data\\a.txt", stEquals, rtReplace, "k=1", "k=2"),
                                      replace_entry("data/a.txt", stEquals, rtDelete, "x", "")},
        1, "k=1\r\nx\r\nz\r\n"},
@@ -201,6 +202,14 @@ TEST_F(ReplaceRun, consecutive_entries_on_one_file_are_saved_once_with_one_undo_
         replace_entry("a.txt", stEquals, rtReplace, "z", "zz")},
        1, "k=2\r\nx\r\nzz\r\n"},
       {"nothing changed", {replace_entry("a.txt", stEquals, rtReplace, "none", "y")}, 0, "k=1\r\nx\r\nz\r\n"},
+      // As when the emptied file is loaded again: nothing to edit, the record ends there.
+      {"a file emptied by earlier entries",
+       {replace_entry("a.txt", stEquals, rtDelete, "k=1", ""), replace_entry("a.txt", stContains, rtDelete, "", ""),
+        replace_entry("a.txt", stEquals, rtInsertAfter, "z", "y"), replace_entry("b.txt", stEquals, rtReplace, "b", "c")},
+       1, ""},
+      {"the next file after the open one", {replace_entry("a.txt", stEquals, rtDelete, "x", ""),
+                                             replace_entry("b.txt", stEquals, rtReplace, "b", "c")},
+       2, "k=1\r\nz\r\n", "c\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -214,6 +223,7 @@ TEST_F(ReplaceRun, consecutive_entries_on_one_file_are_saved_once_with_one_undo_
     EXPECT_EQ(files_.calls(Operation::kRename), c.saves);
     EXPECT_EQ(undo_ids(), std::vector<std::string>(c.saves, "N5"));
     EXPECT_EQ(get("a.txt"), c.a);
+    EXPECT_EQ(get("b.txt"), c.b);
     uninstall_mod();
     EXPECT_EQ(describe_changes(before, snapshot()), "");
   }
