@@ -86,6 +86,27 @@ std::unique_ptr<GameInstaller> GameArchiveRun::run_uninstall(GtaArchiveGame game
   return installer;
 }
 
+void GameArchiveRun::expect_rollback_at_every_fault(GtaArchiveGame game, const std::function<void()>& put_archives,
+                                                    std::string_view path_part, const std::vector<Record>& records) {
+  using platform::testing::Fault;
+  using platform::testing::Operation;
+  constexpr size_t kShortWrite = 10;
+  for (Operation operation : {Operation::kWrite, Operation::kRename, Operation::kOpen}) {
+    for (uint64_t nth = 1;; ++nth) {
+      SCOPED_TRACE(std::string(platform::testing::operation_name(operation)) + " " + std::to_string(nth));
+      put_archives();
+      const auto before = contents();
+      files_.add_fault(Fault::nth_call(operation, nth).on_paths_containing(std::string(path_part)).writing_first(kShortWrite));
+      const uint64_t injected = files_.injected();
+      auto run = run_install(game, records);
+      files_.clear_faults();
+      if (files_.injected() == injected) break;  // past the last such call: the install went through
+      EXPECT_TRUE(run->manager().rollback_started);
+      EXPECT_EQ(platform::testing::describe_changes(before, contents()), "");
+    }
+  }
+}
+
 std::vector<std::string> GameArchiveRun::undo_ids() {
   auto file = platform::native_file_system().open(uninstaller_, platform::Access::kRead, platform::share::kRead,
                                                   platform::Disposition::kOpenExisting);

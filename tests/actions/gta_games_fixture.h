@@ -4,6 +4,7 @@
 // plain or enciphered) the test builds.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,12 @@ class GameArchiveRun : public ActionRun {
   std::unique_ptr<GameInstaller> run_install(GtaArchiveGame game, const std::vector<Record>& records,
                                              const GtaRunOptions& options = {});
   std::unique_ptr<GameInstaller> run_uninstall(GtaArchiveGame game);
+  // For writes, renames and opens on paths containing `path_part`, each nth such call in
+  // turn: builds the archives, installs with that call failing (a write lets 10 bytes
+  // through), and expects a rollback that gives every archive entry and file back. Ends
+  // at the first nth no call reaches.
+  void expect_rollback_at_every_fault(GtaArchiveGame game, const std::function<void()>& put_archives,
+                                      std::string_view path_part, const std::vector<Record>& records);
   // Records of the uninstall package, in order.
   std::vector<std::string> undo_ids();
 

@@ -4,8 +4,11 @@
 // records carried out by the install's own removal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "actions/archives/img_v3.h"
 #include "actions/archives/rpf.h"
+#include "actions/gta_install_iv.h"
 #include "gta_games_fixture.h"
 
 namespace varnel::actions {
@@ -133,6 +136,45 @@ TEST_F(Gta4Archive, EntriesForOtherArchiveKindsAndRemovalsFromThePackageFailTheR
     EXPECT_TRUE(run->manager().rollback_started) << record.identifier;
     EXPECT_EQ(describe_changes(before, snapshot()), "") << record.identifier;
   }
+}
+
+TEST_F(Gta4Archive, AFaultAtAnyArchiveStepRollsBackToEveryOriginalEntry) {
+  expect_rollback_at_every_fault(
+      kGame,
+      [this] {
+        put_iv_img(kImg, {{"a.wdr", pattern(3000, 'a')}, {"b.wtd", "bb"}});
+        put_rpf(kRpf, 2, {{"horn.dat", pattern(300, 'h')}, {"keep.dat", "keep"}});
+      },
+      "pc\\",
+      {install_sa_record({{std::string(kImg), "a.wdr", pattern(5000, 'A')},
+                          {std::string(kImg), "new.wdr", "new"},
+                          {std::string(kRpf), "horn.dat", pattern(5000, 'H')},
+                          {std::string(kRpf), "new.wdr", "new"}})});
+}
+
+TEST_F(Gta4Archive, MarkerIsWrittenOnceIntoADecipheredArchive) {
+  put_iv_img(kImg, {{"a.wdr", "a"}}, true);
+  TRVActionGTAInstallIV install(files_);
+  install.wArchiveKey(key_);
+  EXPECT_TRUE(install.WriteMetka(game_file(kImg)));
+  EXPECT_FALSE(install.WriteMetka(game_file(kImg)));
+  const std::vector<StoredEntry> entries = archive_entries(kImg);
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[1].name, "label.qz");
+  EXPECT_EQ(head_of(get(kImg)), (std::vector<uint8_t>{0x52, 0x2A, 0x4E, 0xA9}));
+}
+
+TEST_F(Gta4Archive, ManualInstallEndsTheReadmeWithBothToolLines) {
+  put_iv_img(kImg, {{"a.wdr", "a"}});
+  testing::GtaRunOptions options;
+  options.run.automatic = false;
+  auto run = run_install(kGame, {install_sa_record({{std::string(kImg), "a.wdr", "new a"}})}, options);
+  auto& install = *run->archive_actions.front();
+  const std::vector<std::string>& readme = run->manager().readme_lines;
+  const auto tools = std::find(readme.begin(), readme.end(), install.rLangPhrase(4, "EN"));
+  ASSERT_NE(tools, readme.end());
+  ASSERT_NE(tools + 1, readme.end());
+  EXPECT_EQ(*(tools + 1), install.rLangPhrase(5, "EN"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "actions/archives/img_v1.h"
 #include "actions/gta_archive_vc_iv.h"
+#include "actions/gta_install_vc.h"
 #include "gta_games_fixture.h"
 
 namespace varnel::actions {
@@ -49,7 +50,7 @@ TEST_F(ViceCityArchive, AddsAndReplacesWithExactNamesAndUninstallGivesEveryEntry
                                                     {"models\\gta3.img", "c.dff", "c"}})});
   EXPECT_FALSE(run->manager().rollback_started);
   EXPECT_EQ(archive_entries(kArchive), (std::vector<StoredEntry>{{"a.dff", padded(bigger)},
-                                                                 {"b.txd", padded("short b") + padded("") + padded("")},
+                                                                 {"b.txd", padded("short b")},
                                                                  {"bmyri.dff", padded("old bmyri")},
                                                                  {"BMYRI.DFF", padded("new BMYRI")},
                                                                  {"c.dff", padded("c")}}));
@@ -167,6 +168,22 @@ TEST_F(ViceCityArchive, ManualInstallUnpacksTheEntriesAndEndsTheReadmeWithOneToo
   EXPECT_EQ(*(line + 1), "");
   EXPECT_EQ(*(line + 2), install.rLangPhrase(4, language));
   EXPECT_TRUE(line + 3 == readme.end() || *(line + 3) != install.rLangPhrase(5, language));
+}
+
+TEST_F(ViceCityArchive, AFaultAtAnyArchiveStepRollsBackToEveryOriginalEntry) {
+  expect_rollback_at_every_fault(
+      kGame, [this] { put_vc_archive(kArchive, {{"a.dff", "old a"}, {"b.dff", std::string(3000, 'b')}, {"d.dff", "d"}}); },
+      "gta3.",
+      {install_sa_record({{"models\\gta3.img", "a.dff", std::string(5000, 'a')}, {"models\\gta3.img", "c.dff", "new c"}}),
+       delete_sa_record({{"models\\gta3.img", "b.dff", ""}})});
+}
+
+TEST_F(ViceCityArchive, MarkerIsWrittenOnce) {
+  put_vc_archive(kArchive, {{"a.dff", "old a"}});
+  TRVActionGTAInstallVC install(files_);
+  EXPECT_TRUE(install.WriteMetka(game_file(kArchive)));
+  EXPECT_FALSE(install.WriteMetka(game_file(kArchive)));
+  EXPECT_EQ(archive_entries(kArchive), (std::vector<StoredEntry>{{"a.dff", padded("old a")}, {"qtz.lbl", std::string(archives::kSectorSize, '\0')}}));
 }
 
 }  // namespace

@@ -284,7 +284,10 @@ Status ImgV3Archive::append_entry(const ImgV3Entry& entry, std::span<const uint8
   // that step cannot be made safe against a cut by ordering alone.
   const std::span<const uint8_t> bytes(table);
   if (Status status = write_at(*file_, img_v3::kHeaderSize, bytes.subspan(img_v3::kHeaderSize)); !status) return status;
-  if (Status status = write_at(*file_, 0, bytes.first(img_v3::kHeaderSize)); !status) return status;
+  if (Status status = write_at(*file_, img_v3::kCountFieldsAt, bytes.subspan(img_v3::kCountFieldsAt, img_v3::kCountFieldsSize));
+      !status) {
+    return status;
+  }
   adopt_table(table, std::move(entries), std::move(names), names_used_ + entry.name.size() + 1);
   length_ = std::max(length_, entry.data_end());
   return {};

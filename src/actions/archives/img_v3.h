@@ -27,6 +27,10 @@ inline constexpr size_t kVersionAt = 4;
 inline constexpr size_t kCountAt = 8;
 inline constexpr size_t kTableSizeAt = 12;  // entries plus names, in bytes
 inline constexpr size_t kEntrySizeAt = 16;  // u16
+// The count and the table size, next to each other: the one write that commits a change
+// of the table (a write of 8 bytes inside one sector is not cut short on a real disk).
+inline constexpr size_t kCountFieldsAt = kCountAt;
+inline constexpr size_t kCountFieldsSize = kEntrySizeAt - kCountAt;
 inline constexpr size_t kHeaderSize = 20;
 inline constexpr size_t kEncipheredHeaderBytes = 16;
 inline constexpr uint32_t kCreatedVersion = 3;

@@ -369,7 +369,10 @@ Status TRPFWriter::write_table(std::vector<TRPFFile> entries, std::vector<uint8_
   // the old count still covers only old entries. (The names of version 2 follow the
   // entries and so move.)
   if (Status status = write_at(*file_, rpf::kTableAt, table); !status) return status;
-  if (Status status = write_at(*file_, 0, header); !status) return status;
+  if (Status status = write_at(*file_, rpf::kCountFieldsAt, std::span(header).subspan(rpf::kCountFieldsAt, rpf::kCountFieldsSize));
+      !status) {
+    return status;
+  }
 
   std::copy(header.begin(), header.end(), head_.begin());
   entries_ = std::move(entries);

@@ -26,6 +26,10 @@ inline constexpr uint32_t kMagicVersion3 = 0x33465052;  // "RPF3"
 inline constexpr size_t kMagicAt = 0;
 inline constexpr size_t kTableSizeAt = 4;  // bytes, a multiple of kAlignment when written here
 inline constexpr size_t kCountAt = 8;
+// The table size and the count, next to each other: the one write that commits a change of
+// the table (a write of 8 bytes inside one sector is not cut short on a real disk).
+inline constexpr size_t kCountFieldsAt = kTableSizeAt;
+inline constexpr size_t kCountFieldsSize = kCountAt + sizeof(uint32_t) - kTableSizeAt;
 inline constexpr size_t kEncryptedAt = 16;  // non-zero: the table is enciphered
 inline constexpr size_t kHeaderSize = 20;
 inline constexpr uint64_t kTableAt = 2048;
