@@ -3,6 +3,8 @@
 // chosen model and the Skin Selector, the marker entry, and the manual unpacking.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "actions/archives/img_v2.h"
 #include "gta_archive_fixture.h"
 
@@ -129,6 +131,37 @@ TEST_F(GtaInstall, an_archive_kept_open_is_let_go_before_another_step_writes_it)
   EXPECT_FALSE(run->manager().rollback_started);
   EXPECT_EQ(archive_entries(kArchive),
             (std::vector<ArchiveFile>{{"shipped.dff", padded("shipped")}, {"t.dff", padded("t")}}));
+}
+
+TEST_F(GtaInstall, the_open_archives_name_index_agrees_with_a_scan_after_every_change) {
+  // Names that meet in one key with and without regard to case, in ASCII and beyond it.
+  const std::vector<std::string> names = {"a.dff", "A.DFF", "b.txd", "B.Txd", "c.col", "\xC3\x9C" "ber.dff",
+                                          "\xC3\xBC" "BER.DFF"};
+  put_archive(kArchive, {{"a.dff", "1"}, {"b.txd", "2"}, {"A.DFF", "3"}});
+  OpenImgArchive open;
+  ASSERT_TRUE(open.open(files_, game_file(kArchive)));
+  std::mt19937 generator(7);
+  const auto pick = [&](size_t count) { return static_cast<size_t>(generator() % count); };
+  const std::string data = "data";
+  for (int step = 0; step < 200; ++step) {
+    const std::string& name = names[pick(names.size())];
+    for (archives::NameMatch match : {archives::NameMatch::kIgnoreCase, archives::NameMatch::kExact}) {
+      ASSERT_EQ(open.find(name, match), open.archive().find(name, match)) << "step " << step << " " << name;
+      ASSERT_EQ(open.find_last(name, match), open.archive().find_last(name, match)) << "step " << step << " " << name;
+    }
+    const size_t count = open.archive().entries().size();
+    base::MemorySource source(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
+    switch (count == 0 ? 0 : pick(3)) {
+      case 0:
+        ASSERT_TRUE(open.add(name, source, data.size()));
+        break;
+      case 1:
+        ASSERT_TRUE(open.replace(pick(count), name, source, data.size()));
+        break;
+      default:
+        ASSERT_TRUE(open.remove(pick(count)));
+    }
+  }
 }
 
 TEST_F(GtaInstall, long_names_are_cut_to_the_name_field_for_look_up_writing_and_undo) {
