@@ -142,8 +142,8 @@ TEST_F(Gta4Archive, AFaultAtAnyArchiveStepRollsBackToEveryOriginalEntry) {
   expect_rollback_at_every_fault(
       kGame,
       [this] {
-        put_iv_img(kImg, {{"a.wdr", pattern(3000, 'a')}, {"b.wtd", "bb"}});
-        put_rpf(kRpf, 2, {{"horn.dat", pattern(300, 'h')}, {"keep.dat", "keep"}});
+        put_iv_img(kImg, {{"a.wdr", pattern(3000, 'a')}, {"b.wtd", "bb"}}, true);
+        put_rpf(kRpf, 2, {{"horn.dat", pattern(300, 'h')}, {"keep.dat", "keep"}}, true);
       },
       "pc\\",
       {install_sa_record({{std::string(kImg), "a.wdr", pattern(5000, 'A')},

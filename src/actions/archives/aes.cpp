@@ -1,5 +1,7 @@
 #include "actions/archives/aes.h"
 
+#include "actions/archives/archive_io.h"
+
 namespace varnel::archives {
 
 namespace {
@@ -182,6 +184,14 @@ std::optional<ArchiveKey> parse_archive_key(std::string_view hex) {
     key[i] = static_cast<uint8_t>((high << kDigitBits) | low);
   }
   return key;
+}
+
+base::Status write_deciphered(platform::File& file, std::span<const uint8_t> table) {
+  std::vector<uint8_t> enciphered(table.size());
+  if (base::Status status = read_at(file, 0, enciphered); !status) return status;
+  base::Status written = write_at(file, 0, table);
+  if (!written) (void)write_at(file, 0, enciphered);
+  return written;
 }
 
 base::Error must_decrypt_first() {

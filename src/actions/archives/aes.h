@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/files.h"
 
 namespace varnel::archives {
 
@@ -54,6 +55,11 @@ class ArchiveCipher {
 };
 
 base::Error cannot_decrypt();
+
+// Writes a deciphered table over the enciphered bytes from offset 0, in one write. When
+// that write fails, the enciphered bytes read before are put back: half deciphered, the
+// archive could never be read again.
+base::Status write_deciphered(platform::File& file, std::span<const uint8_t> table);
 // An enciphered archive opened for reading only is asked to change (code 5).
 base::Error must_decrypt_first();
 

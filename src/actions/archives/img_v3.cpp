@@ -104,8 +104,7 @@ Status ImgV3Archive::decrypt(platform::File& file, const std::optional<ArchiveKe
   Result<std::vector<uint8_t>> table = read_table(file, key, enciphered);
   if (!table) return table.error();
   if (!enciphered) return {};
-  // One write: cut short, an archive half deciphered could never be read again.
-  return write_at(file, 0, *table);
+  return write_deciphered(file, *table);
 }
 
 Result<ImgV3Archive> ImgV3Archive::open(platform::File& file, const std::optional<ArchiveKey>& key) {

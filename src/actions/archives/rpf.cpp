@@ -154,9 +154,8 @@ Status TRPFWriter::decrypt(platform::File& file, const std::optional<ArchiveKey>
   Result<std::vector<uint8_t>> table = read_table(file, key, enciphered);
   if (!table) return table.error();
   if (!enciphered) return {};
-  // One write with the cleared flag: cut short, a table half deciphered and still marked
-  // as enciphered could never be read again.
-  return write_at(file, 0, *table);
+  // With the cleared flag, in the same write.
+  return write_deciphered(file, *table);
 }
 
 Result<TRPFWriter> TRPFWriter::open(platform::File& file, const std::optional<ArchiveKey>& key) {
