@@ -100,7 +100,8 @@ class TRVActionReplaseString : public engine::TRVAction {
   // The in-line edit of `line` at the match of `length` bytes at `position` (from 1).
   static std::string ReplaseString(const std::string& line, const std::string& replacement, size_t length,
                                    size_t position, uint32_t replace_type);
-  // Puts back one change saved by an undo entry; false when the line is not there.
+  // Puts back one change saved by an undo entry; false when the line is not there, and
+  // for the record's closing fingerprint (rtSaved), which changes nothing.
   static bool ApplyUndo(TextFile& lines, const ReplaceEntry& entry);
 
   // This action's failures show no box.
