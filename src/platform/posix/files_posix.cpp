@@ -410,9 +410,14 @@ class PosixFileSystem final : public FileSystem {
 
  private:
   std::optional<struct stat> stat_of(std::string_view path) {
-    std::string native = native_path(path);
+    std::optional<NativeParts> parts = split_windows_path(path);
+    if (!parts) return std::nullopt;
+    // Matching the case has already found a component missing: no need to ask again.
+    if (match_case_prefix(parts->root, parts->below) < parts->below.size()) return std::nullopt;
+    std::string native = join_native(parts->root, parts->below);
+    if (parts->trailing_separator) native += '/';
     struct stat info {};
-    if (native.empty() || ::stat(native.c_str(), &info) != 0) return std::nullopt;
+    if (::stat(native.c_str(), &info) != 0) return std::nullopt;
     return info;
   }
 
