@@ -12,6 +12,8 @@ namespace varnel::actions {
 
 namespace {
 
+constexpr int kScansBeforeIndex = 2;
+
 // Others may keep reading and writing the archive, as the game's tools do.
 constexpr unsigned kArchiveSharing = platform::share::kRead | platform::share::kWrite;
 
@@ -61,7 +63,7 @@ void OpenImgArchive::close() {
   path_.clear();
   relative_.clear();
   forget_index();
-  looked_up_ = false;
+  scans_ = 0;
   kept_for_package_.clear();
 }
 
@@ -121,9 +123,10 @@ void OpenImgArchive::unindex(const std::string& key, uint64_t id) {
 std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::NameMatch match, bool last) {
   if (!archive_) return std::nullopt;
   if (!indexed_) {
-    // A single look-up (an undo record) is cheaper as a scan than as an index.
-    if (!looked_up_) {
-      looked_up_ = true;
+    // The look-ups of a single entry (an undo record: the entry, then the one to take out)
+    // are cheaper as scans than as an index.
+    if (scans_ < kScansBeforeIndex) {
+      ++scans_;
       return last ? archive_->find_last(name, match) : archive_->find(name, match);
     }
     build_index();

@@ -45,9 +45,9 @@ class OpenImgArchive {
 
   archives::ImgV2Archive& archive() { return *archive_; }
 
-  // The first (or last) entry named `name`. The names are indexed at the second look-up
-  // and the index kept while the archive stays open, so that each entry of a record costs
-  // the same whatever the archive holds.
+  // The first (or last) entry named `name`. The names are indexed at the third look-up and
+  // the index kept while the archive stays open, so that each entry of a record costs the
+  // same whatever the archive holds.
   std::optional<size_t> find(std::string_view name, archives::NameMatch match);
   std::optional<size_t> find_last(std::string_view name, archives::NameMatch match);
   std::optional<size_t> find_ignoring_case(std::string_view name) {
@@ -80,7 +80,7 @@ class OpenImgArchive {
   std::unordered_multimap<std::string, uint64_t> by_name_;
   uint64_t next_id_ = 0;
   bool indexed_ = false;
-  bool looked_up_ = false;
+  int scans_ = 0;
   // The package and payload offset of the record the archive is kept open for.
   std::string kept_for_package_;
   uint64_t kept_for_payload_ = 0;

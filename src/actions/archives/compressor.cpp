@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <span>
 
 namespace varnel::archives {
 
@@ -21,29 +22,54 @@ void TCompressor::AddBlock(uint32_t offset, uint32_t size) {
   settle_from(std::next(start));
 }
 
+namespace {
+
+using Blocks = std::vector<std::pair<uint32_t, uint32_t>>;
+
+// Goes through the blocks start by start in offset order: `visit` gets the blocks at one
+// offset (in ascending size, so the last ends furthest), how far everything before them
+// reaches (at least the floor), and whether that leaves a hole up to them.
+template <class Visit>
+void walk_starts(Blocks& blocks, uint64_t floor, Visit visit) {
+  std::sort(blocks.begin(), blocks.end());
+  uint64_t reach = floor;
+  for (size_t first = 0; first < blocks.size();) {
+    size_t after = first + 1;
+    while (after < blocks.size() && blocks[after].first == blocks[first].first) ++after;
+    const std::span<const std::pair<uint32_t, uint32_t>> group(blocks.data() + first, after - first);
+    visit(group, reach, first > 0 && reach < group.front().first);
+    reach = std::max(reach, uint64_t{group.back().first} + group.back().second);
+    first = after;
+  }
+}
+
+}  // namespace
+
 void TCompressor::AddBlocks(std::vector<std::pair<uint32_t, uint32_t>> blocks) {
   if (!starts_.empty()) {
     for (auto [offset, size] : blocks) AddBlock(offset, size);
     return;
   }
-  std::sort(blocks.begin(), blocks.end());
-  // Each start as settle would work it out, from how far everything before it reaches.
-  uint64_t reach = floor_;
-  for (auto block = blocks.begin(); block != blocks.end();) {
-    const uint64_t offset = block->first;
-    const bool hole = !starts_.empty() && reach < offset;
+  walk_starts(blocks, floor_, [this](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
+    const uint64_t offset = group.front().first;
     Start& at = starts_.emplace_hint(starts_.end(), offset, Start{})->second;
-    at.covered = reach;
+    at.covered = covered;
     at.hole = hole;
-    if (hole) holes_.emplace(offset - reach, reach);
-    // In ascending order: the last block at this offset ends furthest.
-    at.end = offset + block->second;
-    for (++block; block != blocks.end() && block->first == offset; ++block) {
-      at.other_ends.push_back(at.end);
-      at.end = offset + block->second;
-    }
-    reach = std::max(reach, at.end);
-  }
+    if (hole) holes_.emplace(offset - covered, covered);
+    at.end = offset + group.back().second;
+    for (size_t i = 0; i + 1 < group.size(); ++i) at.other_ends.push_back(offset + group[i].second);
+  });
+}
+
+std::optional<uint64_t> TCompressor::BestHole(std::vector<std::pair<uint32_t, uint32_t>> blocks, uint64_t floor,
+                                              uint64_t need) {
+  std::optional<std::pair<uint64_t, uint64_t>> best;  // (size, start), as the finder orders its holes
+  walk_starts(blocks, floor, [&](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
+    const std::pair<uint64_t, uint64_t> here{group.front().first - covered, covered};
+    if (hole && here.first > need && (!best || here < *best)) best = here;
+  });
+  if (!best) return std::nullopt;
+  return best->second;
 }
 
 void TCompressor::RemoveBlock(uint32_t offset, uint32_t size) {

@@ -36,6 +36,10 @@ class TCompressor {
   uint64_t FindFreeSpace(uint64_t need, uint64_t end) const;
   // The hole FindFreeSpace would choose; none when it would choose the end.
   std::optional<uint64_t> FindHole(uint64_t need) const;
+  // The hole FindHole would choose among these blocks (offset and size pairs), worked out
+  // in one pass without keeping them: cheaper than a finder for a single write.
+  static std::optional<uint64_t> BestHole(std::vector<std::pair<uint32_t, uint32_t>> blocks, uint64_t floor,
+                                          uint64_t need);
   // The lowest offset of any block; none without blocks.
   std::optional<uint64_t> FirstOffset() const;
 

@@ -43,6 +43,7 @@ Status ImgV2Archive::load() {
   entries_ = std::move(entries);
   length_ = *length;
   free_space_.reset();
+  placed_since_load_ = false;
   stale_ = false;
   return {};
 }
@@ -84,17 +85,21 @@ Status ImgV2Archive::copy_to(size_t index, platform::File& out) {
   return copy_to_file(*file_, entries_[index].data_begin(), entries_[index].data_bytes(), out);
 }
 
-TCompressor& ImgV2Archive::free_space(size_t directory_count) {
+std::optional<uint64_t> ImgV2Archive::find_hole(size_t directory_count, uint64_t sectors) {
   const uint64_t floor = round_up_units(directory_end(directory_count), kSectorSize);
   if (!free_space_) {
-    free_space_.emplace(floor);
     std::vector<std::pair<uint32_t, uint32_t>> blocks;
     blocks.reserve(entries_.size());
     for (const ImgEntry& entry : entries_) blocks.emplace_back(entry.offset, entry.size);
+    if (!placed_since_load_) {
+      placed_since_load_ = true;
+      return TCompressor::BestHole(std::move(blocks), floor, sectors);
+    }
+    free_space_.emplace(floor);
     free_space_->AddBlocks(std::move(blocks));
   }
   free_space_->SetFloor(floor);
-  return *free_space_;
+  return free_space_->FindHole(sectors);
 }
 
 void ImgV2Archive::note_data(const ImgEntry* gone, const ImgEntry* placed) {
@@ -169,7 +174,7 @@ Status ImgV2Archive::add(std::string_view name, const DataWriter& data, uint64_t
   if (!sectors) return sectors.error();
   const size_t grown = entries_.size() + 1;
   // Chosen before the directory grows: the old place of moved data is not free during this write.
-  const std::optional<uint64_t> hole = free_space(grown).FindHole(*sectors);
+  const std::optional<uint64_t> hole = find_hole(grown, *sectors);
   if (Status status = make_directory_room(); !status) return resync(status);
   Result<uint32_t> offset = img_sector_at(hole.value_or(end_sector(grown)) * kSectorSize);
   if (!offset) return offset.error();
@@ -187,7 +192,7 @@ Status ImgV2Archive::replace(size_t index, std::string_view name, const DataWrit
   Result<uint32_t> sectors = img_sectors_for(size);
   if (!sectors) return sectors.error();
   const size_t count = entries_.size();
-  Result<uint32_t> offset = img_sector_at(free_space(count).FindFreeSpace(*sectors, end_sector(count)) * kSectorSize);
+  Result<uint32_t> offset = img_sector_at(find_hole(count, *sectors).value_or(end_sector(count)) * kSectorSize);
   if (!offset) return offset.error();
   ImgEntry entry{*offset, *sectors, img_field_name(name)};
   if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {

@@ -72,9 +72,11 @@ class ImgV2Archive {
   Status make_directory_room();
   // The lowest data offset of any entry, in sectors; none without entries.
   std::optional<uint64_t> first_data_sector() const;
-  // The free-space finder, fed with every entry at the first write after a load and kept
-  // up to date by every change, its floor set for a directory of `directory_count` entries.
-  TCompressor& free_space(size_t directory_count);
+  // Where `sectors` sectors of data go (see TCompressor::FindHole) with a directory of
+  // `directory_count` entries. The first write after a load works it out in one pass over
+  // the entries; from the second on a finder is kept, fed with every entry once and kept up
+  // to date by every change.
+  std::optional<uint64_t> find_hole(size_t directory_count, uint64_t sectors);
   // Keeps the finder (when there is one) in step with an entry's data moving or going away.
   void note_data(const ImgEntry* gone, const ImgEntry* placed);
   // Where data appended at the end goes: the archive's end, past the directory.
@@ -91,6 +93,7 @@ class ImgV2Archive {
   uint64_t length_ = 0;
   bool stale_ = false;
   std::optional<TCompressor> free_space_;
+  bool placed_since_load_ = false;
 };
 
 }  // namespace varnel::archives

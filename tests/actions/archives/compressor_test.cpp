@@ -80,6 +80,7 @@ uint64_t best_fit_from_scratch(const std::vector<std::pair<uint32_t, uint32_t>>&
 }
 
 TEST(TCompressorTest, KeepsItsHolesRightWhileBlocksComeAndGoAndTheFloorMoves) {
+  // BestHole, working from the same blocks in one pass, must agree at every step.
   // Small offsets and sizes so that blocks touch, overlap, nest, repeat and sit empty.
   std::mt19937 generator(20261214);
   const auto below = [&](uint32_t limit) { return static_cast<uint32_t>(generator() % limit); };
@@ -109,8 +110,10 @@ TEST(TCompressorTest, KeepsItsHolesRightWhileBlocksComeAndGoAndTheFloorMoves) {
     for (int step = 0; step <= 150; ++step) {
       if (step > 0) change_one();
       for (uint64_t need : {0u, 1u, 2u, 5u}) {
-        ASSERT_EQ(compressor.FindFreeSpace(need, 70), best_fit_from_scratch(blocks, floor, need, 70))
-            << "round " << round << " step " << step << " need " << need;
+        const uint64_t expected = best_fit_from_scratch(blocks, floor, need, 70);
+        ASSERT_EQ(compressor.FindFreeSpace(need, 70), expected) << "round " << round << " step " << step << " need " << need;
+        ASSERT_EQ(TCompressor::BestHole(blocks, floor, need).value_or(std::max<uint64_t>(70, floor)), expected)
+            << "one pass, round " << round << " step " << step << " need " << need;
       }
       std::optional<uint64_t> first;
       for (const auto& block : blocks) first = std::min<uint64_t>(first.value_or(block.first), block.first);
