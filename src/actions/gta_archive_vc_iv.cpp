@@ -109,7 +109,7 @@ TRVGameArchiveInstall::TRVGameArchiveInstall(const engine::RecordKind& kind, boo
                                              platform::FileSystem& files)
     : TRVAction("N3", &kind, files), second_tool_line_(second_tool_line) {
   wLangList(gta_archive_vc_iv_phrase_table());
-  links = {kLinkRestore, kLinkRemove};
+  GetLinks();
 }
 
 void TRVGameArchiveInstall::GetLinks() { links = {kLinkRestore, kLinkRemove}; }
