@@ -66,10 +66,12 @@ struct Timing {
   double cpu = 0;       // user and system seconds of the work
 };
 
-double cpu_seconds(const struct rusage& usage) {
-  const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
-  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+double seconds_of(const timeval& time) {
+  constexpr double kMicrosecondsPerSecond = 1e6;
+  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / kMicrosecondsPerSecond;
 }
+
+double cpu_seconds(const struct rusage& usage) { return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime); }
 
 double own_cpu_seconds() {
   struct rusage usage {};
@@ -192,8 +194,9 @@ Timing reference_install(const Scenario& scenario, const fs::path& root) {
   return finish(start, own_cpu_seconds() - cpu_start);
 }
 
-// What undoes the plain install: the originals copied back, or the new files and their
-// folders removed.
+// What undoes the plain install: the originals copied back and their saved copies removed
+// (as an uninstaller removes itself, with the originals it held), or the new files and
+// their folders removed.
 Timing reference_uninstall(const Scenario& scenario, const fs::path& root) {
   ::sync();
   const double cpu_start = own_cpu_seconds();
@@ -203,12 +206,11 @@ Timing reference_uninstall(const Scenario& scenario, const fs::path& root) {
       const std::string target = relative_target(scenario, i);
       fs::copy_file(root / "saved" / target, root / "game" / target, fs::copy_options::overwrite_existing);
     }
+    fs::remove_all(root / "saved");
   } else {
     fs::remove_all(root / "game" / "data");
   }
-  const Timing timing = finish(start, own_cpu_seconds() - cpu_start);
-  fs::remove_all(root / "saved");
-  return timing;
+  return finish(start, own_cpu_seconds() - cpu_start);
 }
 
 struct Measured {
@@ -273,7 +275,8 @@ void print(const Scenario& scenario, const Measured& m) {
   const double mib = static_cast<double>(scenario.file_size * static_cast<uint64_t>(scenario.files)) / kMiB;
   std::printf("%s (%.0f MiB, median of %d runs)\n", scenario.name, mib, kRuns);
   print_line("install:", m.install, m.copy_install, scenario.overwrites ? "original out + file in" : "file in");
-  print_line("uninstall:", m.uninstall, m.copy_uninstall, scenario.overwrites ? "original back" : "files removed");
+  print_line("uninstall:", m.uninstall, m.copy_uninstall,
+             scenario.overwrites ? "original back, saved copy removed" : "files removed");
   std::printf("  peak memory of the installer process: %.1f MiB (target < %llu MiB)\n",
               static_cast<double>(m.peak_memory) / kMiB, static_cast<unsigned long long>(kTargetPeakMemory / kMiB));
 }

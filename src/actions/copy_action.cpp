@@ -115,7 +115,6 @@ TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m
   platform::FileSystem& files = m.files();
   const uint64_t data_size = entry.data_size;
   if (auto s = KostylCSandcss(entry.path); !s) return fail(m, in, data_size, s.code());
-  SetLog({kLogRule, "Data.Path = " + entry.path, "Data.DataSize = " + std::to_string(data_size)});
 
   const bool automatic = m.AutoInstall;
   const std::string folder =
@@ -123,8 +122,14 @@ TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m
                 : base::with_trailing_backslash(
                       base::join_path(m.rGamePath(), rLangPhrase(kPhraseUnpackFolder, m.rCurrentLanguage())));
   auto target = target_below(files, folder, entry.path);
-  if (!target) return fail(m, in, data_size, target.code());
-  SetLog("FilePath = " + *target);
+  const std::string path_line = "Data.Path = " + entry.path;
+  const std::string size_line = "Data.DataSize = " + std::to_string(data_size);
+  if (!target) {
+    SetLog({kLogRule, path_line, size_line});
+    return fail(m, in, data_size, target.code());
+  }
+  // One look for the log per entry: its lines are the same as when written one by one.
+  SetLog({kLogRule, path_line, size_line, "FilePath = " + *target});
   // A folder where the file should go cannot be written: fail before any undo record.
   if (files.folder_exists(*target)) return fail(m, in, data_size, base::error::kAccessDenied);
 

@@ -120,6 +120,22 @@ TEST_F(InstallLog, an_existing_log_is_emptied_at_creation_then_appended_to) {
   action.SetLog("Data.Path = data\\carcols.dat");
   action.SetLog("Data.DataSize = 14709");
   EXPECT_EQ(log_text(), "Data.Path = data\\carcols.dat\r\nData.DataSize = 14709\r\n");
+  action.SetLog({"FilePath = Z:\\game\\data\\carcols.dat", "_______________"});
+  EXPECT_EQ(log_text(),
+            "Data.Path = data\\carcols.dat\r\nData.DataSize = 14709\r\nFilePath = Z:\\game\\data\\carcols.dat\r\n"
+            "_______________\r\n");
+}
+
+// Switching the log on while an installer runs is seen at the next line, however often
+// the log was looked for before, and whatever the letter case of its name.
+TEST_F(InstallLog, a_log_made_during_the_run_is_appended_to) {
+  constexpr std::string_view kOtherSpelling = "qtzinstallmods.LOG";
+  TRVAction action("N1", nullptr);
+  action.SetLog("before");
+  folder_.write(kOtherSpelling, {});
+  action.SetLog("after");
+  const auto bytes = folder_.read(kOtherSpelling);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "after\r\n");
 }
 
 TEST_F(InstallLog, a_link_in_place_of_the_log_is_not_followed) {
