@@ -90,7 +90,8 @@ void GameArchiveRun::expect_rollback_at_every_fault(GtaArchiveGame game, const s
                                                     std::string_view path_part, const std::vector<Record>& records) {
   using platform::testing::Fault;
   using platform::testing::Operation;
-  constexpr size_t kShortWrite = 10;
+  // Past the first entries of a table, into what an addition shifts.
+  constexpr size_t kShortWrite = 40;
   for (Operation operation : {Operation::kWrite, Operation::kRename, Operation::kOpen}) {
     for (uint64_t nth = 1;; ++nth) {
       SCOPED_TRACE(std::string(platform::testing::operation_name(operation)) + " " + std::to_string(nth));

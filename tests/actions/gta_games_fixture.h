@@ -40,7 +40,7 @@ class GameArchiveRun : public ActionRun {
                                              const GtaRunOptions& options = {});
   std::unique_ptr<GameInstaller> run_uninstall(GtaArchiveGame game);
   // For writes, renames and opens on paths containing `path_part`, each nth such call in
-  // turn: builds the archives, installs with that call failing (a write lets 10 bytes
+  // turn: builds the archives, installs with that call failing (a write lets 40 bytes
   // through), and expects a rollback that gives every archive entry and file back. Ends
   // at the first nth no call reaches.
   void expect_rollback_at_every_fault(GtaArchiveGame game, const std::function<void()>& put_archives,

@@ -282,7 +282,11 @@ Status ImgV3Archive::append_entry(const ImgV3Entry& entry, std::span<const uint8
   // The table before the header that counts it. The names follow the entries and so move:
   // that step cannot be made safe against a cut by ordering alone.
   const std::span<const uint8_t> bytes(table);
-  if (Status status = write_at(*file_, img_v3::kHeaderSize, bytes.subspan(img_v3::kHeaderSize)); !status) return status;
+  if (Status status = write_at(*file_, img_v3::kHeaderSize, bytes.subspan(img_v3::kHeaderSize)); !status) {
+    // Put the old table back: cut short, the shifted names would misname every entry.
+    (void)write_at(*file_, 0, encode_table(entries_, names_));
+    return status;
+  }
   if (Status status = write_at(*file_, img_v3::kCountFieldsAt, bytes.subspan(img_v3::kCountFieldsAt, img_v3::kCountFieldsSize));
       !status) {
     return status;

@@ -353,13 +353,18 @@ Status TRPFWriter::add(std::string_view name, std::span<const uint8_t> data) {
   return write_table(std::move(entries), std::move(names));
 }
 
-Status TRPFWriter::write_table(std::vector<TRPFFile> entries, std::vector<uint8_t> names) {
+std::vector<uint8_t> TRPFWriter::encode_table(const std::vector<TRPFFile>& entries, const std::vector<uint8_t>& names) {
   std::vector<uint8_t> table;
   for (const TRPFFile& one : entries) {
     std::array<uint8_t, rpf::kEntrySize> raw = encode_entry(one);
     table.insert(table.end(), raw.begin(), raw.end());
   }
   table.insert(table.end(), names.begin(), names.end());
+  return table;
+}
+
+Status TRPFWriter::write_table(std::vector<TRPFFile> entries, std::vector<uint8_t> names) {
+  const std::vector<uint8_t> table = encode_table(entries, names);
   std::vector<uint8_t> header(head_.begin(), head_.begin() + rpf::kHeaderSize);
   base::store_u32le(header.data() + rpf::kCountAt, static_cast<uint32_t>(entries.size()));
   const uint64_t table_size = round_up_units(table.size(), rpf::kAlignment) * rpf::kAlignment;
@@ -367,7 +372,12 @@ Status TRPFWriter::write_table(std::vector<TRPFFile> entries, std::vector<uint8_
   // The table before the header that counts it: cut short in between after an addition,
   // the old count still covers only old entries. (The names of version 2 follow the
   // entries and so move.)
-  if (Status status = write_at(*file_, rpf::kTableAt, table); !status) return status;
+  if (Status status = write_at(*file_, rpf::kTableAt, table); !status) {
+    // Put the old table back: cut short, entries (the root's child count among them) and
+    // names would be half new under the old count.
+    (void)write_at(*file_, rpf::kTableAt, encode_table(entries_, names_));
+    return status;
+  }
   if (Status status = write_at(*file_, rpf::kCountFieldsAt, std::span(header).subspan(rpf::kCountFieldsAt, rpf::kCountFieldsSize));
       !status) {
     return status;

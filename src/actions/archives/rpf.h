@@ -108,6 +108,8 @@ class TRPFWriter {
   Status add(std::string_view name, std::span<const uint8_t> data);
   // Writes the table (entries, then the version 2 names), then the header that counts it.
   Status write_table(std::vector<TRPFFile> entries, std::vector<uint8_t> names);
+  // Entries, then the version 2 names, as the table holds them from kTableAt.
+  static std::vector<uint8_t> encode_table(const std::vector<TRPFFile>& entries, const std::vector<uint8_t>& names);
   static std::optional<size_t> root_index(const std::vector<TRPFFile>& entries, int version);
   Status replace(size_t index, std::span<const uint8_t> data);
   Status resync(Status failure);
