@@ -14,9 +14,9 @@ namespace varnel::actions {
 namespace {
 
 constexpr std::array<GtaGameInfo, 3> kGames = {{
-    {kGameSanAndreas, GtaArchiveGame::kSanAndreas, kSanAndreasVariant, "GTA San Andreas"},
-    {kGameViceCity, GtaArchiveGame::kViceCity, kViceCityVariant, "GTA Vice City"},
-    {kGameGta4, GtaArchiveGame::kGta4, kGta4Variant, "GTA IV"},
+    {kGameSanAndreas, GtaArchiveGame::kSanAndreas, kSanAndreasVariant, "GTA San Andreas", "gta_sa.exe"},
+    {kGameViceCity, GtaArchiveGame::kViceCity, kViceCityVariant, "GTA Vice City", "gta-vc.exe"},
+    {kGameGta4, GtaArchiveGame::kGta4, kGta4Variant, "GTA IV", "GTAIV.exe"},
 }};
 
 }  // namespace

@@ -26,6 +26,8 @@ struct GtaGameInfo {
   // The record kinds' variant of the game's archive records ("sa", "vc", "iv").
   std::string_view variant;
   std::string_view title;
+  // The game's program: its folder must hold it, and it must not run during an install.
+  std::string_view executable;
 };
 
 std::span<const GtaGameInfo> gta_archive_games();

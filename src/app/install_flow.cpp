@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "actions/gta_games.h"
 #include "app/helpers.h"
 
 #include "base/path_text.h"
@@ -13,14 +14,13 @@ namespace varnel::app {
 
 namespace {
 
-constexpr std::string_view kGameExecutable = "gta_sa.exe";
 constexpr std::string_view kUninstallPrefix = "Uninstall ";
 constexpr std::string_view kReplacementSection = "RPM";
 constexpr std::string_view kReplacementNameKey = "REPLASE_MODEL_NAME";
 constexpr unsigned kPercent = 100;
 
 // Texts of the window's flow that runs without a window print.
-constexpr std::string_view kNoGame = "The selected folder does not contain GTA San Andreas!";
+constexpr std::string_view kNoGame = "The selected folder does not contain ";
 constexpr std::string_view kInstallWhileRunning = "Attention! To install the modification You should finish the game!";
 constexpr std::string_view kRemoveWhileRunning = "Attention! To delete the modification You should finish the game!";
 constexpr std::string_view kInstalled = "Installation successfully completed! Enjoy the game!";
@@ -71,12 +71,14 @@ std::string uninstall_file_name(engine::TRVActionManager& manager) {
 bool prepare_automatic_run(engine::TRVActionManager& manager, std::ostream& log, const GameRunning& game_running) {
   platform::FileSystem& files = manager.files();
   const bool uninstaller = !manager.Installator;
-  if (game_running(kGameExecutable)) {
+  // Packages of games without an entry of their own keep San Andreas's program.
+  const actions::GtaGameInfo& game = actions::gta_archive_game(manager.game_number);
+  if (game_running(game.executable)) {
     log << "varnel: " << (uninstaller ? kRemoveWhileRunning : kInstallWhileRunning) << "\n";
     return false;
   }
-  if (!files.file_exists(base::join_path(manager.rGamePath(), kGameExecutable))) {
-    log << "varnel: " << kNoGame << "\n";
+  if (!files.file_exists(base::join_path(manager.rGamePath(), game.executable))) {
+    log << "varnel: " << kNoGame << game.title << "!\n";
     return false;
   }
   (void)files.create_folders(base::join_path(manager.rGamePath(), kUninstallFolder));

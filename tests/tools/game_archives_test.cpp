@@ -79,8 +79,9 @@ entries = [ { archive = "pc\\models\\cdimages\\vehicles.img", name = "wheel.wdr"
 class GameArchives : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The run without a window checks the folder for the San Andreas program whatever the game.
-    for (const auto& [name, text] : {std::pair{"game\\gta_sa.exe", "exe"}, std::pair{"game\\data\\wheels.dat", "old wheels"},
+    // One folder serves both games' installers: it holds both programs (and not San Andreas's).
+    for (const auto& [name, text] : {std::pair{"game\\gta-vc.exe", "exe"}, std::pair{"game\\GTAIV.exe", "exe"},
+                                     std::pair{"game\\data\\wheels.dat", "old wheels"},
                                      std::pair{"game\\common\\data\\wheels.dat", "old wheels"},
                                      std::pair{"mod\\wheels.dat", "new wheels"},
                                      std::pair{"mod\\wheel.dff", "a new wheel model"}, std::pair{"mod\\new.txd", "new"}}) {

@@ -81,6 +81,41 @@ TEST_F(RunningGame, install_while_the_game_runs_changes_nothing_and_exits_2) {
   EXPECT_EQ(describe_changes(before, game()), "");
 }
 
+// Each game of the archive table has its own program; other games keep San Andreas's.
+TEST_F(RunningGame, each_game_asks_for_its_own_program_and_its_folder_must_hold_it) {
+  const struct {
+    int game;
+    std::string_view program;
+    std::string_view title;
+  } cases[] = {{2, "gta_sa.exe", "GTA San Andreas"},
+               {3, "gta-vc.exe", "GTA Vice City"},
+               {5, "GTAIV.exe", "GTA IV"},
+               {9, "gta_sa.exe", "GTA San Andreas"}};
+  for (const auto& c : cases) {
+    std::string manifest(kManifest);
+    manifest.replace(manifest.find("id_game = 2"), 11, "id_game = " + std::to_string(c.game));
+    ASSERT_TRUE(write_file(files_, folder_.join("mod\\manifest.toml"), manifest));
+    auto loaded = pack::load_manifest(folder_.join("mod\\manifest.toml"), files_);
+    ASSERT_TRUE(loaded) << loaded.error().message;
+    ASSERT_TRUE(pack::build_installer(*loaded, pack::record_kinds(), folder_.join("stub"), installer_, files_));
+    asked_.clear();
+    EXPECT_EQ(run(installer_, true), kExitNothingDone) << c.game;
+    EXPECT_EQ(asked_, std::vector<std::string>{std::string(c.program)}) << c.game;
+
+    // Only San Andreas's program is in the folder.
+    const FolderHash before = game();
+    const int status = run(installer_, false);
+    if (c.program == "gta_sa.exe") {
+      EXPECT_EQ(status, kExitSuccess) << c.game << log_.str();
+      ASSERT_EQ(run(uninstaller(), false), kExitSuccess) << c.game << log_.str();
+    } else {
+      EXPECT_EQ(status, kExitNothingDone) << c.game;
+      EXPECT_EQ(log_.str(), "varnel: The selected folder does not contain " + std::string(c.title) + "!\n");
+    }
+    EXPECT_EQ(describe_changes(before, game()), "") << c.game;
+  }
+}
+
 TEST_F(RunningGame, uninstall_while_the_game_runs_changes_nothing_and_exits_2) {
   ASSERT_EQ(run(installer_, false), kExitSuccess) << log_.str();
   const FolderHash installed = game();
