@@ -27,8 +27,6 @@ constexpr uint32_t kLinkRemove = 4;
 
 // The run-time section that tells the readme which actions did work.
 constexpr std::string_view kReadmeSection = "ALL";
-// Run-time store section of a manual install: archive path -> the entries unpacked for it.
-constexpr std::string_view kUnpackedEntriesSection = "IMG";
 constexpr std::string_view kNameSeparator = ", ";
 // Between an entry's saved-files key and the hexadecimal bytes of its name.
 constexpr std::string_view kExactNameMark = "|";
@@ -106,9 +104,9 @@ base::Status save_game_entry_state(engine::TRVActionManager& m, const engine::TR
 }
 
 TRVGameArchiveInstall::TRVGameArchiveInstall(const engine::RecordKind& kind, bool second_tool_line,
-                                             platform::FileSystem& files)
+                                             platform::FileSystem& files, const std::vector<std::string>& phrases)
     : TRVAction("N3", &kind, files), second_tool_line_(second_tool_line) {
-  wLangList(gta_archive_vc_iv_phrase_table());
+  wLangList(phrases);
   GetLinks();
 }
 
@@ -141,21 +139,22 @@ bool TRVGameArchiveInstall::WriteToReadme() {
 
 std::string TRVGameArchiveInstall::ErrorText(uint32_t code) const { return error_box_text(*this, kErrorBox, code); }
 
-void TRVGameArchiveInstall::ShowErrorMessageInstall(uint32_t code) { show_error_box(*this, kErrorBox, code); }
+void TRVGameArchiveInstall::ShowErrorMessageInstall(uint32_t code) {
+  engine::TRVActionManager* manager = rActionManager();
+  if (manager == nullptr) return;
+  manager->ShowErrorBox(rLangPhrase(kErrorBox.caption, manager->rCurrentLanguage()), ErrorText(code));
+}
 
 void TRVGameArchiveInstall::InstallMod() {
   engine::TRVActionManager* manager = rActionManager();
   if (manager == nullptr) return;
   engine::TRVActionManager& m = *manager;
   engine::PackageSource& in = m.RecordPayload();
-  close_archive();
+  begin_record(m);
   // The package was checked when it was loaded: a read that fails now is a failing step.
   auto count = read_archive_count(in);
-  if (!count) {
-    (void)fail_record(m, count.code());
-    return;
-  }
-  for (uint32_t i = 0; i < *count; ++i) {
+  if (!count) (void)fail_record(m, count.code());
+  for (uint32_t i = 0; count && i < *count; ++i) {
     auto block = read_archive_entry_block(in);
     if (!block) {
       (void)fail_record(m, block.code());
@@ -168,24 +167,31 @@ void TRVGameArchiveInstall::InstallMod() {
       break;
     }
   }
-  // Closed after every record: other steps may write the files.
-  close_archive();
+  end_record(m);
 }
 
 TRVGameArchiveInstall::EntryEnd TRVGameArchiveInstall::install_entry(engine::TRVActionManager& m,
                                                                      engine::PackageSource& in,
                                                                      const ArchiveEntryBlock& block) {
+  std::optional<ArchiveTarget> target = target_of(m, block);
+  if (!target) return EntryEnd::kStop;
+  // Look-up, writing and undo records all use the name as the archive keeps it.
+  target->entry_name = stored_name(target->entry_name);
+  if (auto s = check_entry_name(target->entry_name); !s) return fail_entry(m, in, block.data_size, s.code());
+  if (auto s = platform::check_relative_path(target->archive_path); !s) return fail_entry(m, in, block.data_size, s.code());
+  if (!m.AutoInstall) return unpack_entry(m, in, *target, block.data_size);
+  return write_entry(m, in, *target, block.data_size);
+}
+
+std::optional<ArchiveTarget> TRVGameArchiveInstall::target_of(engine::TRVActionManager& m,
+                                                              const ArchiveEntryBlock& block) {
   ArchiveTarget target{block.archive_path, block.entry_name};
-  // Undo records hold the names the entries were written under.
+  // Undo records hold the names the entries were written under: renaming them again
+  // would miss the entries they stand for.
   if (m.Installator && m.ModData().SectionExists(rComponentID())) {
     rename_by_default_names(m.ModData(), rComponentID(), target.entry_name);
   }
-  // Look-up, writing and undo records all use the name as the archive keeps it.
-  target.entry_name = stored_name(target.entry_name);
-  if (auto s = check_entry_name(target.entry_name); !s) return fail_entry(m, in, block.data_size, s.code());
-  if (auto s = platform::check_relative_path(target.archive_path); !s) return fail_entry(m, in, block.data_size, s.code());
-  if (!m.AutoInstall) return unpack_entry(m, in, target, block.data_size);
-  return write_entry(m, in, target, block.data_size);
+  return target;
 }
 
 // A manual install writes the entry as a file for an archive tool; a file that cannot be

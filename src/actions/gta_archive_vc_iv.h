@@ -1,8 +1,8 @@
 #pragma once
-// What the Vice City and GTA IV archive actions share: their record kinds (the payloads
-// are those of the San Andreas actions, archive_payload.h), the loop over an "N3" record's
-// entries, the renaming by the chosen model, the manual unpacking with its readme lines,
-// saving an entry's state before its first change, and the failure contract.
+// What the archive actions of the GTA games share: the Vice City and GTA IV record kinds
+// (the payloads are those of the San Andreas actions, archive_payload.h), the loop over an
+// "N3" record's entries, the renaming by the chosen model, the manual unpacking with its
+// readme lines, saving an entry's state before its first change, and the failure contract.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -23,6 +23,9 @@ namespace varnel::actions {
 
 inline constexpr std::string_view kViceCityVariant = "vc";
 inline constexpr std::string_view kGta4Variant = "iv";
+
+// Run-time store section of a manual install: archive path -> the entries unpacked for it.
+inline constexpr std::string_view kUnpackedEntriesSection = "IMG";
 
 const engine::RecordKind& gta_install_vc_record_kind();
 const engine::RecordKind& gta_delete_vc_record_kind();
@@ -64,7 +67,7 @@ base::Status save_game_entry_state(engine::TRVActionManager& manager, const engi
 // the name's bytes are added to tell "a.dff" and "A.DFF" apart.
 std::string exact_entry_key(std::string_view archive_file, std::string_view entry_name);
 
-// The "N3" action of Vice City and GTA IV: what does not depend on the archive kind.
+// The "N3" action of the GTA games: what does not depend on the archive kind.
 class TRVGameArchiveInstall : public engine::TRVAction {
  public:
   void InstallMod() override;
@@ -74,19 +77,29 @@ class TRVGameArchiveInstall : public engine::TRVAction {
 
   // The error box for a failure with this system error code.
   void ShowErrorMessageInstall(uint32_t code);
-  std::string ErrorText(uint32_t code) const;
+  // The error box text for a system error code.
+  virtual std::string ErrorText(uint32_t code) const;
 
  protected:
   enum class EntryEnd { kNext, kStop };
   // `second_tool_line`: the readme ends with phrases 4 and 5 (else phrase 4 only).
-  TRVGameArchiveInstall(const engine::RecordKind& kind, bool second_tool_line, platform::FileSystem& files);
+  // `phrases` keep the indices of the Vice City and GTA IV table.
+  TRVGameArchiveInstall(const engine::RecordKind& kind, bool second_tool_line, platform::FileSystem& files,
+                        const std::vector<std::string>& phrases = gta_archive_vc_iv_phrase_table());
 
   // Automatic mode: writes one entry whose data_size bytes are next in `in`.
   virtual EntryEnd write_entry(engine::TRVActionManager& manager, engine::PackageSource& in,
                                const ArchiveTarget& target, uint64_t data_size) = 0;
   virtual void close_archive() = 0;
+  // First and last in each record's InstallMod; by default the archive is closed, so that
+  // other steps may write the files.
+  virtual void begin_record(engine::TRVActionManager& /*manager*/) { close_archive(); }
+  virtual void end_record(engine::TRVActionManager& /*manager*/) { close_archive(); }
   // The name as the archive keeps it.
   virtual std::string stored_name(std::string_view name) const = 0;
+  // Where the entry goes after the renaming by the chosen model (by default through the
+  // default model names); nothing when the entry cannot be placed (the failure is reported).
+  virtual std::optional<ArchiveTarget> target_of(engine::TRVActionManager& manager, const ArchiveEntryBlock& block);
 
   // A failing entry: its remaining data is passed over unless the run rolls back.
   EntryEnd fail_entry(engine::TRVActionManager& manager, engine::PackageSource& in, uint64_t data_left,

@@ -15,10 +15,10 @@
 
 #include "actions/archive_payload.h"
 #include "actions/gta_archive_steps.h"
+#include "actions/gta_archive_vc_iv.h"
 #include "actions/gta_entry_names.h"
 #include "actions/link_dialog.h"
 #include "base/result.h"
-#include "engine/action.h"
 #include "engine/package_source.h"
 #include "platform/files.h"
 
@@ -27,17 +27,9 @@ namespace varnel::actions {
 // The action's phrases in English, Russian and German.
 const std::vector<std::string>& gta_install_sa_phrase_table();
 
-// Run-time store section of a manual install: archive path -> the entries unpacked for it.
-inline constexpr std::string_view kUnpackedEntriesSection = "IMG";
-
-class TRVActionGTAInstallSA : public engine::TRVAction {
+class TRVActionGTAInstallSA : public TRVGameArchiveInstall {
  public:
   explicit TRVActionGTAInstallSA(platform::FileSystem& files = platform::native_file_system());
-
-  void InstallMod() override;
-  void GetLinks() override;
-  std::string GetDiscriptionAction() override;
-  bool WriteToReadme() override;
 
   // Makes the archive at `path` (a full path) the open one; see OpenImgArchive::open.
   base::Status OpenIMG(const std::string& path);
@@ -54,28 +46,22 @@ class TRVActionGTAInstallSA : public engine::TRVAction {
 
   // The Skin Selector notice (nothing when silent or no dialog is set).
   void ShowLinkDialog();
-  // Shows the error box for a failure with this system error code.
-  void ShowErrorMessageInstall(uint32_t code);
   // The error box text for a system error code.
-  std::string ErrorText(uint32_t code) const;
+  std::string ErrorText(uint32_t code) const override;
   // The window side of the Skin Selector notice; null shows nothing.
   void wLinkDialog(LinkDialog* dialog) { link_dialog_ = dialog; }
 
  private:
-  enum class EntryEnd { kNext, kStop };
-  EntryEnd install_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveEntryBlock& block);
-  // Where the entry goes after the renaming by the chosen model; nothing when the Skin
-  // Selector's archive is needed but missing (the failure is reported).
-  std::optional<ArchiveTarget> target_of(engine::TRVActionManager& manager, const ArchiveEntryBlock& block);
+  // The renaming by the chosen model, or the Skin Selector's archive; nothing when that
+  // archive is needed but missing.
+  std::optional<ArchiveTarget> target_of(engine::TRVActionManager& manager, const ArchiveEntryBlock& block) override;
   EntryEnd write_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveTarget& target,
-                       uint64_t data_size);
-  EntryEnd unpack_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveTarget& target,
-                        uint64_t data_size);
+                       uint64_t data_size) override;
+  void close_archive() override { open_.close(); }
+  void begin_record(engine::TRVActionManager& manager) override { open_.begin_record(manager); }
+  void end_record(engine::TRVActionManager& manager) override { open_.end_record(manager, *this); }
+  std::string stored_name(std::string_view name) const override;
   void skin_selector_missing(engine::TRVActionManager& manager);
-  // A failing entry: its remaining data is passed over unless the run rolls back.
-  EntryEnd fail_entry(engine::TRVActionManager& manager, engine::PackageSource& in, uint64_t data_left, uint32_t code);
-  // A failure that ends the record (the archive cannot be used).
-  EntryEnd fail_record(engine::TRVActionManager& manager, uint32_t code);
 
   OpenImgArchive open_;
   LinkDialog* link_dialog_ = nullptr;
