@@ -46,8 +46,11 @@ void mark_saved(engine::TRVActionManager& manager, std::string_view target) {
 
 void reset_attributes(platform::FileSystem& files, std::string_view target) {
   auto attributes = files.attributes(target);
-  if (!attributes || (*attributes & platform::attribute::kDirectory) != 0) return;
-  if ((*attributes & kAttributesToClear) == 0) return;
+  if (attributes) reset_attributes(files, target, *attributes);
+}
+
+void reset_attributes(platform::FileSystem& files, std::string_view target, uint32_t attributes) {
+  if ((attributes & platform::attribute::kDirectory) != 0 || (attributes & kAttributesToClear) == 0) return;
   (void)files.set_attributes(target, platform::attribute::kNormal);
 }
 

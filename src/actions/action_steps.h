@@ -28,6 +28,8 @@ void mark_saved(engine::TRVActionManager& manager, std::string_view target);
 // Clears read-only, hidden and system before a target is written or deleted; a missing
 // target is left alone.
 void reset_attributes(platform::FileSystem& files, std::string_view target);
+// The same for a target whose attributes were just read.
+void reset_attributes(platform::FileSystem& files, std::string_view target, uint32_t attributes);
 
 // The relative path of an existing `target` below `folder` as the disk spells it (links
 // inside the folder resolved); `fallback` when that cannot be told.

@@ -130,17 +130,25 @@ TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m
   }
   // One look for the log per entry: its lines are the same as when written one by one.
   SetLog({kLogRule, path_line, size_line, "FilePath = " + *target});
+  // One look at the target answers whether it is there, a folder, or has attributes to
+  // clear. Only a missing target counts as new: any other failure to look fails the step,
+  // since taking an existing file for a new one would let the uninstall delete it.
+  auto found = files.attributes(*target);
+  if (!found && found.code() != base::error::kFileNotFound && found.code() != base::error::kPathNotFound) {
+    return fail(m, in, data_size, found.code());
+  }
   // A folder where the file should go cannot be written: fail before any undo record.
-  if (files.folder_exists(*target)) return fail(m, in, data_size, base::error::kAccessDenied);
+  if (found && (*found & platform::attribute::kDirectory) != 0) return fail(m, in, data_size, base::error::kAccessDenied);
+  const bool exists = static_cast<bool>(found);
 
   if (m.WritingUninstaller() && !already_saved(m, *target)) {
-    if (auto s = save_before_write(m, entry.path, folder, *target); !s) return fail(m, in, data_size, s.code());
+    if (auto s = save_before_write(m, entry.path, folder, *target, exists); !s) return fail(m, in, data_size, s.code());
   }
   const std::string parent = base::folder_part(*target);
   if (!files.folder_exists(parent)) {
     if (auto s = files.create_folders(parent); !s) return fail(m, in, data_size, s.code());
   }
-  reset_attributes(files, *target);
+  if (exists) reset_attributes(files, *target, *found);
   if (!m.Installator) remove_other_spelling(files, *target);
   // Durability: the file is written through the system's cache and not flushed, as a plain
   // copy is; its undo record is not flushed before it either (see CloseUninstaller). Forcing
@@ -161,9 +169,9 @@ TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m
 // The target's state before the install becomes an undo record: its contents when it
 // exists, else its removal, together with the removal of the folders its write creates.
 base::Status TRVCopyAction::save_before_write(engine::TRVActionManager& m, const std::string& path,
-                                              const std::string& folder, const std::string& target) {
+                                              const std::string& folder, const std::string& target, bool exists) {
   platform::FileSystem& files = m.files();
-  if (files.file_exists(target)) {
+  if (exists) {
     if (auto s = save_original(m, rIdSimbo(), links[0], path, target, platform::share::kNone); !s) return s;
     mark_saved(m, target);
     return {};

@@ -40,7 +40,7 @@ class TRVCopyAction : public engine::TRVAction {
   enum class EntryEnd { kNext, kStop };
   EntryEnd install_entry(engine::TRVActionManager& manager, engine::PackageSource& in, CopyEntryHeader entry);
   base::Status save_before_write(engine::TRVActionManager& manager, const std::string& path, const std::string& folder,
-                                 const std::string& target);
+                                 const std::string& target, bool exists);
   EntryEnd fail(engine::TRVActionManager& manager, engine::PackageSource& in, uint64_t data_left, uint32_t code);
 };
 
