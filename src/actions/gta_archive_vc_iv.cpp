@@ -28,6 +28,8 @@ constexpr uint32_t kLinkRemove = 4;
 // The run-time section that tells the readme which actions did work.
 constexpr std::string_view kReadmeSection = "ALL";
 constexpr std::string_view kNameSeparator = ", ";
+// The delete action has no phrase table: its one message is this plain text.
+constexpr std::string_view kDeleteErrorText = "error";
 // Between an entry's saved-files key and the hexadecimal bytes of its name.
 constexpr std::string_view kExactNameMark = "|";
 
@@ -261,6 +263,33 @@ void for_each_removal(engine::TRVActionManager& m, const std::function<RemovalEn
       break;
     }
   }
+}
+
+TRVGameArchiveDelete::TRVGameArchiveDelete(const engine::RecordKind& kind, platform::FileSystem& files)
+    : TRVAction("N4", &kind, files) {
+  GetLinks();
+}
+
+void TRVGameArchiveDelete::GetLinks() { links = {kLinkRestore, kLinkRemove}; }
+
+void TRVGameArchiveDelete::ShowErrorMessage() {
+  if (engine::TRVActionManager* manager = rActionManager()) manager->ShowErrorBox("", std::string(kDeleteErrorText));
+}
+
+void TRVGameArchiveDelete::InstallMod() {
+  engine::TRVActionManager* manager = rActionManager();
+  if (manager == nullptr) return;
+  engine::TRVActionManager& m = *manager;
+  begin_record(m);
+  for_each_removal(
+      m, [&](const ArchiveEntryBlock& block) { return remove_entry(m, block); },
+      [&] { (void)fail(m, RemovalEnd::kStop); });
+  end_record(m);
+}
+
+RemovalEnd TRVGameArchiveDelete::fail(engine::TRVActionManager& m, RemovalEnd end) {
+  if (report_failure(*this, m, [this] { ShowErrorMessage(); }) == FailureResponse::kRollback) return RemovalEnd::kStop;
+  return end;
 }
 
 }  // namespace varnel::actions

@@ -122,4 +122,35 @@ void for_each_removal(engine::TRVActionManager& manager,
                       const std::function<RemovalEnd(const ArchiveEntryBlock& block)>& remove,
                       const std::function<void()>& fail);
 
+// Makes the archive at `path` (a full path) the one `open` holds, through the files of
+// the action's manager.
+template <class OpenArchive>
+base::Status open_through_manager(const engine::TRVAction& action, OpenArchive& open, const std::string& path) {
+  engine::TRVActionManager* manager = action.rActionManager();
+  if (manager == nullptr) return base::make_error(base::error::kInvalidHandle, "the action has no manager");
+  return open.open(manager->files(), path);
+}
+
+// The "N4" action of the GTA games: the loop over its entries, which does nothing in a
+// manual install, and the failure contract. It adds nothing to the readme.
+class TRVGameArchiveDelete : public engine::TRVAction {
+ public:
+  void InstallMod() override;
+  void GetLinks() override;
+
+  // The message for an archive that cannot be used (nothing when silent).
+  void ShowErrorMessage();
+
+ protected:
+  TRVGameArchiveDelete(const engine::RecordKind& kind, platform::FileSystem& files);
+
+  // Automatic mode: removes one entry.
+  virtual RemovalEnd remove_entry(engine::TRVActionManager& manager, const ArchiveEntryBlock& block) = 0;
+  // First and last in each record's InstallMod.
+  virtual void begin_record(engine::TRVActionManager& manager) = 0;
+  virtual void end_record(engine::TRVActionManager& manager) = 0;
+  // `end`: what follows when the run goes on (kStop when the archive cannot be used).
+  RemovalEnd fail(engine::TRVActionManager& manager, RemovalEnd end);
+};
+
 }  // namespace varnel::actions

@@ -12,18 +12,15 @@
 
 #include "actions/archive_payload.h"
 #include "actions/gta_archive_steps.h"
+#include "actions/gta_archive_vc_iv.h"
 #include "base/result.h"
-#include "engine/action.h"
 #include "platform/files.h"
 
 namespace varnel::actions {
 
-class TRVActionGTADeleteSA : public engine::TRVAction {
+class TRVActionGTADeleteSA : public TRVGameArchiveDelete {
  public:
   explicit TRVActionGTADeleteSA(platform::FileSystem& files = platform::native_file_system());
-
-  void InstallMod() override;
-  void GetLinks() override;
 
   // Makes the archive at `path` (a full path) the open one; see OpenImgArchive::open.
   base::Status OpenIMG(const std::string& path);
@@ -31,13 +28,11 @@ class TRVActionGTADeleteSA : public engine::TRVAction {
   std::optional<size_t> FindFileToIMG(std::string_view name);
   // Takes the last entry named `name` out of the open archive's directory.
   base::Status RemoveFile(std::string_view name, archives::NameMatch match = archives::NameMatch::kExact);
-  // The message for an archive that cannot be used (nothing when silent).
-  void ShowErrorMessage();
 
  private:
-  enum class EntryEnd { kNext, kStop };
-  EntryEnd remove_entry(engine::TRVActionManager& manager, const ArchiveEntryBlock& block);
-  EntryEnd fail(engine::TRVActionManager& manager, EntryEnd end);
+  RemovalEnd remove_entry(engine::TRVActionManager& manager, const ArchiveEntryBlock& block) override;
+  void begin_record(engine::TRVActionManager& manager) override { open_.begin_record(manager); }
+  void end_record(engine::TRVActionManager& manager) override { open_.end_record(manager, *this); }
 
   OpenImgArchive open_;
 };

@@ -6,32 +6,10 @@
 
 namespace varnel::actions {
 
-namespace {
-
-constexpr uint32_t kLinkRestore = 3;
-constexpr uint32_t kLinkRemove = 4;
-
-// The action has no phrase table: its one message is this plain text.
-constexpr std::string_view kErrorText = "error";
-
-}  // namespace
-
 TRVActionGTADeleteVC::TRVActionGTADeleteVC(platform::FileSystem& files)
-    : TRVAction("N4", &gta_delete_vc_record_kind(), files) {
-  GetLinks();
-}
+    : TRVGameArchiveDelete(gta_delete_vc_record_kind(), files) {}
 
-void TRVActionGTADeleteVC::GetLinks() { links = {kLinkRestore, kLinkRemove}; }
-
-void TRVActionGTADeleteVC::ShowErrorMessage() {
-  if (engine::TRVActionManager* manager = rActionManager()) manager->ShowErrorBox("", std::string(kErrorText));
-}
-
-base::Status TRVActionGTADeleteVC::OpenIMG(const std::string& path) {
-  engine::TRVActionManager* manager = rActionManager();
-  if (manager == nullptr) return base::make_error(base::error::kInvalidHandle, "the action has no manager");
-  return open_.open(manager->files(), path);
-}
+base::Status TRVActionGTADeleteVC::OpenIMG(const std::string& path) { return open_through_manager(*this, open_, path); }
 
 std::optional<size_t> TRVActionGTADeleteVC::FindFileToIMG(std::string_view name) {
   return open_.is_open() ? open_.archive().find(name, archives::NameMatch::kExact) : std::nullopt;
@@ -48,17 +26,6 @@ base::Status TRVActionGTADeleteVC::RemoveFile(std::string_view name) {
   // The open handles would keep the replaced directory: the next entry opens the new one.
   open_.close();
   return archives::replace_img_v1_directory(manager->files(), directory, remaining);
-}
-
-void TRVActionGTADeleteVC::InstallMod() {
-  engine::TRVActionManager* manager = rActionManager();
-  if (manager == nullptr) return;
-  engine::TRVActionManager& m = *manager;
-  open_.close();
-  for_each_removal(
-      m, [&](const ArchiveEntryBlock& block) { return remove_entry(m, block); },
-      [&] { (void)fail(m, RemovalEnd::kStop); });
-  open_.close();
 }
 
 RemovalEnd TRVActionGTADeleteVC::remove_entry(engine::TRVActionManager& m, const ArchiveEntryBlock& block) {
@@ -87,12 +54,6 @@ RemovalEnd TRVActionGTADeleteVC::remove_entry(engine::TRVActionManager& m, const
     return fail(m, RemovalEnd::kNext);
   }
   return RemovalEnd::kNext;
-}
-
-// `end`: what follows when the run goes on (kStop when the archive cannot be used).
-RemovalEnd TRVActionGTADeleteVC::fail(engine::TRVActionManager& m, RemovalEnd end) {
-  if (report_failure(*this, m, [this] { ShowErrorMessage(); }) == FailureResponse::kRollback) return RemovalEnd::kStop;
-  return end;
 }
 
 }  // namespace varnel::actions

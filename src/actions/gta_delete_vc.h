@@ -14,24 +14,21 @@
 
 namespace varnel::actions {
 
-class TRVActionGTADeleteVC : public engine::TRVAction {
+class TRVActionGTADeleteVC : public TRVGameArchiveDelete {
  public:
   explicit TRVActionGTADeleteVC(platform::FileSystem& files = platform::native_file_system());
-
-  void InstallMod() override;
-  void GetLinks() override;
 
   base::Status OpenIMG(const std::string& path);
   // The first entry of the open archive named exactly `name`.
   std::optional<size_t> FindFileToIMG(std::string_view name);
   // Takes the last entry named exactly `name` out of the open archive's directory.
   base::Status RemoveFile(std::string_view name);
-  // The message for an archive that cannot be used (nothing when silent).
-  void ShowErrorMessage();
 
  private:
-  RemovalEnd remove_entry(engine::TRVActionManager& manager, const ArchiveEntryBlock& block);
-  RemovalEnd fail(engine::TRVActionManager& manager, RemovalEnd end);
+  RemovalEnd remove_entry(engine::TRVActionManager& manager, const ArchiveEntryBlock& block) override;
+  // Each record opens its archives anew and closes them at its end.
+  void begin_record(engine::TRVActionManager& /*manager*/) override { open_.close(); }
+  void end_record(engine::TRVActionManager& /*manager*/) override { open_.close(); }
 
   OpenImgV1Archive open_;
 };

@@ -46,11 +46,7 @@ void TRVActionGTAInstallSA::ShowLinkDialog() {
                                 rLangPhrase(kPhraseAfterLink, language)});
 }
 
-base::Status TRVActionGTAInstallSA::OpenIMG(const std::string& path) {
-  engine::TRVActionManager* manager = rActionManager();
-  if (manager == nullptr) return base::make_error(base::error::kInvalidHandle, "the action has no manager");
-  return open_.open(manager->files(), path);
-}
+base::Status TRVActionGTAInstallSA::OpenIMG(const std::string& path) { return open_through_manager(*this, open_, path); }
 
 std::optional<size_t> TRVActionGTAInstallSA::FindFileToIMG(std::string_view name) {
   return open_.find_ignoring_case(name);
