@@ -1,9 +1,12 @@
 // Files on Windows, through the wide-character calls only and with paths in the long form
-// (wide.h), so that names past 260 characters work. Sharing modes, read-only files and
-// names that match ignoring case are the system's own; error codes are its own as well.
+// (wide.h), so that names past 260 characters work. Sharing modes and names that match
+// ignoring case are the system's own; error codes are its own as well. The read-only
+// attribute is checked here too before a write, a deletion or a replacement, because a
+// compatibility layer run by the superuser does not enforce it.
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <optional>
 
 #include "base/path_text.h"
@@ -63,6 +66,12 @@ DWORD creation(Disposition disposition) {
 
 base::Error denied(std::string_view why, std::string_view path) {
   return make_error(base::error::kAccessDenied, std::string(why) + " \"" + std::string(path) + "\"");
+}
+
+bool read_only(const std::wstring& native) {
+  const DWORD found = ::GetFileAttributesW(native.c_str());
+  return found != INVALID_FILE_ATTRIBUTES && (found & FILE_ATTRIBUTE_READONLY) != 0 &&
+         (found & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 bool reads(Access access) { return access != Access::kWrite; }
@@ -152,6 +161,7 @@ class WinFileSystem final : public FileSystem {
     // Truncating needs write access even when the caller only reads.
     DWORD wanted = desired_access(access);
     if (disposition == Disposition::kCreateAlways) wanted |= GENERIC_WRITE;
+    if ((wanted & GENERIC_WRITE) != 0 && read_only(native)) return denied("read-only file", path);
     HANDLE handle = ::CreateFileW(native.c_str(), wanted, sharing(share_mode), nullptr, creation(disposition),
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return last_error("open", path);
@@ -184,6 +194,7 @@ class WinFileSystem final : public FileSystem {
   Status delete_file(std::string_view path) override {
     const std::wstring native = long_path(path);
     if (native.empty()) return no_place(path);
+    if (read_only(native)) return denied("read-only file", path);
     if (!::DeleteFileW(native.c_str())) return last_error("delete", path);
     return {};
   }
@@ -193,8 +204,15 @@ class WinFileSystem final : public FileSystem {
     const std::wstring target = long_path(to);
     if (source.empty()) return no_place(from);
     if (target.empty()) return no_place(to);
-    if (!::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return last_error("rename", from);
-    return {};
+    if (read_only(target)) return denied("read-only file", to);
+    if (same_name_respelled(source, target)) return respell(source, target, from);
+    if (::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return {};
+    const DWORD code = ::GetLastError();
+    if (code != ERROR_ACCESS_DENIED || ::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      ::SetLastError(code);
+      return last_error("rename", from);
+    }
+    return replace_open_target(source, target, from);
   }
 
   Result<uint32_t> attributes(std::string_view path) override {
@@ -202,7 +220,10 @@ class WinFileSystem final : public FileSystem {
     if (native.empty()) return no_place(path);
     const DWORD found = ::GetFileAttributesW(native.c_str());
     if (found == INVALID_FILE_ATTRIBUTES) return last_error("attributes of", path);
-    return static_cast<uint32_t>(found);
+    // The archive bit is the backup programs' business and other systems do not keep it:
+    // leaving it out lets attributes saved here be compared and restored anywhere.
+    const uint32_t reported = found & ~static_cast<DWORD>(FILE_ATTRIBUTE_ARCHIVE);
+    return reported == 0 ? attribute::kNormal : reported;
   }
 
   Status set_attributes(std::string_view path, uint32_t attributes) override {
@@ -298,6 +319,51 @@ class WinFileSystem final : public FileSystem {
   }
 
  private:
+  // Another spelling of the same name in the same folder.
+  static bool same_name_respelled(const std::wstring& source, const std::wstring& target) {
+    return source != target && ::CompareStringOrdinal(source.c_str(), static_cast<int>(source.size()), target.c_str(),
+                                                      static_cast<int>(target.size()), TRUE) == CSTR_EQUAL;
+  }
+
+  // A new spelling goes through a name of its own, since a rename onto the same file may
+  // keep the old spelling.
+  static Status respell(const std::wstring& source, const std::wstring& target, std::string_view from) {
+    const std::wstring between = aside_name(target);
+    if (!::MoveFileExW(source.c_str(), between.c_str(), 0)) return last_error("rename", from);
+    if (!::MoveFileExW(between.c_str(), target.c_str(), 0)) {
+      base::Error error = last_error("rename", from);
+      ::MoveFileExW(between.c_str(), source.c_str(), 0);
+      return error;
+    }
+    return {};
+  }
+
+  // A free name beside `native` for a moment's use.
+  static std::wstring aside_name(const std::wstring& native) {
+    static std::atomic<unsigned> counter{0};
+    return native + L".varnel-" + std::to_wstring(::GetCurrentProcessId()) + L"-" + std::to_wstring(++counter);
+  }
+
+  // A target that another program holds open cannot be replaced in one step. When that
+  // program shares deletion, the target is moved aside and deleted (the system finishes
+  // the deletion when the program closes it); when it does not, the replacement is the
+  // sharing violation it would be for a deletion.
+  static Status replace_open_target(const std::wstring& source, const std::wstring& target, std::string_view from) {
+    HANDLE probe = ::CreateFileW(target.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return last_error("replace", narrow(target));
+    ::CloseHandle(probe);
+    const std::wstring aside = aside_name(target);
+    if (!::MoveFileExW(target.c_str(), aside.c_str(), 0)) return last_error("replace", narrow(target));
+    if (!::MoveFileExW(source.c_str(), target.c_str(), 0)) {
+      base::Error error = last_error("rename", from);
+      ::MoveFileExW(aside.c_str(), target.c_str(), 0);
+      return error;
+    }
+    ::DeleteFileW(aside.c_str());
+    return {};
+  }
+
   // Where the part below a volume's root starts: after "\\?\C:" or "\\?\UNC\server\share".
   static size_t root_length(const std::wstring& native) {
     constexpr std::wstring_view kUnc = L"\\\\?\\UNC\\";
@@ -323,14 +389,17 @@ class WinFileSystem final : public FileSystem {
     HANDLE handle = ::CreateFileW(native.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return last_error("resolve", narrow(native));
-    std::wstring result(MAX_PATH, L'\0');
-    DWORD length = ::GetFinalPathNameByHandleW(handle, result.data(), static_cast<DWORD>(result.size()), 0);
-    if (length >= result.size()) {
-      result.resize(length);
-      length = ::GetFinalPathNameByHandleW(handle, result.data(), static_cast<DWORD>(result.size()), 0);
-    }
+    std::wstring result(kLongestPath, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(handle, result.data(), static_cast<DWORD>(result.size()), 0);
+    const DWORD code = ::GetLastError();
     ::CloseHandle(handle);
-    if (length == 0 || length >= result.size()) return last_error("resolve", narrow(native));
+    // A compatibility layer that cannot give the final path of a long name says it needs
+    // more room than any path has: the path then stays as it was asked.
+    if (length == 0 && code == ERROR_MORE_DATA) return native;
+    if (length == 0 || length >= result.size()) {
+      ::SetLastError(code);
+      return last_error("resolve", narrow(native));
+    }
     result.resize(length);
     return result;
   }

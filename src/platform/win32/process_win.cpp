@@ -11,8 +11,6 @@ namespace varnel::platform {
 
 namespace {
 
-// The longest path the wide-character calls take.
-constexpr DWORD kLongestPath = 32768;
 
 // Closes a snapshot when it goes.
 struct Snapshot {
@@ -33,7 +31,7 @@ std::string running_program_path() {
       path.resize(length);
       break;
     }
-    if (path.size() >= kLongestPath) return {};
+    if (path.size() >= win32::kLongestPath) return {};
     path.resize(path.size() * 2);
   }
   constexpr std::wstring_view kLongPrefix = L"\\\\?\\";

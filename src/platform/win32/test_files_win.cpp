@@ -103,6 +103,12 @@ Status create_link(std::string_view link_path, std::string_view target) {
     flags |= SYMBOLIC_LINK_FLAG_DIRECTORY;
   }
   if (!::CreateSymbolicLinkW(link.c_str(), wide_target.c_str(), flags)) return win32::last_error("create link", link_path);
+  // A compatibility layer may report success and make no link: a test must not go on as
+  // if there were one.
+  const DWORD made = ::GetFileAttributesW(link.c_str());
+  if (made == INVALID_FILE_ATTRIBUTES || (made & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return base::make_error(ERROR_NOT_SUPPORTED, "this system made no symbolic link at \"" + std::string(link_path) + "\"");
+  }
   return {};
 }
 

@@ -45,7 +45,8 @@ std::wstring long_path(std::string_view path) {
 base::Error last_error(std::string_view operation, std::string_view path) {
   const DWORD code = ::GetLastError();
   return base::make_error(code == 0 ? error::kGenFailure : code,
-                          std::string(operation) + " \"" + std::string(path) + "\" failed");
+                          std::string(operation) + " \"" + std::string(path) + "\" failed (error " +
+                              std::to_string(code) + ")");
 }
 
 }  // namespace varnel::platform::win32

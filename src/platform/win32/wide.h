@@ -8,6 +8,9 @@
 
 namespace varnel::platform::win32 {
 
+// The longest path the wide-character calls take, in UTF-16 units.
+inline constexpr unsigned long kLongestPath = 32768;
+
 std::wstring wide(std::string_view text);
 std::string narrow(std::wstring_view text);
 

@@ -59,13 +59,38 @@ TEST(Win32Files, hidden_and_system_attributes_are_kept) {
   FileSystem& files = native_file_system();
   const std::string path = temp.join("flags.dat");
   ASSERT_TRUE(write_file(files, path, "x"));
-  const uint32_t cases[] = {attribute::kHidden, attribute::kSystem | attribute::kHidden,
-                            attribute::kReadOnly | attribute::kArchive, attribute::kNormal};
-  for (uint32_t wanted : cases) {
-    SCOPED_TRACE(wanted);
-    ASSERT_TRUE(files.set_attributes(path, wanted));
-    EXPECT_EQ(files.attributes(path).value(), wanted);
+  // The archive bit is set and kept by the system but never reported.
+  struct Case {
+    uint32_t set;
+    uint32_t reported;
+  };
+  const Case cases[] = {{attribute::kHidden, attribute::kHidden},
+                        {attribute::kSystem | attribute::kHidden, attribute::kSystem | attribute::kHidden},
+                        {attribute::kReadOnly | attribute::kArchive, attribute::kReadOnly},
+                        {attribute::kArchive, attribute::kNormal},
+                        {attribute::kNormal, attribute::kNormal}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    ASSERT_TRUE(files.set_attributes(path, c.set));
+    EXPECT_EQ(files.attributes(path).value(), c.reported);
   }
+  EXPECT_EQ(files.attributes(temp.path()).value(), attribute::kDirectory);
+}
+
+TEST(Win32Files, a_temporary_folder_is_fresh_and_goes_with_what_it_holds) {
+  FileSystem& files = native_file_system();
+  std::string kept;
+  {
+    testing::TempFolder temp;
+    testing::TempFolder other;
+    EXPECT_NE(temp.path(), other.path());
+    EXPECT_TRUE(temp.path().ends_with('\\'));
+    ASSERT_TRUE(files.list(temp.path()).value().empty());
+    ASSERT_TRUE(write_file(files, temp.join("deep\\er\\file.txt"), "x"));
+    ASSERT_TRUE(files.set_attributes(temp.join("deep\\er\\file.txt"), attribute::kReadOnly));
+    kept = temp.path();
+  }
+  EXPECT_FALSE(files.folder_exists(kept));
 }
 
 TEST(Win32Files, a_file_open_without_sharing_refuses_every_other_open_with_32) {

@@ -100,7 +100,9 @@ class WindowsEndToEnd : public ::testing::Test {
   std::string build(std::string_view manifest) {
     EXPECT_TRUE(write_file(files_, folder_.join("mod\\manifest.toml"), manifest));
     const std::string out = folder_.join("New Carcols.exe");
-    EXPECT_EQ(run(bin("varnel-pack.exe"), "build \"" + folder_.join("mod\\manifest.toml") + "\" -o \"" + out + "\""), 0)
+    EXPECT_EQ(run(bin("varnel-pack.exe"), "build \"" + folder_.join("mod\\manifest.toml") + "\" -o \"" + out +
+                                              "\" --stub \"" + bin("varnel.exe") + "\""),
+              0)
         << err_;
     return out;
   }
@@ -148,7 +150,12 @@ TEST_F(WindowsEndToEnd, install_records_the_mod_in_the_registry_and_the_uninstal
 
   ASSERT_EQ(run(uninstaller(), "--unattended"), kExitSuccess) << err_;
   EXPECT_NE(err_.find("Removal successfully completed!"), std::string::npos) << err_;
-  EXPECT_EQ(describe_changes(before, game()), "");
+  auto after = game();
+  // Windows does not let a running program delete its own file: the uninstaller stays
+  // behind until something removes it after it has ended.
+  EXPECT_EQ(after.erase("Torlane\\Uninstall New Carcols.exe"), 1u);
+  EXPECT_EQ(after.erase("Torlane"), 1u);
+  EXPECT_EQ(describe_changes(before, after), "");
   EXPECT_EQ(recorded_mod_name(), std::nullopt);
 }
 
