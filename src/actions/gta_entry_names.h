@@ -18,8 +18,7 @@ inline constexpr std::string_view kDefaultNamesPrefix = "DEFAULT_";
 // A file-name value that stands for no file.
 inline constexpr std::string_view kNoFileName = "null";
 
-// The Skin Selector entry of a replacement-model catalogue and the archive it installs into.
-inline constexpr int kSkinSelectorModel = 43948;
+// The archive the Skin Selector entry of a replacement-model catalogue installs into.
 inline constexpr std::string_view kSkinSelectorArchive = "cleo\\skin.img";
 // Mods of this type always go into the game's own archive.
 inline constexpr uint32_t kGameArchiveModType = 60;

@@ -3,6 +3,7 @@
 #include "actions/action_steps.h"
 #include "actions/archives/img_entry.h"
 #include "base/path_text.h"
+#include "base/skin_selector.h"
 #include "engine/action_manager.h"
 
 namespace varnel::actions {
@@ -83,7 +84,7 @@ std::optional<ArchiveTarget> TRVActionGTAInstallSA::target_of(engine::TRVActionM
   // Undo records hold the names the entries were written under: renaming them again
   // would miss the entries they stand for.
   if (!m.Installator || !m.ModData().SectionExists(rComponentID())) return target;
-  if (chosen_model(m.ModData()) != kSkinSelectorModel) {
+  if (chosen_model(m.ModData()) != static_cast<int>(base::kSkinSelectorModelId)) {
     rename_for_chosen_model(m.ModData(), rComponentID(), m.mod_type, target);
     return target;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/skin_selector.h"
 #include "controls/caption_text.h"
 #include "inifiles/mem_ini_file.h"
 #include "ui/blend.h"
@@ -156,13 +157,13 @@ void KestPageGraphicControl::SetLanguage(const std::string& language) {
     tabs_[p] = in_language(page.config, std::to_string(page.kind), language);
     for (auto& image : page.images) {
       image->name = in_language(image->data, std::to_string(image->id), language);
-      if (image->id == kSkinSelectorPictureId) skin_selector_met = true;
+      if (image->id == base::kSkinSelectorModelId) skin_selector_met = true;
     }
     std::stable_sort(page.images.begin(), page.images.end(),
                      [](const auto& a, const auto& b) { return _SortByName(*a, *b) < 0; });
     if (!skin_selector_met) continue;
     const auto selector = std::find_if(page.images.begin(), page.images.end(),
-                                       [](const auto& image) { return image->id == kSkinSelectorPictureId; });
+                                       [](const auto& image) { return image->id == base::kSkinSelectorModelId; });
     if (selector != page.images.end()) std::rotate(page.images.begin(), selector, selector + 1);
   }
   inifiles::TSPMemIniFile phrases;
@@ -214,7 +215,7 @@ std::string KestPageGraphicControl::GenerateLangPhrase(const std::string& name) 
 void KestPageGraphicControl::mark(TImageData& image) const {
   image.hint = GenerateLangPhrase(disabled_name(image.id));
   // The Skin Selector entry is never replaced, so it carries no "replaced" hint either.
-  if (image.id == kSkinSelectorPictureId) {
+  if (image.id == base::kSkinSelectorModelId) {
     image.hint.clear();
   } else if (!image.hint.empty()) {
     image.enabled = false;
@@ -245,7 +246,7 @@ const ui::Picture& KestPageGraphicControl::GetPreparedPicture(int index, int pag
     prepared_ = record->picture;
     return prepared_;
   }
-  const bool replaced = record->id != kSkinSelectorPictureId && !disabled_name(record->id).empty();
+  const bool replaced = record->id != base::kSkinSelectorModelId && !disabled_name(record->id).empty();
   return prepared(record->picture, replaced ? picture_back_disable_ : picture_back_);
 }
 

@@ -22,9 +22,6 @@
 
 namespace varnel::controls {
 
-// The Skin Selector entry: never marked as replaced, always sorted first.
-inline constexpr uint32_t kSkinSelectorPictureId = 43948;
-
 struct TImageData {
   ui::Rect rect{};  // where it was last laid out, in control coordinates
   ui::Picture picture;

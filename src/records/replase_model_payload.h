@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/bytes.h"
+#include "base/skin_selector.h"
 #include "base/result.h"
 #include "engine/record_kind.h"
 
@@ -39,7 +40,7 @@ inline constexpr uint32_t kChangeableMarker = 216584;
 inline constexpr uint32_t kFixedMarker = 0;
 inline constexpr uint16_t kAllCategoryKind = 1;
 // The Skin Selector entry: installing for it needs the Skin Selector mod's archive.
-inline constexpr uint32_t kSkinSelectorModelId = 43948;
+using base::kSkinSelectorModelId;
 
 struct ReplaceHeader {
   uint32_t marker = 0;
