@@ -17,8 +17,8 @@
 #include "actions/gta_archive_steps.h"
 #include "actions/gta_archive_vc_iv.h"
 #include "actions/gta_entry_names.h"
-#include "actions/link_dialog.h"
 #include "base/result.h"
+#include "engine/link_dialog.h"
 #include "engine/package_source.h"
 #include "platform/files.h"
 
@@ -49,7 +49,7 @@ class TRVActionGTAInstallSA : public TRVGameArchiveInstall {
   // The error box text for a system error code.
   std::string ErrorText(uint32_t code) const override;
   // The window side of the Skin Selector notice; null shows nothing.
-  void wLinkDialog(LinkDialog* dialog) { link_dialog_ = dialog; }
+  void wLinkDialog(engine::LinkDialog* dialog) { link_dialog_ = dialog; }
 
  private:
   // The renaming by the chosen model, or the Skin Selector's archive; nothing when that
@@ -64,7 +64,7 @@ class TRVActionGTAInstallSA : public TRVGameArchiveInstall {
   void skin_selector_missing(engine::TRVActionManager& manager);
 
   OpenImgArchive open_;
-  LinkDialog* link_dialog_ = nullptr;
+  engine::LinkDialog* link_dialog_ = nullptr;
 };
 
 }  // namespace varnel::actions

@@ -268,12 +268,13 @@ std::vector<std::string> TRVReplaseModel::GetInstalledModsInfo(const std::string
 
 void TRVReplaseModel::ShowLinkDialog() {
   engine::TRVActionManager* manager = rActionManager();
-  if (manager == nullptr || manager->silent || link_box_ == nullptr) return;
+  if (manager == nullptr || manager->silent || link_dialog_ == nullptr) return;
   std::string site = manager->site_address;
   while (!site.empty() && site.back() == '/') site.pop_back();
   const std::string page = Phrase(kPhraseSkinSelectorPage);
-  link_box_->ShowLinkDialog(LinkNotice{Phrase(kPhraseAttention), Phrase(kPhraseNotInstalled), Phrase(kPhraseSkinSelector),
-                                       page.empty() ? std::string() : site + page, Phrase(kPhraseAfterLink)});
+  link_dialog_->ShowLinkDialog(engine::LinkDialogText{Phrase(kPhraseAttention), Phrase(kPhraseNotInstalled),
+                                                   Phrase(kPhraseSkinSelector),
+                                                   page.empty() ? std::string() : site + page, Phrase(kPhraseAfterLink)});
 }
 
 }  // namespace varnel::records

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/action.h"
+#include "engine/link_dialog.h"
 #include "platform/files.h"
 #include "platform/registry.h"
 #include "records/replase_model_payload.h"
@@ -73,7 +74,7 @@ class TRVReplaseModel : public engine::TRVAction {
   ModelCatalogue* rPageGraphicControl() const { return catalogue_; }
   void wPageGraphicControl(ModelCatalogue* catalogue) { catalogue_ = catalogue; }
   void wView(ReplaceModelView* view) { view_ = view; }
-  void wLinkNoticeBox(LinkNoticeBox* box) { link_box_ = box; }
+  void wLinkDialog(engine::LinkDialog* dialog) { link_dialog_ = dialog; }
 
   uint32_t marker() const { return marker_; }
   uint16_t category_count() const { return category_count_; }
@@ -100,7 +101,7 @@ class TRVReplaseModel : public engine::TRVAction {
   platform::Registry* registry_;
   ModelCatalogue* catalogue_ = nullptr;
   ReplaceModelView* view_ = nullptr;
-  LinkNoticeBox* link_box_ = nullptr;
+  engine::LinkDialog* link_dialog_ = nullptr;
   uint32_t marker_ = 0;
   uint16_t category_count_ = 0;
   uint32_t chosen_id_ = 0;

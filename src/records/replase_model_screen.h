@@ -1,9 +1,9 @@
 #pragma once
 // What the replacement-model record needs of the screen, as small interfaces the window
 // implements: the paged picture catalogue of the picker window, the main window's model
-// labels, picture and "Change" button, and the notice box with a link. Records hold no
-// pictures of their own: they hand over the picture file's bytes and let the screen decode
-// them.
+// labels, picture and "Change" button (the notice with a link is engine/link_dialog.h).
+// Records hold no pictures of their own: they hand over the picture file's bytes and let
+// the screen decode them.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -44,21 +44,6 @@ class ReplaceModelView {
   // The caption ("Replaces:") and the model's name; both labels stay hidden while the name
   // is empty. Shortening a name that does not fit the frame is the window's part.
   virtual void SetModelTexts(const std::string& caption, const std::string& name) = 0;
-};
-
-struct LinkNotice {
-  std::string caption;
-  std::string text;  // before the link, on the same line
-  std::string link_text;
-  std::string link_target;  // a web address, opened with the system's default handler
-  std::string text_after_link;
-};
-
-class LinkNoticeBox {
- public:
-  virtual ~LinkNoticeBox() = default;
-  // A modal warning box with one "Ok" button, centred on the main window.
-  virtual void ShowLinkDialog(const LinkNotice& notice) = 0;
 };
 
 }  // namespace varnel::records

@@ -22,9 +22,9 @@ using GtaInstall = GtaArchiveRun;
 
 constexpr std::string_view kArchive = "models\\gta3.img";
 
-class RecordingLinkDialog : public LinkDialog {
+class RecordingLinkDialog : public engine::LinkDialog {
  public:
-  void ShowLinkDialog(const LinkDialogText& dialog) override {
+  void ShowLinkDialog(const engine::LinkDialogText& dialog) override {
     shown.push_back(dialog.caption + "|" + dialog.text + "|" + dialog.link_text + "|" + dialog.link_target + "|" +
                     dialog.text_after_link);
   }

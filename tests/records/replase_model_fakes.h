@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/link_dialog.h"
 #include "records/replase_model_screen.h"
 
 namespace varnel::records::testing {
@@ -82,10 +83,10 @@ class FakeMainWindow : public ReplaceModelView {
   std::string name;
 };
 
-class FakeNoticeBox : public LinkNoticeBox {
+class FakeNoticeBox : public engine::LinkDialog {
  public:
-  void ShowLinkDialog(const LinkNotice& notice) override { notices.push_back(notice); }
-  std::vector<LinkNotice> notices;
+  void ShowLinkDialog(const engine::LinkDialogText& notice) override { notices.push_back(notice); }
+  std::vector<engine::LinkDialogText> notices;
 };
 
 }  // namespace varnel::records::testing

@@ -47,7 +47,7 @@ class ReplaseModel : public ::testing::Test {
     record_.wActionManager(&manager_);
     record_.wPageGraphicControl(&catalogue_);
     record_.wView(&window_);
-    record_.wLinkNoticeBox(&notices_);
+    record_.wLinkDialog(&notices_);
     manager_.wCurrentLanguage("EN");
   }
   // Loads the catalogue; `default_model` is the mod's replaced-model tag ("XTags"/"10_ID").
@@ -207,7 +207,7 @@ TEST_F(ReplaseModel, skin_selector_needs_its_archive_for_a_chosen_selection) {
       ASSERT_TRUE(platform::testing::write_file(platform::native_file_system(), game.join("cleo/skin.img"), "img"));
     }
     testing::FakeNoticeBox notices;
-    record_.wLinkNoticeBox(&notices);
+    record_.wLinkDialog(&notices);
     load(testing::catalogue(kChangeableMarker, {{2, kCars, {infernus(), skin_selector()}}}), "411");
     manager_.wGamePath(game.path());
     manager_.AutoInstall = c.auto_install;
@@ -224,7 +224,7 @@ TEST_F(ReplaseModel, skin_selector_needs_its_archive_for_a_chosen_selection) {
     catalogue_ = testing::FakeCatalogue();
     manager_.AutoInstall = true;
   }
-  record_.wLinkNoticeBox(&notices_);
+  record_.wLinkDialog(&notices_);
 }
 
 TEST_F(ReplaseModel, skin_selector_notice_links_to_its_page) {
@@ -243,7 +243,7 @@ TEST_F(ReplaseModel, skin_selector_notice_links_to_its_page) {
     notices_.notices.clear();
     select(skin_selector(), 1);
     ASSERT_EQ(notices_.notices.size(), 1u) << c.language;
-    const LinkNotice& notice = notices_.notices[0];
+    const engine::LinkDialogText& notice = notices_.notices[0];
     EXPECT_EQ(notice.caption, c.caption);
     EXPECT_EQ(notice.text, c.text);
     EXPECT_EQ(notice.link_text, c.link);
