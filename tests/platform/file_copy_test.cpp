@@ -44,6 +44,34 @@ TYPED_TEST(FileCopyTest, copies_from_position_to_position_and_moves_both) {
   EXPECT_EQ(read_file(this->files(), this->at("target.bin")).value(), "0123" + source_bytes.substr(5, count));
 }
 
+// Placing a file where it says it is must leave reads and writes exactly there, whatever
+// moved it before: a copy, a read, a write or a seek from the end.
+TYPED_TEST(FileCopyTest, positions_after_a_copy_are_where_the_next_read_and_write_happen) {
+  ASSERT_TRUE(write_file(this->files(), this->at("source.bin"), "abcdefghijklmnop"));
+  ASSERT_TRUE(write_file(this->files(), this->at("target.bin"), "0123456789"));
+  auto source = this->open("source.bin", Access::kRead);
+  auto target = this->open("target.bin", Access::kReadWrite);
+  ASSERT_TRUE(source && target);
+  ASSERT_TRUE(source->seek(2, SeekFrom::kBegin));
+  ASSERT_TRUE(source->copy_to(*target, 3));
+  ASSERT_EQ(source->seek(5, SeekFrom::kBegin).value(), 5u);
+  uint8_t two[2] = {};
+  ASSERT_TRUE(base::read_exact(*source, two));
+  EXPECT_EQ(std::string(two, two + 2), "fg");
+  ASSERT_EQ(target->seek(3, SeekFrom::kBegin).value(), 3u);
+  ASSERT_TRUE(target->write_all({reinterpret_cast<const uint8_t*>("XY"), 2}));
+  EXPECT_EQ(target->position().value(), 5u);
+  ASSERT_EQ(source->seek(-1, SeekFrom::kEnd).value(), 15u);
+  ASSERT_TRUE(base::read_exact(*source, {two, 1}));
+  EXPECT_EQ(two[0], 'p');
+  EXPECT_EQ(source->position().value(), 16u);
+  ASSERT_TRUE(target->seek(0, SeekFrom::kBegin));
+  ASSERT_EQ(target->seek(9, SeekFrom::kBegin).value(), 9u);
+  ASSERT_TRUE(target->write_all({reinterpret_cast<const uint8_t*>("!"), 1}));
+  target.reset();
+  EXPECT_EQ(read_file(this->files(), this->at("target.bin")).value(), "cdeXY5678!");
+}
+
 TYPED_TEST(FileCopyTest, a_source_that_ends_early_is_an_error) {
   ASSERT_TRUE(write_file(this->files(), this->at("source.bin"), "short"));
   auto source = this->open("source.bin", Access::kRead);

@@ -68,8 +68,14 @@ class PosixFile final : public File {
     if (!reads(access_)) return denied("not opened for reading:", native_);
     while (true) {
       ssize_t count = ::read(fd_, out.data(), out.size());
-      if (count >= 0) return static_cast<size_t>(count);
-      if (errno != EINTR) return error_from_errno(errno, "read", native_);
+      if (count >= 0) {
+        moved(static_cast<uint64_t>(count));
+        return static_cast<size_t>(count);
+      }
+      if (errno != EINTR) {
+        offset_.reset();
+        return error_from_errno(errno, "read", native_);
+      }
     }
   }
 
@@ -79,21 +85,30 @@ class PosixFile final : public File {
       ssize_t count = ::write(fd_, data.data(), data.size());
       if (count < 0) {
         if (errno == EINTR) continue;
+        offset_.reset();
         return error_from_errno(errno, "write", native_);
       }
       if (count == 0) return error_from_errno(ENOSPC, "write", native_);
+      moved(static_cast<uint64_t>(count));
       data = data.subspan(static_cast<size_t>(count));
     }
     return {};
   }
 
   Result<uint64_t> seek(int64_t offset, SeekFrom from) override {
+    // Readers that place themselves before every read mostly ask for where they are.
+    if (offset_ && ((from == SeekFrom::kBegin && offset >= 0 && static_cast<uint64_t>(offset) == *offset_) ||
+                    (from == SeekFrom::kCurrent && offset == 0))) {
+      return *offset_;
+    }
     int whence = from == SeekFrom::kBegin ? SEEK_SET : from == SeekFrom::kCurrent ? SEEK_CUR : SEEK_END;
     off_t position = ::lseek(fd_, static_cast<off_t>(offset), whence);
     if (position < 0) {
+      offset_.reset();
       if (errno == EINVAL) return make_error(error::kNegativeSeek, "seek before the start of \"" + native_ + "\"");
       return error_from_errno(errno, "seek", native_);
     }
+    offset_ = static_cast<uint64_t>(position);
     return static_cast<uint64_t>(position);
   }
 
@@ -131,19 +146,30 @@ class PosixFile final : public File {
       if (copied < 0) {
         if (errno == EINTR) continue;
         if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) break;
+        offset_.reset();
+        native->offset_.reset();
         return error_from_errno(errno, "copy into", native->native_);
       }
       if (copied == 0) return make_error(base::error::kHandleEof, "\"" + native_ + "\" ends early");
+      moved(static_cast<uint64_t>(copied));
+      native->moved(static_cast<uint64_t>(copied));
       count -= static_cast<uint64_t>(copied);
     }
     return count == 0 ? Status() : File::copy_to(target, count);
   }
 
  private:
+  void moved(uint64_t count) {
+    if (offset_) *offset_ += count;
+  }
+
   int fd_;
   Access access_;
   std::string native_;
   OpenTicket ticket_;
+  // The descriptor's offset as this object moved it (it starts at 0 and nothing else holds
+  // the descriptor); unknown after a call that failed part-way, until the next seek.
+  std::optional<uint64_t> offset_ = 0;
 };
 
 int open_flags(Access access, Disposition disposition) {
