@@ -18,31 +18,24 @@
 #include "app/records_host.h"
 #include "app/unattended.h"
 #include "base/md5.h"
+#include "end_to_end_fixture.h"
 #include "inifiles/mem_ini_file.h"
 #include "platform/paths.h"
 #include "platform/peer.h"
 #include "platform/registry_file.h"
-#include "platform/testing/folder_hash.h"
 #include "platform/testing/memory_registry.h"
-#include "platform/testing/test_files.h"
 
 namespace varnel::app {
 namespace {
 
+using end_to_end::program_path;
+using end_to_end::quoted;
+using end_to_end::write_files;
 using platform::RegistryRoot;
 using platform::testing::describe_changes;
-using platform::testing::hash_folder;
 using platform::testing::read_file;
-using platform::testing::TempFolder;
 using platform::testing::write_file;
 using namespace std::chrono_literals;
-
-std::string bin(std::string_view name) {
-  const char* folder = std::getenv("VARNEL_BIN");
-  return (std::filesystem::path(folder != nullptr ? folder : "build/bin") / std::string(name)).string();
-}
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
 constexpr std::string_view kManifest = R"(
 [[presentation]]
@@ -58,14 +51,12 @@ id = "N1"
 files = [ { path = "data\\carcols.dat", source = "carcols.dat" } ]
 )";
 
-class Controlled : public ::testing::Test {
+class Controlled : public end_to_end::ProgramTest {
  protected:
   void SetUp() override {
-    for (const auto& [name, text] :
-         {std::pair{"game\\gta_sa.exe", "exe"}, std::pair{"game\\data\\carcols.dat", "original"},
-          std::pair{"mod\\carcols.dat", "new colours"}}) {
-      ASSERT_TRUE(write_file(files_, folder_.join(name), text));
-    }
+    ASSERT_TRUE(write_files(files_, folder_,
+                            {{"game\\gta_sa.exe", "exe"}, {"game\\data\\carcols.dat", "original"},
+                             {"mod\\carcols.dat", "new colours"}}));
     // The programs this test starts keep their records and sockets in its own folder.
     for (const char* name : {"VARNEL_REGISTRY", "XDG_RUNTIME_DIR"}) saved_.emplace_back(name, std::getenv(name));
     ASSERT_EQ(::mkdir(native("run").c_str(), 0700), 0);
@@ -76,21 +67,12 @@ class Controlled : public ::testing::Test {
     for (const auto& [name, value] : saved_) ::setenv(name, value.c_str(), 1);
   }
 
-  std::string build() {
-    EXPECT_TRUE(write_file(files_, folder_.join("mod\\manifest.toml"), kManifest));
-    const std::string out = native("New Carcols.exe");
-    EXPECT_EQ(std::system(
-                  (quoted(bin("varnel-pack")) + " build " + quoted(native("mod/manifest.toml")) + " -o " + quoted(out))
-                      .c_str()),
-              0);
-    std::filesystem::permissions(out, std::filesystem::perms::owner_all);
-    return out;
-  }
+  std::string build() { return pack(kManifest, "New Carcols.exe"); }
   // Runs a stand-in with its options, the command after "--"; returns its log.
   std::string stand_in(std::string_view name, const std::string& options, const std::string& command) {
     const std::string log = native(std::string(name) + ".log");
     std::filesystem::remove(log);
-    const int status = std::system((quoted(bin(name)) + " --log " + quoted(log) + " " + options + " -- " + command +
+    const int status = std::system((quoted(program_path(name)) + " --log " + quoted(log) + " " + options + " -- " + command +
                                     " 2>>" + quoted(native("stderr.txt")))
                                        .c_str());
     EXPECT_EQ(status, 0);
@@ -105,16 +87,12 @@ class Controlled : public ::testing::Test {
   std::string mod_key() const {
     return "SOFTWARE\\Torlane\\GTA San Andreas\\" + base::MD5Hex(game_folder()) + "\\15067";
   }
-  std::string uninstaller() const { return native("game/Torlane/Uninstall New Carcols.exe"); }
-  std::string native(std::string_view relative) const { return folder_.native() + "/" + std::string(relative); }
-  platform::testing::FolderHash game() { return *hash_folder(files_, folder_.join("game")); }
+  std::string uninstaller() const { return uninstaller_of("New Carcols"); }
   std::string record(std::string_view name) {
     auto value = registry_.read_string(RegistryRoot::kLocalMachine, mod_key(), name);
     return value ? *value : "(missing)";
   }
 
-  platform::FileSystem& files_ = platform::native_file_system();
-  TempFolder folder_;
   platform::FileRegistry registry_{files_, folder_.join("registry")};
   std::vector<std::pair<const char*, std::string>> saved_;
 };
@@ -228,7 +206,7 @@ TEST_F(Controlled, the_mod_manager_hears_of_unattended_runs_after_the_records_an
                      quoted(installer) + " --unattended" + game_path + " 2>/dev/null"),
             "program exited 0\n");
   EXPECT_EQ(stand_in("varnel-standin-modmanager", key,
-                     quoted(bin("varnel-standin-controller")) + " --title Mgr --log " + quoted(native("nested.log")) +
+                     quoted(program_path("varnel-standin-controller")) + " --title Mgr --log " + quoted(native("nested.log")) +
                          " -- " + quoted(uninstaller()) + " h- " + quoted(native("game")) + " w- Mgr"),
             "program exited 0\n");
   EXPECT_NE(read_file(files_, folder_.join("nested.log"))->find("received 40513"), std::string::npos);
@@ -240,7 +218,7 @@ TEST_F(Controlled, the_mod_manager_hears_of_unattended_runs_after_the_records_an
 TEST_F(Controlled, an_unmarked_game_archive_resets_the_folders_account_once) {
   ASSERT_TRUE(write_file(files_, folder_.join("entry.dff"), "model"));
   std::filesystem::create_directory(native("game/models"));
-  ASSERT_EQ(std::system((quoted(bin("varnel-pack")) + " img create " + quoted(native("game/models/gta3.img")) +
+  ASSERT_EQ(std::system((quoted(program_path("varnel-pack")) + " img create " + quoted(native("game/models/gta3.img")) +
                          " entry.dff=" + quoted(native("entry.dff")) + " >/dev/null")
                             .c_str()),
             0);

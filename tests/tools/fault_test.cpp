@@ -9,17 +9,18 @@
 #include <sstream>
 
 #include "app/unattended.h"
+#include "end_to_end_fixture.h"
 #include "engine/package_format.h"
 #include "platform/testing/faulty_file_system.h"
 #include "platform/testing/folder_hash.h"
 #include "platform/testing/test_files.h"
-#include "tools/pack/manifest.h"
-#include "tools/pack/package_writer.h"
 #include "tools/pack/record_kinds.h"
 
 namespace varnel::app {
 namespace {
 
+using end_to_end::build_from_manifest;
+using end_to_end::write_files;
 using platform::testing::describe_changes;
 using platform::testing::Fault;
 using platform::testing::FaultyFileSystem;
@@ -27,7 +28,6 @@ using platform::testing::FolderHash;
 using platform::testing::hash_folder;
 using platform::testing::Operation;
 using platform::testing::TempFolder;
-using platform::testing::write_file;
 
 constexpr std::string_view kManifest = R"(
 [[presentation]]
@@ -56,20 +56,16 @@ constexpr std::array<uint32_t, 3> kCodes = {base::error::kSharingViolation, base
 class FaultAtEveryStep : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const auto& [name, text] : {std::pair{"mod\\carcols.dat", "new colours"}, std::pair{"mod\\readme.txt", "read me"},
-                                     std::pair{"mod\\manifest.toml", kManifest.data()}, std::pair{"stub", "stub bytes"}}) {
-      ASSERT_TRUE(write_file(native_, folder_.join(name), text));
-    }
-    auto manifest = pack::load_manifest(folder_.join("mod\\manifest.toml"), native_);
-    ASSERT_TRUE(manifest) << manifest.error().message;
-    ASSERT_TRUE(pack::build_installer(*manifest, pack::record_kinds(), folder_.join("stub"), program_, native_));
+    ASSERT_TRUE(write_files(native_, folder_,
+                            {{"mod\\carcols.dat", "new colours"}, {"mod\\readme.txt", "read me"},
+                             {"mod\\manifest.toml", kManifest}, {"stub", "stub bytes"}}));
+    ASSERT_TRUE(build_from_manifest(native_, folder_.join("mod\\manifest.toml"), folder_.join("stub"), program_));
   }
   void reset_game() {
     std::filesystem::remove_all(folder_.native() + "/game");
-    for (const auto& [name, text] : {std::pair{"game\\gta_sa.exe", "exe"}, std::pair{"game\\data\\carcols.dat", "original"},
-                                     std::pair{"game\\data\\carcols.bak", "backup"}}) {
-      ASSERT_TRUE(write_file(native_, folder_.join(name), text));
-    }
+    ASSERT_TRUE(write_files(native_, folder_,
+                            {{"game\\gta_sa.exe", "exe"}, {"game\\data\\carcols.dat", "original"},
+                             {"game\\data\\carcols.bak", "backup"}}));
   }
   int install(FaultyFileSystem& files) { return run(program_, files); }
   int uninstall(platform::FileSystem& files) { return run(folder_.join("game\\Torlane\\Uninstall Faults.exe"), files); }

@@ -3,14 +3,11 @@
 // folder. Archives are compared entry by entry (names and data), every other file by hash.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "actions/archives/img_entry.h"
 #include "actions/game_archive_files.h"
 #include "app/installer.h"
 #include "app/unattended.h"
-#include "platform/testing/test_files.h"
+#include "end_to_end_fixture.h"
 
 namespace varnel::app {
 namespace {
@@ -18,15 +15,12 @@ namespace {
 using actions::testing::describe_game_folder;
 using actions::testing::read_archive_entries;
 using actions::testing::StoredEntry;
+using end_to_end::program_path;
+using end_to_end::quoted;
+using end_to_end::write_files;
 using platform::testing::describe_changes;
 using platform::testing::read_file;
-using platform::testing::TempFolder;
 using platform::testing::write_file;
-
-std::string bin(std::string_view name) {
-  const char* folder = std::getenv("VARNEL_BIN");
-  return (std::filesystem::path(folder != nullptr ? folder : "build/bin") / std::string(name)).string();
-}
 
 std::string sectors(std::string data) {
   data.resize(archives::round_up_units(data.size(), archives::kSectorSize) * archives::kSectorSize, '\0');
@@ -76,17 +70,15 @@ entries = [ { archive = "pc\\models\\cdimages\\vehicles.img", name = "wheel.wdr"
             { archive = "pc\\audio\\sfx.rpf", name = "extra.wdr", source = "new.txd" } ]
 )";
 
-class GameArchives : public ::testing::Test {
+class GameArchives : public end_to_end::ProgramTest {
  protected:
   void SetUp() override {
     // One folder serves both games' installers: it holds both programs (and not San Andreas's).
-    for (const auto& [name, text] : {std::pair{"game\\gta-vc.exe", "exe"}, std::pair{"game\\GTAIV.exe", "exe"},
-                                     std::pair{"game\\data\\wheels.dat", "old wheels"},
-                                     std::pair{"game\\common\\data\\wheels.dat", "old wheels"},
-                                     std::pair{"mod\\wheels.dat", "new wheels"},
-                                     std::pair{"mod\\wheel.dff", "a new wheel model"}, std::pair{"mod\\new.txd", "new"}}) {
-      ASSERT_TRUE(write_file(files_, folder_.join(name), text));
-    }
+    ASSERT_TRUE(write_files(files_, folder_,
+                            {{"game\\gta-vc.exe", "exe"}, {"game\\GTAIV.exe", "exe"},
+                             {"game\\data\\wheels.dat", "old wheels"}, {"game\\common\\data\\wheels.dat", "old wheels"},
+                             {"mod\\wheels.dat", "new wheels"}, {"mod\\wheel.dff", "a new wheel model"},
+                             {"mod\\new.txd", "new"}}));
     actions::testing::write_vc_archive(files_, folder_.join("game\\models\\gta3.img"),
                                        {{"wheel.dff", std::string(3000, 'w')}, {"old.dff", "old"}, {"keep.col", "keep"}});
     actions::testing::write_iv_img(files_, folder_.join("game\\pc\\models\\cdimages\\vehicles.img"),
@@ -94,20 +86,7 @@ class GameArchives : public ::testing::Test {
     actions::testing::write_rpf(files_, folder_.join("game\\pc\\audio\\sfx.rpf"), 3,
                                 {{"horn.dat", std::string(100, 'h')}, {"keep.dat", "keep"}}, true);
   }
-  std::string build(std::string_view manifest) {
-    EXPECT_TRUE(write_file(files_, folder_.join("mod\\manifest.toml"), manifest));
-    const std::string out = native("Mod.exe");
-    EXPECT_EQ(std::system(("'" + bin("varnel-pack") + "' build '" + native("mod/manifest.toml") + "' -o '" + out + "'").c_str()), 0);
-    return out;
-  }
-  // `environment`: assignments put before the program on the command line.
-  int run(const std::string& program, const std::string& arguments, const std::string& environment = "") {
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    const int status = std::system(
-        (environment + " '" + program + "' " + arguments + " 2>'" + native("stderr.txt") + "'").c_str());
-    err_ = *read_file(files_, folder_.join("stderr.txt"));
-    return (status >> 8) & 0xFF;  // the exit code in the wait status
-  }
+  std::string build(std::string_view manifest) { return pack(manifest, "Mod.exe"); }
   int install(const std::string& installer, const std::string& environment = "") {
     return run(installer, "--unattended --game-path '" + native("game") + "'", environment);
   }
@@ -118,12 +97,7 @@ class GameArchives : public ::testing::Test {
   std::vector<StoredEntry> entries(std::string_view relative) {
     return read_archive_entries(files_, folder_.join("game\\" + std::string(relative)));
   }
-  std::string native(std::string_view relative) const { return folder_.native() + "/" + std::string(relative); }
-  std::string uninstaller() const { return native("game/Torlane/Uninstall Mod.exe"); }
-
-  platform::FileSystem& files_ = platform::native_file_system();
-  TempFolder folder_;
-  std::string err_;
+  std::string uninstaller() const { return uninstaller_of("Mod"); }
 };
 
 TEST_F(GameArchives, vice_city_install_then_uninstall_gives_every_entry_back) {
@@ -171,8 +145,9 @@ TEST_F(GameArchives, a_manifest_mixing_games_is_refused) {
   std::string manifest(kViceCityManifest);
   manifest.replace(manifest.find("variant = \"vc\""), 14, "variant = \"iv\"");
   EXPECT_TRUE(write_file(files_, folder_.join("mod\\manifest.toml"), manifest));
-  EXPECT_NE(std::system(("'" + bin("varnel-pack") + "' build '" + native("mod/manifest.toml") + "' -o '" +
-                         native("Mod.exe") + "' 2>/dev/null").c_str()),
+  EXPECT_NE(std::system((quoted(program_path("varnel-pack")) + " build " + quoted(native("mod/manifest.toml")) + " -o " +
+                         quoted(native("Mod.exe")) + " 2>/dev/null")
+                            .c_str()),
             0);
   EXPECT_FALSE(files_.file_exists(folder_.join("Mod.exe")));
 }

@@ -10,21 +10,21 @@
 #include "actions/copy_payload.h"
 #include "actions/delete_payload.h"
 #include "app/installer.h"
+#include "end_to_end_fixture.h"
 #include "engine/package_source.h"
 #include "platform/paths.h"
 #include "platform/testing/test_files.h"
 #include "records/mod_description_data.h"
 #include "tools/pack/package_report.h"
-#include "tools/pack/manifest.h"
-#include "tools/pack/package_writer.h"
-#include "tools/pack/record_kinds.h"
 
 namespace varnel::pack {
 namespace {
 
+using end_to_end::build_from_manifest;
+using end_to_end::program_path;
+using end_to_end::write_files;
 using platform::testing::read_file;
 using platform::testing::TempFolder;
-using platform::testing::write_file;
 
 constexpr std::string_view kEveryKind = R"(
 [[presentation]]
@@ -53,13 +53,10 @@ class RoundTrip : public ::testing::Test {
 };
 
 TEST_F(RoundTrip, every_record_kind_reads_back_what_the_manifest_wrote) {
-  ASSERT_TRUE(write_file(files_, folder_.join("stub"), "stub bytes"));
-  ASSERT_TRUE(write_file(files_, folder_.join("carcols.dat"), "0,0,0 black"));
-  ASSERT_TRUE(write_file(files_, folder_.join("empty.txt"), ""));
-  ASSERT_TRUE(write_file(files_, folder_.join("manifest.toml"), kEveryKind));
-  auto manifest = load_manifest(folder_.join("manifest.toml"), files_);
-  ASSERT_TRUE(manifest) << manifest.error().message;
-  ASSERT_TRUE(build_installer(*manifest, record_kinds(), folder_.join("stub"), folder_.join("Mod.exe"), files_));
+  ASSERT_TRUE(write_files(files_, folder_,
+                          {{"stub", "stub bytes"}, {"carcols.dat", "0,0,0 black"}, {"empty.txt", ""},
+                           {"manifest.toml", kEveryKind}}));
+  ASSERT_TRUE(build_from_manifest(files_, folder_.join("manifest.toml"), folder_.join("stub"), folder_.join("Mod.exe")));
 
   app::Installer installer(files_);
   installer.manager().self_delete = false;
@@ -101,17 +98,12 @@ TEST_F(RoundTrip, every_record_kind_reads_back_what_the_manifest_wrote) {
   EXPECT_EQ(removal.left(), 0u);
 }
 
-std::filesystem::path bin(std::string_view name) {
-  const char* folder = std::getenv("VARNEL_BIN");
-  return std::filesystem::path(folder != nullptr ? folder : "build/bin") / std::string(name);
-}
-
 TEST_F(RoundTrip, the_sample_mod_builds_inspects_as_its_manifest_says_and_loads) {
   const std::filesystem::path sample = std::filesystem::path(VARNEL_SOURCE_DIR) / "examples" / "sample-mod";
   const std::string out = folder_.native() + "/SampleMod.exe";
   const std::string json = folder_.native() + "/inspect.json";
-  ASSERT_EQ(std::system((bin("varnel-pack").string() + " build " + (sample / "manifest.toml").string() + " -o '" + out + "'").c_str()), 0);
-  ASSERT_EQ(std::system((bin("varnel-pack").string() + " inspect --json '" + out + "' >'" + json + "'").c_str()), 0);
+  ASSERT_EQ(std::system((program_path("varnel-pack") + " build " + (sample / "manifest.toml").string() + " -o '" + out + "'").c_str()), 0);
+  ASSERT_EQ(std::system((program_path("varnel-pack") + " inspect --json '" + out + "' >'" + json + "'").c_str()), 0);
   const std::string report = *read_file(files_, platform::windows_path_from_native(json));
 
   // The records in manifest order, each starting where the one before it ended.
@@ -127,7 +119,7 @@ TEST_F(RoundTrip, the_sample_mod_builds_inspects_as_its_manifest_says_and_loads)
   }
   const std::vector<std::string> manifest_order = {"V1", "V2", "V3", "V6", "N1", "N2", "N6", "N3"};
   ASSERT_EQ(listed.size(), manifest_order.size()) << report;
-  const uint64_t program = std::filesystem::file_size(bin("varnel"));
+  const uint64_t program = std::filesystem::file_size(program_path("varnel"));
   uint64_t at = program + 4;  // behind the presentation count
   for (size_t i = 0; i < listed.size(); ++i) {
     EXPECT_EQ(listed[i].id, manifest_order[i]) << report;

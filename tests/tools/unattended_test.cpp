@@ -2,27 +2,18 @@
 // through real installers built by varnel-pack, comparing the game folder by hashes.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "app/unattended.h"
+#include "end_to_end_fixture.h"
 #include "platform/paths.h"
-#include "platform/testing/folder_hash.h"
-#include "platform/testing/test_files.h"
 
 namespace varnel::app {
 namespace {
 
+using end_to_end::program_path;
+using end_to_end::write_files;
 using platform::testing::describe_changes;
-using platform::testing::hash_folder;
 using platform::testing::read_file;
-using platform::testing::TempFolder;
 using platform::testing::write_file;
-
-std::string bin(std::string_view name) {
-  const char* folder = std::getenv("VARNEL_BIN");
-  return (std::filesystem::path(folder != nullptr ? folder : "build/bin") / std::string(name)).string();
-}
 
 constexpr std::string_view kManifest = R"(
 [[presentation]]
@@ -42,35 +33,17 @@ id = "N2"
 entries = [ { path = "data\\carcols.bak" } ]
 )";
 
-class Unattended : public ::testing::Test {
+class Unattended : public end_to_end::ProgramTest {
  protected:
   void SetUp() override {
-    for (const auto& [name, text] : {std::pair{"game\\gta_sa.exe", "exe"}, std::pair{"game\\data\\carcols.dat", "original"},
-                                     std::pair{"game\\data\\carcols.bak", "backup"}, std::pair{"mod\\carcols.dat", "new colours"},
-                                     std::pair{"mod\\readme.txt", "read me"}}) {
-      ASSERT_TRUE(write_file(files_, folder_.join(name), text));
-    }
+    ASSERT_TRUE(write_files(files_, folder_,
+                            {{"game\\gta_sa.exe", "exe"}, {"game\\data\\carcols.dat", "original"},
+                             {"game\\data\\carcols.bak", "backup"}, {"mod\\carcols.dat", "new colours"},
+                             {"mod\\readme.txt", "read me"}}));
   }
   // Builds "New Carcols.exe" from `manifest`; returns its native path.
-  std::string build(std::string_view manifest) {
-    EXPECT_TRUE(write_file(files_, folder_.join("mod\\manifest.toml"), manifest));
-    const std::string out = native("New Carcols.exe");
-    EXPECT_EQ(std::system(("'" + bin("varnel-pack") + "' build '" + native("mod/manifest.toml") + "' -o '" + out + "'").c_str()), 0);
-    return out;
-  }
-  int run(const std::string& program, const std::string& arguments) {
-    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    const int status = std::system(("'" + program + "' " + arguments + " 2>'" + native("stderr.txt") + "'").c_str());
-    err_ = *read_file(files_, folder_.join("stderr.txt"));
-    return (status >> 8) & 0xFF;  // the exit code in the wait status
-  }
-  platform::testing::FolderHash game() { return *hash_folder(files_, folder_.join("game")); }
-  std::string native(std::string_view relative) const { return folder_.native() + "/" + std::string(relative); }
-  std::string uninstaller() const { return native("game/Torlane/Uninstall New Carcols.exe"); }
-
-  platform::FileSystem& files_ = platform::native_file_system();
-  TempFolder folder_;
-  std::string err_;
+  std::string build(std::string_view manifest) { return pack(manifest, "New Carcols.exe"); }
+  std::string uninstaller() const { return uninstaller_of("New Carcols"); }
 };
 
 TEST_F(Unattended, install_then_uninstall_leaves_the_folder_as_it_was) {
@@ -193,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Unattended, a_stub_without_a_package_exits_2) {
-  EXPECT_EQ(run(bin("varnel"), "--unattended --game-path '" + native("game") + "'"), kExitNothingDone);
+  EXPECT_EQ(run(program_path("varnel"), "--unattended --game-path '" + native("game") + "'"), kExitNothingDone);
   EXPECT_NE(err_.find("carries no mod package"), std::string::npos) << err_;
 }
 

@@ -9,15 +9,13 @@
 #include "actions/copy_action.h"
 #include "actions/gta_install_sa.h"
 #include "actions/replace_string_action.h"
+#include "end_to_end_fixture.h"
 #include "engine/action_manager.h"
 #include "platform/testing/test_files.h"
 #include "records/mod_description_data.h"
 #include "records/replase_model.h"
 #include "records/scrins_reader.h"
 #include "records/xteg_data.h"
-#include "tools/pack/manifest.h"
-#include "tools/pack/package_writer.h"
-#include "tools/pack/record_kinds.h"
 
 namespace varnel::pack {
 namespace {
@@ -79,9 +77,7 @@ TEST(WorkedExample, package_size_presentation_order_and_uninstaller_records) {
   ASSERT_TRUE(write_file(files, folder.join("carcols.dat"), std::string(14709, 'c')));
   ASSERT_TRUE(write_file(files, folder.join("stub"), std::string(kProgramSize, 'p')));
   ASSERT_TRUE(write_file(files, folder.join("manifest.toml"), manifest_text(std::string(236, 'd'))));
-  auto manifest = load_manifest(folder.join("manifest.toml"), files);
-  ASSERT_TRUE(manifest) << manifest.error().message;
-  ASSERT_TRUE(build_installer(*manifest, record_kinds(), folder.join("stub"), folder.join("Mod.exe"), files));
+  ASSERT_TRUE(end_to_end::build_from_manifest(files, folder.join("manifest.toml"), folder.join("stub"), folder.join("Mod.exe")));
   EXPECT_EQ(*files.file_size(folder.join("Mod.exe")), kProgramSize + kPackageSize);
 
   engine::TRVActionManager manager(files);
