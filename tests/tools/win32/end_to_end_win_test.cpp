@@ -8,6 +8,9 @@
 #include <cstdlib>
 
 #include "app/unattended.h"
+#include "base/bytes.h"
+#include "base/path_text.h"
+#include "base/text.h"
 #include "engine/registry_layout.h"
 #include "installed/sqlite_api.h"
 #include "platform/registry.h"
@@ -26,6 +29,9 @@ using platform::testing::write_file;
 
 constexpr DWORD kProgramPatience = 120000;  // milliseconds; a hung program fails the test
 constexpr char kModId[] = "15067";
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+constexpr unsigned kOpenSharingAll = platform::share::kRead | platform::share::kWrite | platform::share::kDelete;
+constexpr auto kMachine = platform::RegistryRoot::kLocalMachine;
 
 std::string bin(std::string_view name) {
   const char* folder = std::getenv("VARNEL_BIN");
@@ -63,11 +69,16 @@ class WindowsEndToEnd : public ::testing::Test {
   // Runs a program with its error output in a file; returns its exit code, or -1 when it
   // could not start or did not end in time (then it is ended).
   int run(const std::string& program, const std::string& arguments) {
-    const std::string err_path = folder_.join("stderr.txt");
+    // A file of its own for each run, shared with everyone: the console host the system
+    // starts beside a console program inherits the handle and may hold it a while longer.
+    const std::string err_path = folder_.join("stderr-" + std::to_string(++runs_) + ".txt");
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE err = ::CreateFileW(platform::win32::wide(err_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (err == INVALID_HANDLE_VALUE) return -1;
+    HANDLE err = ::CreateFileW(platform::win32::wide(err_path).c_str(), GENERIC_WRITE, kShareAll, &inherit, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (err == INVALID_HANDLE_VALUE) {
+      err_ = "cannot make " + err_path + ": error " + std::to_string(::GetLastError());
+      return -1;
+    }
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -92,8 +103,13 @@ class WindowsEndToEnd : public ::testing::Test {
     }
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
-    auto written = read_file(files_, err_path);
-    err_ = written ? *written : std::string();
+    err_.clear();
+    auto written = files_.open(err_path, platform::Access::kRead, kOpenSharingAll, platform::Disposition::kOpenExisting);
+    if (written) {
+      auto size = (*written)->size();
+      err_.resize(size ? static_cast<size_t>(*size) : 0);
+      if (!base::read_exact(**written, {reinterpret_cast<uint8_t*>(err_.data()), err_.size()})) err_.clear();
+    }
     return static_cast<int>(code);
   }
 
@@ -111,21 +127,27 @@ class WindowsEndToEnd : public ::testing::Test {
   std::string uninstaller() const { return folder_.join("game\\Torlane\\Uninstall New Carcols.exe"); }
   platform::testing::FolderHash game() { return *hash_folder(files_, folder_.join("game")); }
 
-  // The name recorded for the mod in any key named after its id below the product's key
-  // (games, their accounts, and the models of an account), or nothing.
-  std::optional<std::string> recorded_mod_name(const std::string& key = std::string(engine::registry_layout::kProductKey),
-                                               int depth = 0) {
-    constexpr int kDeepestRecord = 4;
+  // The name recorded for the mod below the account of this test's game folder (in the
+  // mod's key, or the key of a model it replaced), or nothing. Other accounts are left
+  // alone: the prefix's registry outlives the test.
+  std::optional<std::string> recorded_mod_name() {
+    namespace layout = engine::registry_layout;
     platform::Registry& registry = platform::native_registry();
-    const auto root = platform::RegistryRoot::kLocalMachine;
-    auto subkeys = registry.list_subkeys(root, key);
-    if (!subkeys || depth > kDeepestRecord) return std::nullopt;
-    for (const std::string& subkey : *subkeys) {
-      const std::string below = key + (key.ends_with('\\') ? "" : "\\") + subkey;
-      if (subkey == kModId) {
-        if (auto name = registry.read_string(root, below, engine::registry_layout::kModNameValue)) return *name;
+    const std::string product(layout::kProductKey);
+    const std::string folder = base::with_trailing_backslash(folder_.join("game"));
+    auto games = registry.list_subkeys(kMachine, product);
+    if (!games) return std::nullopt;
+    for (const std::string& game : *games) {
+      auto accounts = registry.list_subkeys(kMachine, product + game);
+      if (!accounts) continue;
+      for (const std::string& account : *accounts) {
+        const std::string key = product + game + "\\" + account;
+        auto recorded = registry.read_string(kMachine, key, layout::kAccountFolderValue);
+        if (!recorded || !base::equal_ignoring_case(base::with_trailing_backslash(*recorded), folder)) continue;
+        for (const std::string& mod : {key + "\\" + kModId, key + "\\" + std::string(layout::kModelsSubkey) + "\\" + kModId}) {
+          if (auto name = registry.read_string(kMachine, mod, layout::kModNameValue)) return *name;
+        }
       }
-      if (auto found = recorded_mod_name(below, depth + 1)) return found;
     }
     return std::nullopt;
   }
@@ -133,11 +155,11 @@ class WindowsEndToEnd : public ::testing::Test {
   platform::FileSystem& files_ = platform::native_file_system();
   TempFolder folder_;
   std::string err_;
+  int runs_ = 0;
 };
 
 TEST_F(WindowsEndToEnd, install_records_the_mod_in_the_registry_and_the_uninstaller_restores_the_folder) {
-  ASSERT_FALSE(platform::native_registry().key_exists(platform::RegistryRoot::kLocalMachine,
-                                                      engine::registry_layout::kManagerKey))
+  ASSERT_FALSE(platform::native_registry().key_exists(kMachine, engine::registry_layout::kManagerKey))
       << "this test expects no mod manager database, so that the records go to the registry";
   const auto before = game();
   ASSERT_EQ(run(build(kManifest), install_arguments()), kExitSuccess) << err_;
