@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "app/unattended.h"
 #include "base/bytes.h"
 #include "base/path_text.h"
@@ -17,6 +15,7 @@
 #include "platform/testing/folder_hash.h"
 #include "platform/testing/test_files.h"
 #include "platform/win32/wide.h"
+#include "tools/end_to_end_fixture.h"
 
 namespace varnel::app {
 namespace {
@@ -33,10 +32,7 @@ constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 constexpr unsigned kOpenSharingAll = platform::share::kRead | platform::share::kWrite | platform::share::kDelete;
 constexpr auto kMachine = platform::RegistryRoot::kLocalMachine;
 
-std::string bin(std::string_view name) {
-  const char* folder = std::getenv("VARNEL_BIN");
-  return std::string(folder != nullptr ? folder : "build-win\\bin") + "\\" + std::string(name);
-}
+std::string bin(std::string_view name) { return end_to_end::program_path(name); }
 
 constexpr std::string_view kManifest = R"(
 [[presentation]]
@@ -59,11 +55,10 @@ entries = [ { path = "data\\carcols.bak" } ]
 class WindowsEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const auto& [name, text] : {std::pair{"game\\gta_sa.exe", "exe"}, std::pair{"game\\data\\carcols.dat", "original"},
-                                     std::pair{"game\\data\\carcols.bak", "backup"}, std::pair{"mod\\carcols.dat", "new colours"},
-                                     std::pair{"mod\\readme.txt", "read me"}}) {
-      ASSERT_TRUE(write_file(files_, folder_.join(name), text));
-    }
+    ASSERT_TRUE(end_to_end::write_files(files_, folder_,
+                                        {{"game\\gta_sa.exe", "exe"}, {"game\\data\\carcols.dat", "original"},
+                                         {"game\\data\\carcols.bak", "backup"}, {"mod\\carcols.dat", "new colours"},
+                                         {"mod\\readme.txt", "read me"}}));
   }
 
   // Runs a program with its error output in a file; returns its exit code, or -1 when it
