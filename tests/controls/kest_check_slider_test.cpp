@@ -116,17 +116,7 @@ TEST_P(CheckSliderAlignTest, a_longer_caption_keeps_the_named_edge) {
   stage.settle();
   const Rect after = toggle.bounds();
   ASSERT_GT(after.width(), before.width());
-  switch (GetParam()) {
-    case TAligmentPosition::apLeft:
-      EXPECT_EQ(after.right, before.right);
-      break;
-    case TAligmentPosition::apCenter:
-      EXPECT_EQ(after.left, before.left + (before.width() - after.width()) / 2);
-      break;
-    case TAligmentPosition::apRight:
-      EXPECT_EQ(after.left, before.left);
-      break;
-  }
+  EXPECT_TRUE(testing::kept_alignment(GetParam(), before, after));
 }
 
 INSTANTIATE_TEST_SUITE_P(Alignments, CheckSliderAlignTest,

@@ -39,6 +39,27 @@ ui::Picture strip_down(int width, int frame_height, const std::vector<ui::Color>
   return picture;
 }
 
+::testing::AssertionResult kept_alignment(TAligmentPosition align, const ui::Rect& before, const ui::Rect& after) {
+  int expected = 0;
+  int actual = 0;
+  switch (align) {
+    case TAligmentPosition::apLeft:
+      expected = before.right;
+      actual = after.right;
+      break;
+    case TAligmentPosition::apCenter:
+      expected = before.left + (before.width() - after.width()) / 2;
+      actual = after.left;
+      break;
+    case TAligmentPosition::apRight:
+      expected = before.left;
+      actual = after.left;
+      break;
+  }
+  if (actual == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "the anchored edge moved from " << expected << " to " << actual;
+}
+
 Stage::Stage() : window(harness.app->create_window({"controls", ui::Rect::of_size(0, 0, 400, 300)}).value()) {
   window->set_background(kBackground);
   window->show();

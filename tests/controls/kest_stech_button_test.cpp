@@ -168,17 +168,7 @@ TEST_P(StechRealignTest, a_growing_caption_keeps_the_named_edge_and_drags_the_ne
   stage.settle();
   const Rect after = button.bounds();
   ASSERT_GT(after.width(), before.width());
-  switch (GetParam().align) {
-    case TAligmentPosition::apLeft:
-      EXPECT_EQ(after.right, before.right);
-      break;
-    case TAligmentPosition::apCenter:
-      EXPECT_EQ(after.left, before.left + (before.width() - after.width()) / 2);
-      break;
-    case TAligmentPosition::apRight:
-      EXPECT_EQ(after.left, before.left);
-      break;
-  }
+  EXPECT_TRUE(testing::kept_alignment(GetParam().align, before, after));
   EXPECT_EQ(near.top(), after.top);
   if (GetParam().near_side == TNearMovedControl::nmLeft) {
     EXPECT_EQ(near.bounds().right, after.left);
