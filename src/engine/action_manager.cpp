@@ -175,7 +175,7 @@ base::Status TRVActionManager::WriteBaseProgramm(platform::File& out) {
   auto in = files_.open(file_name_, platform::Access::kRead, platform::share::kRead | platform::share::kWrite,
                         platform::Disposition::kOpenExisting);
   if (!in) return in.error();
-  return copy_exact(**in, out, program_size_);
+  return (*in)->copy_to(out, program_size_);
 }
 
 base::Status TRVActionManager::WriteDataHeaderProgramm(platform::File& out) {
@@ -205,40 +205,5 @@ base::Status TRVActionManager::WriteDataHeaderProgramm(platform::File& out) {
 }
 
 base::Status TRVActionManager::WriteOffsetToData(platform::File& out) { return write_trailer(out, program_size_); }
-
-bool TRVActionManager::WritingUninstaller() const {
-  return Installator && AutoInstall && create_uninstaller && uninstall_stream_ != nullptr;
-}
-
-base::Status TRVActionManager::SealUninstaller(uint64_t end, uint32_t count) {
-  platform::File& out = *uninstall_stream_;
-  if (auto moved = out.seek(static_cast<int64_t>(end), platform::SeekFrom::kBegin); !moved) return moved.error();
-  if (auto s = WriteOffsetToData(out); !s) return s;
-  if (auto s = out.truncate_here(); !s) return s;
-  if (auto moved = out.seek(count_position_, platform::SeekFrom::kBegin); !moved) return moved.error();
-  return write_count(out, count);
-}
-
-base::Status TRVActionManager::WriteUndoRecord(uint8_t kind, uint32_t link,
-                                               const std::function<base::Status(platform::File& out)>& payload) {
-  if (!uninstall_stream_) return make_error(error::kInvalidHandle, "no uninstall package is being written");
-  platform::File& out = *uninstall_stream_;
-  const uint64_t start = undo_end_;
-  auto end = [&]() -> base::Result<uint64_t> {
-    if (auto moved = out.seek(static_cast<int64_t>(start), platform::SeekFrom::kBegin); !moved) return moved.error();
-    if (auto s = write_record_header(out, RecordHeader{kind, link}); !s) return s.error();
-    if (auto s = payload(out); !s) return s.error();
-    return out.position();
-  }();
-  base::Status status = end ? SealUninstaller(*end, undo_counter + 1) : base::Status(end.error());
-  if (!status) {
-    // Put the package back as it was before this record.
-    (void)SealUninstaller(start, undo_counter);
-    return status;
-  }
-  undo_end_ = *end;
-  ++undo_counter;
-  return {};
-}
 
 }  // namespace varnel::engine

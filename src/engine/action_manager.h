@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_set>
 #include <vector>
 
@@ -144,8 +145,20 @@ class TRVActionManager : public TRVLangSource {
   // follow each one), so an interruption at any point leaves an uninstaller that works.
   // On success the undo counter grows by one; on failure the partial record is cut off
   // again, the package is as it was, and the error is returned.
-  base::Status WriteUndoRecord(uint8_t kind, uint32_t link,
-                               const std::function<base::Status(platform::File& out)>& payload);
+  // A payload that takes a ByteSink is collected with the record header and the trailer
+  // and reaches the package in one write (a large one is written through as it comes); a
+  // payload that takes the File gets the package itself, so that it can copy file data
+  // into it through the kernel.
+  using SinkPayload = std::function<base::Status(base::ByteSink& out)>;
+  using FilePayload = std::function<base::Status(platform::File& out)>;
+  template <class Payload>
+  base::Status WriteUndoRecord(uint8_t kind, uint32_t link, Payload&& payload) {
+    if constexpr (std::is_invocable_r_v<base::Status, Payload&, base::ByteSink&>) {
+      return AppendUndoRecord(kind, link, SinkPayload(std::ref(payload)), nullptr);
+    } else {
+      return AppendUndoRecord(kind, link, nullptr, FilePayload(std::ref(payload)));
+    }
+  }
 
   // --- the run ---
   // One run over the install records: automatic install, manual install or uninstall;
@@ -166,7 +179,10 @@ class TRVActionManager : public TRVLangSource {
  private:
   bool CreateUninstaller();
   void CloseUninstaller();
-  // Ends the uninstall package at `end` with the trailer and sets its install count.
+  // Exactly one of `small` and `streamed` is set.
+  base::Status AppendUndoRecord(uint8_t kind, uint32_t link, const SinkPayload& small, const FilePayload& streamed);
+  // Ends the uninstall package at `end` with the trailer, cuts off whatever follows, and
+  // writes the install count: how a failed undo record is taken back.
   base::Status SealUninstaller(uint64_t end, uint32_t count);
   // A step of the run itself failed (the package could not be read): reported like a
   // failing action, and rolled back when an uninstall package is being written.
@@ -187,6 +203,9 @@ class TRVActionManager : public TRVLangSource {
   uint32_t program_size_ = 0;
   uint32_t count_position_ = 0;
   uint64_t undo_end_ = 0;  // where the next undo record goes (the trailer's position)
+  // How far the uninstall package is known to reach; past undo_end_ and its trailer only
+  // when a record was cut off and the cut may have failed, so the next record cuts again.
+  uint64_t uninstall_length_ = 0;
   uint32_t presentation_count_ = 0;
   uint32_t install_count_ = 0;
   uint32_t progress_maximum_ = 0;

@@ -84,9 +84,13 @@ bool TRVActionManager::CreateUninstaller() {
     if (status) status = WriteDataHeaderProgramm(*uninstall_stream_);
     if (status) status = write_count(*uninstall_stream_, undo_counter);
     if (status) {
+      // A fresh file: the trailer ends it, nothing lies beyond to cut off.
       auto end = uninstall_stream_->position();
-      status = end ? SealUninstaller(*end, undo_counter) : base::Status(end.error());
-      if (status) undo_end_ = *end;
+      status = end ? WriteOffsetToData(*uninstall_stream_) : base::Status(end.error());
+      if (status) {
+        undo_end_ = *end;
+        uninstall_length_ = *end + kTrailerSize;
+      }
     }
     if (!status) {
       // A half-written uninstaller would be taken for a valid one by the next install.

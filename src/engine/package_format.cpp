@@ -1,5 +1,6 @@
 #include "engine/package_format.h"
 
+#include <array>
 #include <charconv>
 
 namespace varnel::engine {
@@ -36,17 +37,18 @@ base::Status check_package_bounds(uint64_t file_size, uint32_t program_size) {
   return {};
 }
 
+// The kind byte and the number travel together: one read and one write per header.
 base::Result<RecordHeader> read_record_header(base::ByteSource& source) {
-  auto kind = base::read_u8(source);
-  if (!kind) return kind.error();
-  auto number = base::read_u32le(source);
-  if (!number) return number.error();
-  return RecordHeader{*kind, *number};
+  std::array<uint8_t, kRecordHeaderSize> bytes{};
+  if (auto s = base::read_exact(source, bytes); !s) return s.error();
+  return RecordHeader{bytes[0], base::load_u32le(&bytes[1])};
 }
 
 base::Status write_record_header(base::ByteSink& sink, const RecordHeader& header) {
-  if (auto s = base::write_u8(sink, header.kind); !s) return s;
-  return base::write_u32le(sink, header.number);
+  std::array<uint8_t, kRecordHeaderSize> bytes{};
+  bytes[0] = header.kind;
+  base::store_u32le(&bytes[1], header.number);
+  return sink.write_all(bytes);
 }
 
 base::Result<uint32_t> read_count(base::ByteSource& source) { return base::read_u32le(source); }
