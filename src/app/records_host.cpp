@@ -28,7 +28,10 @@ std::string user_decimal_separator() {
 }
 
 RunRecords::RunRecords(engine::TRVActionManager& manager, platform::Registry& registry)
-    : manager_(manager), host_(manager.files(), archive_marker_of(manager)), records_(registry, manager, host_) {
+    : manager_(manager),
+      registry_(registry),
+      host_(manager.files(), archive_marker_of(manager)),
+      records_(registry, manager, host_) {
   records_.decimal_separator = user_decimal_separator();
   manager.OnSetAccount = [this](engine::TRVActionManager& sender, std::string& path, std::string& data) {
     records_.kxActionManagerSetAccount(sender, path, data);
@@ -36,10 +39,16 @@ RunRecords::RunRecords(engine::TRVActionManager& manager, platform::Registry& re
 }
 
 base::Status RunRecords::write_after_success() {
-  if (!manager_.Installator) return records_.RemoveModRecords();
-  auto recorded = records_.SaveModInfo();
-  if (!recorded) return recorded.error();
-  return base::Status();
+  // The records of a run reach the store together, in one write of its file.
+  platform::RegistryChanges changes(registry_);
+  base::Status written;
+  if (!manager_.Installator) {
+    written = records_.RemoveModRecords();
+  } else if (auto recorded = records_.SaveModInfo(); !recorded) {
+    written = recorded.error();
+  }
+  base::Status kept = changes.commit();
+  return written ? kept : written;
 }
 
 AppRecordsHost::MarkerWriter archive_marker_of(engine::TRVActionManager& manager) {

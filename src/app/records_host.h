@@ -53,6 +53,7 @@ class RunRecords {
 
  private:
   engine::TRVActionManager& manager_;
+  platform::Registry& registry_;
   AppRecordsHost host_;
   installed::ModRecords records_;
 };

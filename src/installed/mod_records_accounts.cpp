@@ -53,6 +53,9 @@ base::Status ModRecords::SaveModInfoToRegisry(std::string_view base_name, std::s
   base::Result<std::string> mod_key = ModKey(account_reg_key, facts, mod_id);
   if (!mod_key) return mod_key.error();
 
+  // One scope for the whole record: the store is written once, and the account count is
+  // read and raised without another installer's run coming in between.
+  platform::RegistryChanges changes(registry_);
   uint32_t count = 0;
   if (auto stored = registry_.read_dword(kMachine, game_reg_key, kAccountCountValue)) count = *stored;
   const bool new_account = !registry_.key_exists(kMachine, account_reg_key);
@@ -76,6 +79,7 @@ base::Status ModRecords::SaveModInfoToRegisry(std::string_view base_name, std::s
   base::Status created = registry_.create_key(kMachine, *mod_key);
   if (!created) return created;
   keep_first(status, WriteModValues(*mod_key, base_name, mod_id, facts));
+  keep_first(status, changes.commit());
   return status;
 }
 

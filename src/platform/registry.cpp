@@ -84,4 +84,14 @@ bool Registry::value_exists(RegistryRoot root, std::string_view key, std::string
          });
 }
 
+RegistryChanges::RegistryChanges(Registry& registry) : registry_(registry), open_(registry.begin_changes()) {}
+
+RegistryChanges::~RegistryChanges() { (void)commit(); }
+
+Status RegistryChanges::commit() {
+  if (!open_) return {};
+  open_ = false;
+  return registry_.end_changes();
+}
+
 }  // namespace varnel::platform

@@ -19,6 +19,7 @@ using base::Result;
 using base::Status;
 
 enum class RegistryRoot { kLocalMachine, kCurrentUser };
+inline constexpr size_t kRegistryRootCount = 2;
 
 // "HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER".
 std::string_view registry_root_name(RegistryRoot root);
@@ -69,6 +70,32 @@ class Registry {
 
   // Whether the key exists and holds the value.
   bool value_exists(RegistryRoot root, std::string_view key, std::string_view name);
+
+  // A scope of changes, opened on one thread and closed by it (RegistryChanges below does
+  // both): a store that rewrites a file per change keeps the changes made in between and
+  // writes them once when the outermost scope closes; calls still answer at once, and
+  // another process's changes are neither lost nor overwritten. Registries that keep each
+  // change at once need nothing here.
+  virtual Status begin_changes() { return {}; }
+  // Closes the scope opened by the matching begin_changes that succeeded; the outermost one
+  // keeps the changes, and a failure to keep them is its result.
+  virtual Status end_changes() { return {}; }
+};
+
+// Opens a scope of changes for its lifetime. commit() closes it and says whether the
+// changes were kept; a scope left without commit closes all the same. When the scope
+// cannot be opened, each change is kept on its own as usual.
+class RegistryChanges {
+ public:
+  explicit RegistryChanges(Registry& registry);
+  ~RegistryChanges();
+  RegistryChanges(const RegistryChanges&) = delete;
+  RegistryChanges& operator=(const RegistryChanges&) = delete;
+  Status commit();
+
+ private:
+  Registry& registry_;
+  bool open_ = false;
 };
 
 // The components of a key path; refused (87) when a component is empty, longer than 255

@@ -50,6 +50,10 @@ Status write_new_file(FileSystem& files, const std::string& path, std::string_vi
   return (*file)->flush();
 }
 
+Status no_folder() {
+  return make_error(base::error::kPathNotFound, "no folder for the registry files (set VARNEL_REGISTRY)");
+}
+
 std::string variable(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr ? std::string(value) : std::string();
@@ -70,11 +74,62 @@ std::string FileRegistry::file_path(RegistryRoot root) const {
   return folder_ + std::string(registry_root_name(root)) + std::string(kFileExtension);
 }
 
+Status FileRegistry::begin_changes() {
+  std::unique_lock guard(mutex_);
+  if (scope_depth_ == 0) {
+    if (folder_.empty()) return no_folder();
+    Result<std::unique_ptr<File>> locked = lock();
+    if (!locked) return locked.error();
+    scope_lock_ = std::move(*locked);
+  }
+  ++scope_depth_;
+  // The scope keeps the mutex until end_changes: no other thread sees or changes the trees
+  // in between.
+  guard.release();
+  return {};
+}
+
+Status FileRegistry::end_changes() {
+  std::lock_guard guard(mutex_);
+  if (scope_depth_ == 0) return make_error(base::error::kInvalidParameter, "no scope of registry changes is open");
+  Status kept;
+  if (--scope_depth_ == 0) {
+    for (size_t at = 0; at < scope_trees_.size(); ++at) {
+      ScopeTree& scope = scope_trees_[at];
+      if (scope.changed) {
+        Status saved = save(static_cast<RegistryRoot>(at), *scope.tree);
+        if (kept) kept = saved;
+      }
+      scope = ScopeTree{};
+    }
+    scope_lock_.reset();
+  }
+  mutex_.unlock();  // the one begin_changes took
+  return kept;
+}
+
+Status FileRegistry::with_scope_tree(RegistryRoot root, bool changes, const Work& work) {
+  ScopeTree& scope = scope_trees_[static_cast<size_t>(root)];
+  if (!scope.tree) {
+    Result<RegistryKey> tree = load(root);
+    if (!tree) return tree.error();
+    scope.tree = std::move(*tree);
+  }
+  if (!changes) return work(*scope.tree);
+  RegistryKey before = *scope.tree;
+  Status done = work(*scope.tree);
+  if (!done) {
+    *scope.tree = std::move(before);
+  } else if (!(*scope.tree == before)) {
+    scope.changed = true;
+  }
+  return done;
+}
+
 Status FileRegistry::with_tree(RegistryRoot root, bool changes, const Work& work) {
   std::lock_guard guard(mutex_);
-  if (folder_.empty()) {
-    return make_error(base::error::kPathNotFound, "no folder for the registry files (set VARNEL_REGISTRY)");
-  }
+  if (folder_.empty()) return no_folder();
+  if (scope_depth_ > 0) return with_scope_tree(root, changes, work);
   std::unique_ptr<File> held;
   if (changes) {
     Result<std::unique_ptr<File>> locked = lock();

@@ -4,6 +4,7 @@
 #include "installed/records_fixture.h"
 #include "platform/registry.h"
 #include "platform/registry_file.h"
+#include "platform/testing/faulty_file_system.h"
 
 namespace varnel::installed {
 namespace {
@@ -211,9 +212,12 @@ TEST_F(Accounts, records_survive_the_file_store_and_are_seen_by_the_next_process
   SetInstall(kFolder);
   const std::string folder = temp.join("registry");
   {
-    platform::FileRegistry files(platform::native_file_system(), folder);
+    platform::testing::FaultyFileSystem counting(platform::native_file_system());
+    platform::FileRegistry files(counting, folder);
     ModRecords writer(files, manager, host);
     ASSERT_TRUE(writer.SaveModInfoToRegisry("New Carcols", kGame, kFolder, "15067"));
+    // The account and every value of the mod reach the file in one rewrite of it.
+    EXPECT_EQ(counting.calls(platform::testing::Operation::kRename), 1u);
   }
   platform::FileRegistry files(platform::native_file_system(), folder);
   ModRecords reader(files, manager, host);

@@ -176,6 +176,93 @@ TEST_F(RegistryFileTest, calls_that_change_nothing_write_nothing) {
   EXPECT_EQ(counting.calls(Operation::kRename), 1u);
 }
 
+TEST_F(RegistryFileTest, a_scope_of_changes_writes_each_changed_root_once_at_its_end) {
+  ASSERT_TRUE(registry_.create_key(kMachine, "SOFTWARE\\Torlane"));
+  ASSERT_TRUE(registry_.write_string(kMachine, "SOFTWARE\\Torlane", "kept", "old"));
+  const std::string before = read_file(native_file_system(), machine_file()).value();
+  FaultyFileSystem counting(native_file_system());
+  FileRegistry registry(counting, temp_.path());
+  {
+    RegistryChanges outer(registry);
+    ASSERT_TRUE(registry.create_key(kMachine, "SOFTWARE\\Torlane\\GTA"));
+    for (uint32_t i = 0; i < 5; ++i) ASSERT_TRUE(registry.write_dword(kMachine, "SOFTWARE\\Torlane\\GTA", std::to_string(i), i));
+    {
+      RegistryChanges inner(registry);
+      ASSERT_TRUE(registry.write_string(kMachine, "SOFTWARE\\Torlane", "kept", "new"));
+      ASSERT_TRUE(registry.create_key(kUser, "Torlane"));
+      EXPECT_TRUE(inner.commit());
+    }
+    // A change that fails inside the scope changes nothing and is reported at once.
+    EXPECT_EQ(registry.write_dword(kMachine, "SOFTWARE\\Missing", "x", 1).code(), base::error::kFileNotFound);
+    // Calls inside the scope see its changes; the files and other readers do not yet.
+    EXPECT_EQ(registry.read_dword(kMachine, "SOFTWARE\\Torlane\\GTA", "4").value(), 4u);
+    EXPECT_EQ(registry.read_string(kMachine, "SOFTWARE\\Torlane", "kept").value(), "new");
+    EXPECT_EQ(counting.calls(Operation::kRename), 0u);
+    EXPECT_EQ(read_file(native_file_system(), machine_file()).value(), before);
+    EXPECT_FALSE(native_file_system().file_exists(user_file()));
+    EXPECT_EQ(registry_.read_string(kMachine, "SOFTWARE\\Torlane", "kept").value(), "old");
+    EXPECT_TRUE(outer.commit());
+  }
+  EXPECT_EQ(counting.calls(Operation::kRename), 2u);
+  EXPECT_EQ(registry_.read_dword(kMachine, "SOFTWARE\\Torlane\\GTA", "4").value(), 4u);
+  EXPECT_EQ(registry_.read_string(kMachine, "SOFTWARE\\Torlane", "kept").value(), "new");
+  EXPECT_TRUE(registry_.key_exists(kUser, "Torlane"));
+  EXPECT_FALSE(registry_.key_exists(kMachine, "SOFTWARE\\Missing"));
+}
+
+TEST_F(RegistryFileTest, a_scope_that_cannot_keep_its_changes_says_so_and_leaves_the_old_file) {
+  ASSERT_TRUE(registry_.create_key(kMachine, "SOFTWARE\\Torlane"));
+  ASSERT_TRUE(registry_.write_string(kMachine, "SOFTWARE\\Torlane", "kept", "old"));
+  const Fault faults[] = {
+      Fault::nth_call(Operation::kFlush, 1).on_paths_containing(".reg.new"),
+      Fault::nth_call(Operation::kRename, 1),
+  };
+  for (const Fault& fault : faults) {
+    SCOPED_TRACE(std::string(testing::operation_name(fault.operation)));
+    FaultyFileSystem faulty(native_file_system());
+    faulty.add_fault(fault);
+    FileRegistry registry(faulty, temp_.path());
+    const std::string before = read_file(native_file_system(), machine_file()).value();
+    RegistryChanges changes(registry);
+    ASSERT_TRUE(registry.write_string(kMachine, "SOFTWARE\\Torlane", "kept", "new"));
+    EXPECT_EQ(changes.commit().code(), fault.code);
+    EXPECT_EQ(read_file(native_file_system(), machine_file()).value(), before);
+    EXPECT_FALSE(native_file_system().file_exists(machine_file() + ".new"));
+    // The lock went with the scope: the next change is kept.
+    ASSERT_TRUE(registry.write_string(kMachine, "SOFTWARE\\Torlane", "after", "yes"));
+    EXPECT_EQ(registry_.read_string(kMachine, "SOFTWARE\\Torlane", "kept").value(), "old");
+  }
+}
+
+TEST_F(RegistryFileTest, a_writer_in_another_process_loses_nothing_to_an_open_scope) {
+  ASSERT_TRUE(registry_.create_key(kUser, "Torlane"));
+  int go[2];
+  ASSERT_EQ(::pipe(go), 0);
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    char signal = 0;
+    if (::read(go[0], &signal, 1) != 1) ::_exit(2);
+    FileRegistry own(native_file_system(), temp_.path());
+    ::_exit(own.write_dword(kUser, "Torlane", "child", 1) ? 0 : 1);
+  }
+  {
+    // The child is told to write while the scope holds the store; it waits for the lock,
+    // and the scope's own read of the file came after any change made before it.
+    RegistryChanges changes(registry_);
+    ASSERT_TRUE(registry_.write_dword(kUser, "Torlane", "parent", 1));
+    ASSERT_EQ(::write(go[1], "g", 1), 1);
+    ASSERT_TRUE(registry_.write_dword(kUser, "Torlane", "parent again", 2));
+    EXPECT_TRUE(changes.commit());
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(go[0]);
+  ::close(go[1]);
+  for (const char* name : {"parent", "parent again", "child"}) EXPECT_TRUE(registry_.value_exists(kUser, "Torlane", name)) << name;
+}
+
 TEST_F(RegistryFileTest, a_missing_folder_is_created_at_the_first_change) {
   FileRegistry registry(native_file_system(), temp_.join("a\\b\\registry"));
   EXPECT_FALSE(registry.key_exists(kUser, "Torlane"));
