@@ -27,11 +27,16 @@ std::string core_path(const std::string& native) {
   return varnel::platform::windows_path_from_native(std::filesystem::absolute(native).lexically_normal().string());
 }
 
-// The installer stub that was built beside this tool.
+// The installer stub that was built beside this tool, with this tool's extension (".exe" on
+// Windows, none elsewhere).
 std::string default_stub() {
   const std::string self = varnel::platform::running_program_path();
   if (self.empty()) return std::string(kStubName);
-  return varnel::platform::native_path_from_windows(varnel::base::folder_part(self) + std::string(kStubName));
+  const std::string self_name = varnel::base::file_name_part(self);
+  const size_t dot = self_name.rfind('.');
+  const std::string extension = dot == std::string::npos ? "" : self_name.substr(dot);
+  return varnel::platform::native_path_from_windows(varnel::base::folder_part(self) + std::string(kStubName) +
+                                                    extension);
 }
 
 int fail(const std::string& message) {

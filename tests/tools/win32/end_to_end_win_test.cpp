@@ -111,9 +111,8 @@ class WindowsEndToEnd : public ::testing::Test {
   std::string build(std::string_view manifest) {
     EXPECT_TRUE(write_file(files_, folder_.join("mod\\manifest.toml"), manifest));
     const std::string out = folder_.join("New Carcols.exe");
-    EXPECT_EQ(run(bin("varnel-pack.exe"), "build \"" + folder_.join("mod\\manifest.toml") + "\" -o \"" + out +
-                                              "\" --stub \"" + bin("varnel.exe") + "\""),
-              0)
+    // No --stub: varnel-pack.exe finds varnel.exe beside itself.
+    EXPECT_EQ(run(bin("varnel-pack.exe"), "build \"" + folder_.join("mod\\manifest.toml") + "\" -o \"" + out + "\""), 0)
         << err_;
     return out;
   }
