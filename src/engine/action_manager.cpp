@@ -7,6 +7,7 @@
 
 #include "engine/package_format.h"
 #include "inifiles/mem_ini_file.h"
+#include "platform/process.h"
 
 namespace varnel::engine {
 
@@ -36,10 +37,10 @@ TRVActionManager::~TRVActionManager() {
   }
   package_stream_.reset();
   uninstall_stream_.reset();
-  // A finished uninstaller removes its own file; unlinking is enough here, no shell involved.
-  // One whose run failed keeps it: it holds the only copies of the originals.
+  // A finished uninstaller removes its own file, with no shell involved. One whose run failed
+  // keeps it: it holds the only copies of the originals.
   if (!Installator && self_delete && !silent && !rollback_started && !file_name_.empty()) {
-    (void)files_.delete_file(file_name_);
+    (void)platform::delete_program_file(files_, file_name_);
   }
 }
 

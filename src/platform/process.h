@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "platform/files.h"
 
 namespace varnel::platform {
 
@@ -14,6 +15,11 @@ std::string running_program_path();
 // Lets the file at `path` (Windows form) be started as a program: on Linux everyone who may
 // read it may run it; Windows needs nothing.
 base::Status make_executable(std::string_view path);
+
+// Removes the file of a program that may be the running one (a finished uninstaller) through
+// `files`. Where the system keeps a running program's file (Windows), the file is removed when
+// the machine starts next instead: no helper process, no command line.
+base::Status delete_program_file(FileSystem& files, std::string_view path);
 
 // Whether a process other than this one runs a program whose file name is
 // `executable_name` ("gta_sa.exe"), compared ignoring case. On Linux a process counts when

@@ -91,6 +91,9 @@ std::string running_program_path() {
   return program ? windows_path_from_native(*program) : std::string();
 }
 
+// A running program's file can be unlinked here.
+base::Status delete_program_file(FileSystem& files, std::string_view path) { return files.delete_file(path); }
+
 base::Status make_executable(std::string_view path) {
   const std::string native = posix::native_path(path);
   if (native.empty()) {

@@ -39,6 +39,15 @@ std::string running_program_path() {
   return win32::narrow(path);
 }
 
+base::Status delete_program_file(FileSystem& files, std::string_view path) {
+  base::Status deleted = files.delete_file(path);
+  if (deleted) return deleted;
+  // The image of a running program cannot be deleted; the system removes it at the next start.
+  const std::wstring native = win32::long_path(path);
+  if (native.empty() || !::MoveFileExW(native.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT)) return deleted;
+  return {};
+}
+
 // Windows starts any file it can read as a program; only the file must exist.
 base::Status make_executable(std::string_view path) {
   const std::wstring native = win32::long_path(path);

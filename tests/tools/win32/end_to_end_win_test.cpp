@@ -28,6 +28,23 @@ using platform::testing::write_file;
 
 constexpr DWORD kProgramPatience = 120000;  // milliseconds; a hung program fails the test
 constexpr char kModId[] = "15067";
+
+// Whether the system's list of files to remove at the next start names `path`.
+bool pending_removal(const std::string& path) {
+  const wchar_t* key = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+  const wchar_t* value = L"PendingFileRenameOperations";
+  DWORD size = 0;
+  if (::RegGetValueW(HKEY_LOCAL_MACHINE, key, value, RRF_RT_REG_MULTI_SZ, nullptr, nullptr, &size) != ERROR_SUCCESS) {
+    return false;
+  }
+  std::wstring list(size / sizeof(wchar_t) + 1, L'\0');
+  if (::RegGetValueW(HKEY_LOCAL_MACHINE, key, value, RRF_RT_REG_MULTI_SZ, nullptr, list.data(), &size) != ERROR_SUCCESS) {
+    return false;
+  }
+  const std::string names = base::upper_utf8(platform::win32::narrow(list));
+  // The whole path: the list outlives the test's folders, and other runs left the same name.
+  return names.find(base::upper_utf8(path)) != std::string::npos;
+}
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 constexpr unsigned kOpenSharingAll = platform::share::kRead | platform::share::kWrite | platform::share::kDelete;
 constexpr auto kMachine = platform::RegistryRoot::kLocalMachine;
@@ -168,7 +185,8 @@ TEST_F(WindowsEndToEnd, install_records_the_mod_in_the_registry_and_the_uninstal
   EXPECT_NE(err_.find("Removal successfully completed!"), std::string::npos) << err_;
   auto after = game();
   // Windows does not let a running program delete its own file: the uninstaller stays
-  // behind until something removes it after it has ended.
+  // behind, marked for removal when the machine starts next.
+  EXPECT_TRUE(pending_removal(uninstaller()));
   EXPECT_EQ(after.erase("Torlane\\Uninstall New Carcols.exe"), 1u);
   EXPECT_EQ(after.erase("Torlane"), 1u);
   EXPECT_EQ(describe_changes(before, after), "");
