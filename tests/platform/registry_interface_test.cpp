@@ -1,8 +1,9 @@
-// The registry interface, run against the file store (in a fresh temporary folder) and the
-// in-memory registry. The file kind reopens its folder with a new object on `reopen`, so
+// The registry interface, run against the file store (in a fresh temporary folder), the
+// in-memory registry and, on Windows, the system's registry. The file kind reopens its folder with a new object on `reopen`, so
 // every check after it goes through the files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "platform/registry_file.h"
 #include "platform/testing/memory_registry.h"
 #include "platform/testing/test_files.h"
+#include "platform/testing/throwaway_registry.h"
 
 namespace varnel::platform {
 namespace {
@@ -22,13 +24,30 @@ struct FileKind {
   std::unique_ptr<FileRegistry> registry = std::make_unique<FileRegistry>(native_file_system(), temp.path());
   Registry& get() { return *registry; }
   void reopen() { registry = std::make_unique<FileRegistry>(native_file_system(), temp.path()); }
+  static constexpr bool kKeepsValueOrder = true;
 };
 
 struct MemoryKind {
   testing::MemoryRegistry registry;
   Registry& get() { return registry; }
   void reopen() {}
+  static constexpr bool kKeepsValueOrder = true;
 };
+
+#ifdef _WIN32
+// The system's registry, with both roots redirected for this process to a throwaway key, so
+// that the checks start empty and leave nothing behind.
+struct Win32Kind {
+  testing::ThrowawayRegistryRoots roots;
+  Registry& get() { return native_registry(); }
+  void reopen() {}
+  // The system lists values in an order of its own (Wine sorts them).
+  static constexpr bool kKeepsValueOrder = false;
+};
+using RegistryKinds = ::testing::Types<FileKind, MemoryKind, Win32Kind>;
+#else
+using RegistryKinds = ::testing::Types<FileKind, MemoryKind>;
+#endif
 
 template <class Kind>
 class RegistryTest : public ::testing::Test {
@@ -56,7 +75,6 @@ class RegistryTest : public ::testing::Test {
   Kind kind_;
 };
 
-using RegistryKinds = ::testing::Types<FileKind, MemoryKind>;
 TYPED_TEST_SUITE(RegistryTest, RegistryKinds);
 
 using Names = std::vector<std::string>;
@@ -106,9 +124,18 @@ TYPED_TEST(RegistryTest, values_are_created_read_overwritten_and_deleted) {
   auto listed = this->reg().list_values(kMachine, key);
   ASSERT_TRUE(listed);
   ASSERT_EQ(listed->size(), 4u);
-  EXPECT_EQ((*listed)[0].name, "InstallType");
-  EXPECT_EQ((*listed)[0].type, value_type::kDword);
-  EXPECT_EQ((*listed)[1].type, value_type::kString);
+  for (const RegistryValueInfo& value : *listed) {
+    if (value.name == "InstallType") {
+      EXPECT_EQ(value.type, value_type::kDword);
+    }
+    if (value.name == "Account") {
+      EXPECT_EQ(value.type, value_type::kString);
+    }
+  }
+  if (TypeParam::kKeepsValueOrder) {
+    EXPECT_EQ((*listed)[0].name, "InstallType");
+    EXPECT_EQ((*listed)[1].name, "Account");
+  }
 
   ASSERT_TRUE(this->reg().delete_value(kMachine, key, "installtype"));
   ASSERT_TRUE(this->reg().delete_value(kMachine, key, ""));
@@ -166,7 +193,9 @@ TYPED_TEST(RegistryTest, subkeys_list_in_upper_case_order_and_values_in_writing_
   ASSERT_TRUE(this->reg().write_string(kUser, "Torlane", "ALPHA", "again"));
   this->reopen();
   EXPECT_EQ(this->subkeys(kUser, "Torlane"), (Names{"a", "b", "B2", "C", "_x", "Ä"}));
-  EXPECT_EQ(this->value_names(kUser, "Torlane"), (Names{"zeta", "Alpha", "mid"}));
+  Names values = this->value_names(kUser, "Torlane");
+  if (!TypeParam::kKeepsValueOrder) std::sort(values.begin(), values.end());
+  EXPECT_EQ(values, TypeParam::kKeepsValueOrder ? (Names{"zeta", "Alpha", "mid"}) : (Names{"Alpha", "mid", "zeta"}));
   EXPECT_EQ(this->subkeys(kUser, "Torlane\\a"), Names{});
   EXPECT_EQ(this->value_names(kUser, "Torlane\\a"), Names{});
   EXPECT_EQ(this->subkeys(kUser, ""), Names{"Torlane"});
