@@ -55,7 +55,8 @@ class Registry {
   virtual Status delete_key(RegistryRoot root, std::string_view key) = 0;
   // Subkey names in Windows order: sorted by their upper-case form.
   virtual Result<std::vector<std::string>> list_subkeys(RegistryRoot root, std::string_view key) = 0;
-  // Values in the order they were first written.
+  // Values: the file and memory stores keep the order they were first written; the system's
+  // registry lists them in an order of its own.
   virtual Result<std::vector<RegistryValueInfo>> list_values(RegistryRoot root, std::string_view key) = 0;
 
   // A string value (plain or expandable, read unexpanded), up to its first zero character.
