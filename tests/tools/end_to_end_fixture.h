@@ -22,6 +22,26 @@
 
 namespace varnel::end_to_end {
 
+// A mod that copies two files ("carcols.dat" and "readme.txt" from the mod folder) and
+// deletes one, as the end-to-end tests of both systems install it.
+inline constexpr std::string_view kCarcolsManifest = R"(
+[[presentation]]
+id = "V1"
+mod_name = "New Carcols"
+description = "Fresh colours."
+type_mod = 53
+id_mod = 15067
+id_game = 2
+
+[[install]]
+id = "N1"
+files = [ { path = "data\\carcols.dat", source = "carcols.dat" }, { path = "data\\new\\readme.txt", source = "readme.txt" } ]
+
+[[install]]
+id = "N2"
+entries = [ { path = "data\\carcols.bak" } ]
+)";
+
 // A program of this build: in VARNEL_BIN, else in build/bin.
 inline std::string program_path(std::string_view name) {
   const char* folder = std::getenv("VARNEL_BIN");

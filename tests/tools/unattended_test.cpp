@@ -15,23 +15,7 @@ using platform::testing::describe_changes;
 using platform::testing::read_file;
 using platform::testing::write_file;
 
-constexpr std::string_view kManifest = R"(
-[[presentation]]
-id = "V1"
-mod_name = "New Carcols"
-description = "Fresh colours."
-type_mod = 53
-id_mod = 15067
-id_game = 2
-
-[[install]]
-id = "N1"
-files = [ { path = "data\\carcols.dat", source = "carcols.dat" }, { path = "data\\new\\readme.txt", source = "readme.txt" } ]
-
-[[install]]
-id = "N2"
-entries = [ { path = "data\\carcols.bak" } ]
-)";
+using end_to_end::kCarcolsManifest;
 
 class Unattended : public end_to_end::ProgramTest {
  protected:
@@ -48,7 +32,7 @@ class Unattended : public end_to_end::ProgramTest {
 
 TEST_F(Unattended, install_then_uninstall_leaves_the_folder_as_it_was) {
   const auto before = game();
-  ASSERT_EQ(run(build(kManifest), "--unattended --game-path '" + native("game") + "'"), kExitSuccess) << err_;
+  ASSERT_EQ(run(build(kCarcolsManifest), "--unattended --game-path '" + native("game") + "'"), kExitSuccess) << err_;
   EXPECT_NE(err_.find("100%\nvarnel: Installation successfully completed! Enjoy the game!\n"), std::string::npos) << err_;
   EXPECT_EQ(*read_file(files_, folder_.join("game\\data\\carcols.dat")), "new colours");
   EXPECT_FALSE(files_.file_exists(folder_.join("game\\data\\carcols.bak")));
@@ -130,7 +114,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnattendedBlockedTarget,
 TEST_F(Unattended, manual_install_unpacks_beside_a_readme) {
   const auto before = game();
   ASSERT_TRUE(files_.create_folders(folder_.join("out")));
-  ASSERT_EQ(run(build(kManifest), "--unattended --manual --game-path '" + native("out") + "'"), kExitSuccess) << err_;
+  ASSERT_EQ(run(build(kCarcolsManifest), "--unattended --manual --game-path '" + native("out") + "'"), kExitSuccess) << err_;
   EXPECT_EQ(describe_changes(before, game()), "");
   auto readme = read_file(files_, folder_.join("out\\New Carcols\\readme.txt"));
   ASSERT_TRUE(readme);
@@ -151,7 +135,7 @@ TEST_P(UnattendedRefusal, changes_nothing_and_exits_2) {
   std::string arguments = GetParam().arguments;
   if (const size_t at = arguments.find("GAME"); at != std::string::npos) arguments.replace(at, 4, native("game"));
   if (const size_t at = arguments.find("ROOT"); at != std::string::npos) arguments.replace(at, 4, folder_.native());
-  EXPECT_EQ(run(build(kManifest), arguments), kExitNothingDone);
+  EXPECT_EQ(run(build(kCarcolsManifest), arguments), kExitNothingDone);
   EXPECT_NE(err_.find(GetParam().message_part), std::string::npos) << err_;
   EXPECT_EQ(describe_changes(before, game()), "");
 }

@@ -20,7 +20,6 @@ namespace {
 constexpr char kDefaultTemp[] = "/tmp";
 constexpr char kNameTemplate[] = "/varnel-test-XXXXXX";
 constexpr int kOpenFoldersWhileRemoving = 16;
-constexpr size_t kReadChunk = 64 * 1024;
 
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
   ::remove(path);
@@ -43,32 +42,6 @@ TempFolder::TempFolder() {
 }
 
 TempFolder::~TempFolder() { ::nftw(native_.c_str(), remove_entry, kOpenFoldersWhileRemoving, FTW_DEPTH | FTW_PHYS); }
-
-std::string TempFolder::join(std::string_view relative) const { return base::join_path(path_, relative); }
-
-Status write_file(FileSystem& files, std::string_view path, std::string_view bytes) {
-  std::string folder = base::folder_part(path);
-  if (!folder.empty()) {
-    Status made = files.create_folders(folder);
-    if (!made) return made;
-  }
-  Result<std::unique_ptr<File>> file = files.open(path, Access::kWrite, share::kNone, Disposition::kCreateAlways);
-  if (!file) return file.error();
-  return (*file)->write_all({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-}
-
-Result<std::string> read_file(FileSystem& files, std::string_view path) {
-  Result<std::unique_ptr<File>> file = files.open(path, Access::kRead, share::kRead, Disposition::kOpenExisting);
-  if (!file) return file.error();
-  std::string bytes;
-  std::vector<uint8_t> chunk(kReadChunk);
-  while (true) {
-    Result<size_t> count = (*file)->read_some(chunk);
-    if (!count) return count.error();
-    if (*count == 0) return bytes;
-    bytes.append(reinterpret_cast<const char*>(chunk.data()), *count);
-  }
-}
 
 Status create_link(std::string_view link_path, std::string_view target) {
   std::string folder = native_path_from_windows(base::folder_part(link_path));

@@ -67,30 +67,6 @@ TempFolder::TempFolder() {
 
 TempFolder::~TempFolder() { remove_tree(win32::long_path(native_)); }
 
-std::string TempFolder::join(std::string_view relative) const { return base::join_path(path_, relative); }
-
-Status write_file(FileSystem& files, std::string_view path, std::string_view bytes) {
-  std::string folder = base::folder_part(path);
-  if (!folder.empty()) {
-    Status made = files.create_folders(folder);
-    if (!made) return made;
-  }
-  Result<std::unique_ptr<File>> file = files.open(path, Access::kWrite, share::kNone, Disposition::kCreateAlways);
-  if (!file) return file.error();
-  return (*file)->write_all({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-}
-
-Result<std::string> read_file(FileSystem& files, std::string_view path) {
-  Result<std::unique_ptr<File>> file = files.open(path, Access::kRead, share::kRead, Disposition::kOpenExisting);
-  if (!file) return file.error();
-  Result<uint64_t> size = (*file)->size();
-  if (!size) return size.error();
-  std::string bytes(static_cast<size_t>(*size), '\0');
-  Status read = base::read_exact(**file, {reinterpret_cast<uint8_t*>(bytes.data()), bytes.size()});
-  if (!read) return read.error();
-  return bytes;
-}
-
 Status create_link(std::string_view link_path, std::string_view target) {
   std::wstring wide_target = win32::wide(target);
   for (wchar_t& c : wide_target) {

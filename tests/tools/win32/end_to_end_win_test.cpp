@@ -51,23 +51,7 @@ constexpr auto kMachine = platform::RegistryRoot::kLocalMachine;
 
 std::string bin(std::string_view name) { return end_to_end::program_path(name); }
 
-constexpr std::string_view kManifest = R"(
-[[presentation]]
-id = "V1"
-mod_name = "New Carcols"
-description = "Fresh colours."
-type_mod = 53
-id_mod = 15067
-id_game = 2
-
-[[install]]
-id = "N1"
-files = [ { path = "data\\carcols.dat", source = "carcols.dat" }, { path = "data\\new\\readme.txt", source = "readme.txt" } ]
-
-[[install]]
-id = "N2"
-entries = [ { path = "data\\carcols.bak" } ]
-)";
+using end_to_end::kCarcolsManifest;
 
 class WindowsEndToEnd : public ::testing::Test {
  protected:
@@ -173,7 +157,7 @@ TEST_F(WindowsEndToEnd, install_records_the_mod_in_the_registry_and_the_uninstal
   ASSERT_FALSE(platform::native_registry().key_exists(kMachine, engine::registry_layout::kManagerKey))
       << "this test expects no mod manager database, so that the records go to the registry";
   const auto before = game();
-  ASSERT_EQ(run(build(kManifest), install_arguments()), kExitSuccess) << err_;
+  ASSERT_EQ(run(build(kCarcolsManifest), install_arguments()), kExitSuccess) << err_;
   EXPECT_NE(err_.find("Installation successfully completed!"), std::string::npos) << err_;
   EXPECT_EQ(read_file(files_, folder_.join("game\\data\\carcols.dat")).value(), "new colours");
   EXPECT_EQ(read_file(files_, folder_.join("game\\data\\new\\readme.txt")).value(), "read me");
