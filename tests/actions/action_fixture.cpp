@@ -101,15 +101,16 @@ std::unique_ptr<Installer> ActionRun::uninstall() {
   return installer;
 }
 
-std::vector<std::string> ActionRun::undo_records() {
-  auto file = platform::native_file_system().open(uninstaller_, platform::Access::kRead, platform::share::kRead,
+std::vector<std::string> undo_record_ids(const std::string& path,
+                                         std::initializer_list<const engine::RecordKind*> kinds) {
+  auto file = platform::native_file_system().open(path, platform::Access::kRead, platform::share::kRead,
                                                   platform::Disposition::kOpenExisting);
   EXPECT_TRUE(file) << "no uninstall package";
   if (!file) return {"<no uninstall package>"};
-  auto index = engine::walk_package(**file, [](std::string_view id) -> const engine::RecordKind* {
-    if (id == "V1") return &records::mod_description_record_kind();
-    if (id == "N1") return &copy_record_kind();
-    if (id == "N2") return &delete_record_kind();
+  auto index = engine::walk_package(**file, [kinds](std::string_view id) -> const engine::RecordKind* {
+    for (const engine::RecordKind* kind : kinds) {
+      if (kind->identifier == id) return kind;
+    }
     return nullptr;
   });
   EXPECT_TRUE(index) << index.error().message;
@@ -118,6 +119,10 @@ std::vector<std::string> ActionRun::undo_records() {
   std::vector<std::string> ids;
   for (const engine::RecordEntry& entry : index->install) ids.push_back(entry.identifier);
   return ids;
+}
+
+std::vector<std::string> ActionRun::undo_records() {
+  return undo_record_ids(uninstaller_, {&records::mod_description_record_kind(), &copy_record_kind(), &delete_record_kind()});
 }
 
 }  // namespace varnel::actions::testing

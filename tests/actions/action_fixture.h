@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "actions/copy_action.h"
 #include "actions/delete_action.h"
 #include "engine/action_manager.h"
+#include "engine/record_kind.h"
 #include "platform/testing/faulty_file_system.h"
 #include "platform/testing/folder_hash.h"
 #include "platform/testing/test_files.h"
@@ -20,6 +22,11 @@
 #include "records/mod_package.h"
 
 namespace varnel::actions::testing {
+
+// The identifiers of the undo records in the uninstall package at `path`, in order, after a
+// full walk with these record kinds; bytes of a cut record left behind fail the test.
+std::vector<std::string> undo_record_ids(const std::string& path,
+                                         std::initializer_list<const engine::RecordKind*> kinds);
 
 using records::testing::Record;
 

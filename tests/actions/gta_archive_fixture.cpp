@@ -147,24 +147,8 @@ std::unique_ptr<GtaInstaller> GtaArchiveRun::run_uninstall() {
 }
 
 std::vector<std::string> GtaArchiveRun::undo_ids() {
-  auto file = platform::native_file_system().open(uninstaller_, platform::Access::kRead, platform::share::kRead,
-                                                  platform::Disposition::kOpenExisting);
-  EXPECT_TRUE(file) << "no uninstall package";
-  if (!file) return {"<no uninstall package>"};
-  auto index = engine::walk_package(**file, [](std::string_view id) -> const engine::RecordKind* {
-    if (id == "V1") return &records::mod_description_record_kind();
-    if (id == "N1") return &copy_record_kind();
-    if (id == "N2") return &delete_record_kind();
-    if (id == "N3") return &gta_install_sa_record_kind();
-    if (id == "N4") return &gta_delete_sa_record_kind();
-    return nullptr;
-  });
-  EXPECT_TRUE(index) << index.error().message;
-  if (!index) return {"<invalid uninstall package>"};
-  EXPECT_EQ(index->slack, 0u) << "bytes of a cut record left behind";
-  std::vector<std::string> ids;
-  for (const engine::RecordEntry& entry : index->install) ids.push_back(entry.identifier);
-  return ids;
+  return undo_record_ids(uninstaller_, {&records::mod_description_record_kind(), &copy_record_kind(),
+                                        &delete_record_kind(), &gta_install_sa_record_kind(), &gta_delete_sa_record_kind()});
 }
 
 }  // namespace varnel::actions::testing

@@ -109,20 +109,8 @@ void GameArchiveRun::expect_rollback_at_every_fault(GtaArchiveGame game, const s
 }
 
 std::vector<std::string> GameArchiveRun::undo_ids() {
-  auto file = platform::native_file_system().open(uninstaller_, platform::Access::kRead, platform::share::kRead,
-                                                  platform::Disposition::kOpenExisting);
-  if (!file) return {"<no uninstall package>"};
-  auto index = engine::walk_package(**file, [](std::string_view id) -> const engine::RecordKind* {
-    if (id == "V1") return &records::mod_description_record_kind();
-    if (id == "N3") return &gta_install_vc_record_kind();
-    if (id == "N4") return &gta_delete_vc_record_kind();
-    return nullptr;
-  });
-  EXPECT_TRUE(index) << index.error().message;
-  if (!index) return {"<invalid uninstall package>"};
-  std::vector<std::string> ids;
-  for (const engine::RecordEntry& entry : index->install) ids.push_back(entry.identifier);
-  return ids;
+  return undo_record_ids(uninstaller_, {&records::mod_description_record_kind(), &gta_install_vc_record_kind(),
+                                        &gta_delete_vc_record_kind()});
 }
 
 }  // namespace varnel::actions::testing

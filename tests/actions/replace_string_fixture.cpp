@@ -84,22 +84,9 @@ std::unique_ptr<TextInstaller> TextEditRun::uninstall_mod(std::string_view mod) 
 }
 
 std::vector<std::string> TextEditRun::undo_ids(std::string_view mod) {
-  auto file = platform::native_file_system().open(uninstaller_of(mod), platform::Access::kRead, platform::share::kRead,
-                                                  platform::Disposition::kOpenExisting);
-  EXPECT_TRUE(file) << "no uninstall package";
-  if (!file) return {"<no uninstall package>"};
-  auto index = engine::walk_package(**file, [](std::string_view id) -> const engine::RecordKind* {
-    for (const engine::RecordKind* kind : {&records::mod_description_record_kind(), &copy_record_kind(),
-                                           &delete_record_kind(), &replace_string_record_kind(), &settings_record_kind()}) {
-      if (kind->identifier == id) return kind;
-    }
-    return nullptr;
-  });
-  EXPECT_TRUE(index) << index.error().message;
-  if (!index) return {"<invalid uninstall package>"};
-  std::vector<std::string> ids;
-  for (const engine::RecordEntry& entry : index->install) ids.push_back(entry.identifier);
-  return ids;
+  return undo_record_ids(uninstaller_of(mod), {&records::mod_description_record_kind(), &copy_record_kind(),
+                                               &delete_record_kind(), &replace_string_record_kind(),
+                                               &settings_record_kind()});
 }
 
 }  // namespace varnel::actions::testing
