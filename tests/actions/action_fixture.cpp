@@ -88,16 +88,19 @@ std::unique_ptr<Installer> ActionRun::install(const std::vector<Record>& records
   return installer;
 }
 
-std::unique_ptr<Installer> ActionRun::uninstall() {
-  auto installer = std::make_unique<Installer>(files_);
-  engine::TRVActionManager& m = installer->manager;
-  m.wFileName(uninstaller_);
+void run_uninstaller(engine::TRVActionManager& m, const std::string& uninstaller, const std::string& game) {
+  m.wFileName(uninstaller);
   m.LoadData();
   EXPECT_TRUE(m.LoadError()) << m.LoadError().error().message;
   EXPECT_FALSE(m.Installator);
   m.AutoInstall = true;
-  m.wGamePath(game_);
+  m.wGamePath(game);
   m.Start();
+}
+
+std::unique_ptr<Installer> ActionRun::uninstall() {
+  auto installer = std::make_unique<Installer>(files_);
+  run_uninstaller(installer->manager, uninstaller_, game_);
   return installer;
 }
 

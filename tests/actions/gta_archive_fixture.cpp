@@ -135,14 +135,7 @@ std::unique_ptr<GtaInstaller> GtaArchiveRun::run_install(const std::vector<Recor
 
 std::unique_ptr<GtaInstaller> GtaArchiveRun::run_uninstall() {
   auto installer = std::make_unique<GtaInstaller>(files_);
-  engine::TRVActionManager& m = installer->manager();
-  m.wFileName(uninstaller_);
-  m.LoadData();
-  EXPECT_TRUE(m.LoadError()) << m.LoadError().error().message;
-  EXPECT_FALSE(m.Installator);
-  m.AutoInstall = true;
-  m.wGamePath(game_);
-  m.Start();
+  run_uninstaller(installer->manager(), uninstaller_, game_);
   return installer;
 }
 

@@ -75,14 +75,7 @@ std::unique_ptr<GameInstaller> GameArchiveRun::run_install(GtaArchiveGame game, 
 
 std::unique_ptr<GameInstaller> GameArchiveRun::run_uninstall(GtaArchiveGame game) {
   auto installer = std::make_unique<GameInstaller>(files_, game, key_);
-  engine::TRVActionManager& m = installer->manager();
-  m.wFileName(uninstaller_);
-  m.LoadData();
-  EXPECT_TRUE(m.LoadError()) << m.LoadError().error().message;
-  EXPECT_FALSE(m.Installator);
-  m.AutoInstall = true;
-  m.wGamePath(game_);
-  m.Start();
+  run_uninstaller(installer->manager(), uninstaller_, game_);
   return installer;
 }
 

@@ -72,14 +72,7 @@ std::unique_ptr<TextInstaller> TextEditRun::install_mod(
 
 std::unique_ptr<TextInstaller> TextEditRun::uninstall_mod(std::string_view mod) {
   auto installer = std::make_unique<TextInstaller>(files_);
-  engine::TRVActionManager& m = installer->manager;
-  m.wFileName(uninstaller_of(mod));
-  m.LoadData();
-  EXPECT_TRUE(m.LoadError()) << m.LoadError().error().message;
-  EXPECT_FALSE(m.Installator);
-  m.AutoInstall = true;
-  m.wGamePath(game_);
-  m.Start();
+  run_uninstaller(installer->manager, uninstaller_of(mod), game_);
   return installer;
 }
 

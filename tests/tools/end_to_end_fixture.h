@@ -42,6 +42,21 @@ id = "N2"
 entries = [ { path = "data\\carcols.bak" } ]
 )";
 
+// A mod whose second file goes to "data\locked.dat", which the tests hold open without
+// sharing, so that the install fails at its second step and rolls back.
+inline constexpr std::string_view kLockedTargetManifest = R"(
+[[presentation]]
+id = "V1"
+mod_name = "Broken"
+type_mod = 1
+id_mod = 2
+id_game = 2
+
+[[install]]
+id = "N1"
+files = [ { path = "data\\carcols.dat", source = "carcols.dat" }, { path = "data\\locked.dat", source = "readme.txt" } ]
+)";
+
 // A program of this build: in VARNEL_BIN, else in build/bin.
 inline std::string program_path(std::string_view name) {
   const char* folder = std::getenv("VARNEL_BIN");

@@ -44,21 +44,9 @@ TEST_F(Unattended, install_then_uninstall_leaves_the_folder_as_it_was) {
 }
 
 TEST_F(Unattended, a_failing_step_is_rolled_back_and_exits_1) {
-  const std::string failing = R"(
-[[presentation]]
-id = "V1"
-mod_name = "Broken"
-type_mod = 1
-id_mod = 2
-id_game = 2
-
-[[install]]
-id = "N1"
-files = [ { path = "data\\carcols.dat", source = "carcols.dat" }, { path = "data\\locked.dat", source = "readme.txt" } ]
-)";
   ASSERT_TRUE(write_file(files_, folder_.join("game\\data\\locked.dat"), "in use"));
   const auto before = game();
-  const std::string installer = build(failing);
+  const std::string installer = build(end_to_end::kLockedTargetManifest);
   {
     // Another program holds the second target open and lets nobody else in.
     auto held = files_.open(folder_.join("game\\data\\locked.dat"), platform::Access::kRead, platform::share::kNone,

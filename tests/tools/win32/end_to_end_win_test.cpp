@@ -179,20 +179,8 @@ TEST_F(WindowsEndToEnd, install_records_the_mod_in_the_registry_and_the_uninstal
 
 TEST_F(WindowsEndToEnd, a_target_held_without_sharing_is_locked_and_the_install_rolls_back) {
   ASSERT_TRUE(write_file(files_, folder_.join("game\\data\\locked.dat"), "in use"));
-  const std::string manifest = R"(
-[[presentation]]
-id = "V1"
-mod_name = "Broken"
-type_mod = 1
-id_mod = 2
-id_game = 2
-
-[[install]]
-id = "N1"
-files = [ { path = "data\\carcols.dat", source = "carcols.dat" }, { path = "data\\locked.dat", source = "readme.txt" } ]
-)";
   const auto before = game();
-  const std::string installer = build(manifest);
+  const std::string installer = build(end_to_end::kLockedTargetManifest);
   {
     auto held = files_.open(folder_.join("game\\data\\locked.dat"), platform::Access::kRead, platform::share::kNone,
                             platform::Disposition::kOpenExisting);
