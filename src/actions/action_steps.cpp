@@ -27,6 +27,13 @@ std::string without_trailing_separators(std::string path) {
 }  // namespace
 
 base::Result<std::string> target_below(platform::FileSystem& files, std::string_view folder, std::string_view relative) {
+  auto resolved = platform::resolve_folder(files, folder);
+  if (!resolved) return resolved.error();
+  return target_below(files, *resolved, relative);
+}
+
+base::Result<std::string> target_below(platform::FileSystem& files, const platform::ResolvedFolder& folder,
+                                       std::string_view relative) {
   auto joined = platform::join_inside_resolved(files, folder, relative);
   if (!joined) return joined.error();
   if (base::equal_ignoring_case(without_trailing_separators(joined->resolved_folder),

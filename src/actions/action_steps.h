@@ -11,6 +11,7 @@
 #include "engine/action.h"
 #include "engine/action_manager.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace varnel::actions {
 
@@ -18,6 +19,9 @@ namespace varnel::actions {
 // path that fails the path check, leads outside the folder once links are resolved, or
 // names the folder itself: every target lies strictly below it.
 base::Result<std::string> target_below(platform::FileSystem& files, std::string_view folder, std::string_view relative);
+// The same below a folder resolved once for many targets.
+base::Result<std::string> target_below(platform::FileSystem& files, const platform::ResolvedFolder& folder,
+                                       std::string_view relative);
 
 // The run's saved-files list: targets (full paths, files and folders) whose state before
 // the install already has its undo record. Compared without regard to letter case, as

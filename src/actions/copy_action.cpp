@@ -99,6 +99,13 @@ void TRVCopyAction::InstallMod() {
     (void)fail(*manager, in, 0, count.code());
     return;
   }
+  // Every entry lands below one folder, resolved once for all of them.
+  const std::string folder =
+      manager->AutoInstall
+          ? manager->rGamePath()
+          : base::with_trailing_backslash(base::join_path(
+                manager->rGamePath(), rLangPhrase(kPhraseUnpackFolder, manager->rCurrentLanguage())));
+  const base::Result<platform::ResolvedFolder> resolved = platform::resolve_folder(manager->files(), folder);
   for (uint32_t i = 0; i < *count; ++i) {
     auto entry = read_copy_entry_header(in);
     if (!entry) {
@@ -106,22 +113,19 @@ void TRVCopyAction::InstallMod() {
       return;
     }
     RefreshBufferSize();
-    if (install_entry(*manager, in, std::move(*entry)) == EntryEnd::kStop) return;
+    if (install_entry(*manager, in, resolved, std::move(*entry)) == EntryEnd::kStop) return;
   }
 }
 
 TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m, engine::PackageSource& in,
+                                                     const base::Result<platform::ResolvedFolder>& folder,
                                                      CopyEntryHeader entry) {
   platform::FileSystem& files = m.files();
   const uint64_t data_size = entry.data_size;
   if (auto s = KostylCSandcss(entry.path); !s) return fail(m, in, data_size, s.code());
 
   const bool automatic = m.AutoInstall;
-  const std::string folder =
-      automatic ? m.rGamePath()
-                : base::with_trailing_backslash(
-                      base::join_path(m.rGamePath(), rLangPhrase(kPhraseUnpackFolder, m.rCurrentLanguage())));
-  auto target = target_below(files, folder, entry.path);
+  auto target = folder ? target_below(files, *folder, entry.path) : base::Result<std::string>(folder.error());
   const std::string path_line = "Data.Path = " + entry.path;
   const std::string size_line = "Data.DataSize = " + std::to_string(data_size);
   if (!target) {
@@ -140,12 +144,16 @@ TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m
   // A folder where the file should go cannot be written: fail before any undo record.
   if (found && (*found & platform::attribute::kDirectory) != 0) return fail(m, in, data_size, base::error::kAccessDenied);
   const bool exists = static_cast<bool>(found);
+  // "File not found" (2) rather than "path not found" (3) says the folder is there.
+  const bool parent_exists = exists || found.code() == base::error::kFileNotFound;
 
   if (m.WritingUninstaller() && !already_saved(m, *target)) {
-    if (auto s = save_before_write(m, entry.path, folder, *target, exists); !s) return fail(m, in, data_size, s.code());
+    if (auto s = save_before_write(m, entry.path, folder->path, *target, exists); !s) {
+      return fail(m, in, data_size, s.code());
+    }
   }
   const std::string parent = base::folder_part(*target);
-  if (!files.folder_exists(parent)) {
+  if (!parent_exists && !files.folder_exists(parent)) {
     if (auto s = files.create_folders(parent); !s) return fail(m, in, data_size, s.code());
   }
   if (exists) reset_attributes(files, *target, *found);
@@ -153,10 +161,14 @@ TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m
   // Durability: the file is written through the system's cache and not flushed, as a plain
   // copy is; its undo record is not flushed before it either (see CloseUninstaller). Forcing
   // every file to the disk would make an install of many files wait for the disk at each.
-  auto out = files.open(*target, platform::Access::kWrite, platform::share::kNone, platform::Disposition::kCreateAlways);
+  // An existing file is written over in place and cut to length afterwards: emptying it
+  // first would free its blocks only to allocate them again, and on a journalling file
+  // system makes its new data wait for the disk at the next flush of anything.
+  auto out = files.open(*target, platform::Access::kWrite, platform::share::kNone, platform::Disposition::kOpenAlways);
   if (!out) return fail(m, in, data_size, out.code());
   const uint64_t left_before = in.left();
   base::Status written = in.copy_to(**out, data_size);
+  if (written && exists) written = (*out)->truncate_here();
   out->reset();
   if (!written) return fail(m, in, data_size - (left_before - in.left()), written.code());
 

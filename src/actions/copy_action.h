@@ -13,6 +13,7 @@
 #include "engine/action.h"
 #include "engine/package_source.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace varnel::actions {
 
@@ -38,7 +39,8 @@ class TRVCopyAction : public engine::TRVAction {
 
  private:
   enum class EntryEnd { kNext, kStop };
-  EntryEnd install_entry(engine::TRVActionManager& manager, engine::PackageSource& in, CopyEntryHeader entry);
+  EntryEnd install_entry(engine::TRVActionManager& manager, engine::PackageSource& in,
+                         const base::Result<platform::ResolvedFolder>& folder, CopyEntryHeader entry);
   base::Status save_before_write(engine::TRVActionManager& manager, const std::string& path, const std::string& folder,
                                  const std::string& target, bool exists);
   EntryEnd fail(engine::TRVActionManager& manager, engine::PackageSource& in, uint64_t data_left, uint32_t code);

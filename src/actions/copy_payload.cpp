@@ -1,5 +1,6 @@
 #include "actions/copy_payload.h"
 
+#include <array>
 #include <limits>
 
 #include "engine/package_source.h"
@@ -13,14 +14,11 @@ namespace error = base::error;
 base::Result<uint32_t> read_copy_count(base::ByteSource& source) { return base::read_u32le(source); }
 
 base::Result<CopyEntryHeader> read_copy_entry_header(base::ByteSource& source) {
-  CopyEntryHeader entry;
-  auto path = read_path_field(source);
+  std::array<uint8_t, kCopyEntryHeaderSize> block{};
+  if (auto s = base::read_exact(source, block); !s) return s.error();
+  auto path = parse_path_field(std::span<const uint8_t, kPathFieldSize>(block.data(), kPathFieldSize));
   if (!path) return path.error();
-  entry.path = std::move(*path);
-  auto size = base::read_u32le(source);
-  if (!size) return size.error();
-  entry.data_size = *size;
-  return entry;
+  return CopyEntryHeader{std::move(*path), base::load_u32le(block.data() + kPathFieldSize)};
 }
 
 base::Status write_copy_count(base::ByteSink& sink, uint32_t count) { return base::write_u32le(sink, count); }

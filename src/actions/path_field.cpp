@@ -10,6 +10,10 @@ namespace varnel::actions {
 base::Result<std::string> read_path_field(base::ByteSource& source) {
   std::array<uint8_t, kPathFieldSize> field{};
   if (auto s = base::read_exact(source, field); !s) return s.error();
+  return parse_path_field(field);
+}
+
+base::Result<std::string> parse_path_field(std::span<const uint8_t, kPathFieldSize> field) {
   if (std::find(field.begin(), field.end(), uint8_t{0}) == field.end()) {
     return base::make_error(base::error::kInvalidData, "path field without a terminating zero");
   }

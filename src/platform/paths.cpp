@@ -81,19 +81,28 @@ base::Result<std::string> join_inside(FileSystem& files, std::string_view folder
   return std::move(joined->path);
 }
 
+base::Result<ResolvedFolder> resolve_folder(FileSystem& files, std::string_view folder) {
+  base::Result<std::string> resolved = files.resolve(folder);
+  if (!resolved) return resolved.error();
+  return ResolvedFolder{std::string(folder), std::move(*resolved)};
+}
+
 base::Result<JoinedPath> join_inside_resolved(FileSystem& files, std::string_view folder, std::string_view relative) {
+  base::Result<ResolvedFolder> resolved = resolve_folder(files, folder);
+  if (!resolved) return resolved.error();
+  return join_inside_resolved(files, *resolved, relative);
+}
+
+base::Result<JoinedPath> join_inside_resolved(FileSystem& files, const ResolvedFolder& folder, std::string_view relative) {
   base::Status checked = check_relative_path(relative);
   if (!checked) return checked.error();
-  std::string joined = base::join_path(folder, relative);
-
-  base::Result<std::string> resolved_folder = files.resolve(folder);
-  if (!resolved_folder) return resolved_folder.error();
+  std::string joined = base::join_path(folder.path, relative);
   base::Result<std::string> resolved_target = files.resolve(joined);
   if (!resolved_target) return resolved_target.error();
-  if (!is_inside(non_empty_components(*resolved_folder), non_empty_components(*resolved_target))) {
-    return refused(relative, "leads outside \"" + std::string(folder) + "\"");
+  if (!is_inside(non_empty_components(folder.resolved), non_empty_components(*resolved_target))) {
+    return refused(relative, "leads outside \"" + folder.path + "\"");
   }
-  return JoinedPath{std::move(joined), std::move(*resolved_folder), std::move(*resolved_target)};
+  return JoinedPath{std::move(joined), folder.resolved, std::move(*resolved_target)};
 }
 
 }  // namespace varnel::platform

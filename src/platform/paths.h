@@ -26,6 +26,14 @@ struct JoinedPath {
   std::string resolved_target;
 };
 base::Result<JoinedPath> join_inside_resolved(FileSystem& files, std::string_view folder, std::string_view relative);
+// The same below a folder already resolved: a caller joining many paths onto one folder
+// resolves it once.
+struct ResolvedFolder {
+  std::string path;      // as given
+  std::string resolved;  // with links resolved (FileSystem::resolve)
+};
+base::Result<ResolvedFolder> resolve_folder(FileSystem& files, std::string_view folder);
+base::Result<JoinedPath> join_inside_resolved(FileSystem& files, const ResolvedFolder& folder, std::string_view relative);
 
 // A native path of this machine in Windows form ("/home/u/sa" -> "Z:\home\u\sa"), and back.
 // Drive Z: is the file-system root; a path inside a folder given to another drive letter is
