@@ -1,6 +1,7 @@
 #include "actions/gta_archive_steps.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 #include "actions/action_steps.h"
@@ -13,6 +14,7 @@ namespace varnel::actions {
 namespace {
 
 constexpr int kScansBeforeIndex = 2;
+constexpr size_t kMinBuckets = 16;
 
 // Others may keep reading and writing the archive, as the game's tools do.
 constexpr unsigned kArchiveSharing = platform::share::kRead | platform::share::kWrite;
@@ -93,31 +95,44 @@ void OpenImgArchive::end_record(engine::TRVActionManager& m, const engine::TRVAc
 
 void OpenImgArchive::forget_index() {
   ids_.clear();
-  by_name_.clear();
+  buckets_.clear();
+  chain_.clear();
+  hashes_.clear();
   indexed_ = false;
+}
+
+size_t& OpenImgArchive::bucket_of(uint64_t hash) { return buckets_[hash & (buckets_.size() - 1)]; }
+
+void OpenImgArchive::link(size_t id, uint64_t hash) {
+  size_t& head = bucket_of(hash);
+  chain_[id] = head;
+  hashes_[id] = hash;
+  head = id + 1;
+}
+
+void OpenImgArchive::unlink(size_t id) {
+  size_t* at = &bucket_of(hashes_[id]);
+  while (*at != 0 && *at != id + 1) at = &chain_[*at - 1];
+  if (*at != 0) *at = chain_[id];
 }
 
 void OpenImgArchive::build_index() {
   forget_index();
   const std::vector<archives::ImgEntry>& entries = archive_->entries();
+  // Twice as many buckets as entries, so that chains stay short while entries are added.
+  buckets_.assign(std::bit_ceil(std::max(kMinBuckets, entries.size() * 2)), 0);
   ids_.resize(entries.size());
-  by_name_.reserve(entries.size());
+  chain_.resize(entries.size());
+  hashes_.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     ids_[i] = i;
-    by_name_.emplace(archives::img_name_key(entries[i].name), i);
+    link(i, archives::img_name_hash(entries[i].name));
   }
-  next_id_ = entries.size();
   indexed_ = true;
 }
 
-size_t OpenImgArchive::position_of(uint64_t id) const {
+size_t OpenImgArchive::position_of(size_t id) const {
   return static_cast<size_t>(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
-}
-
-void OpenImgArchive::unindex(const std::string& key, uint64_t id) {
-  auto [first, last] = by_name_.equal_range(key);
-  auto found = std::find_if(first, last, [id](const auto& item) { return item.second == id; });
-  if (found != last) by_name_.erase(found);
 }
 
 std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::NameMatch match, bool last) {
@@ -131,11 +146,12 @@ std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::N
     }
     build_index();
   }
-  // The key's entries come in no set order: the first (or last) in the directory wins.
+  // A chain's entries come in no set order: the first (or last) in the directory wins.
   std::optional<size_t> chosen;
-  auto [first, end] = by_name_.equal_range(archives::img_name_key(name));
-  for (auto item = first; item != end; ++item) {
-    const size_t at = position_of(item->second);
+  const uint64_t hash = archives::img_name_hash(name);
+  for (size_t next = bucket_of(hash); next != 0; next = chain_[next - 1]) {
+    if (hashes_[next - 1] != hash) continue;
+    const size_t at = position_of(next - 1);
     if (chosen && (last ? at < *chosen : at > *chosen)) continue;
     if (archives::img_names_equal(archive_->entries()[at].name, name, match)) chosen = at;
   }
@@ -156,26 +172,33 @@ base::Status OpenImgArchive::add(std::string_view name, const archives::DataWrit
     forget_index();
     return status;
   }
-  if (indexed_) {
-    ids_.push_back(next_id_);
-    by_name_.emplace(archives::img_name_key(archive_->entries().back().name), next_id_);
-    ++next_id_;
+  if (!indexed_) return {};
+  const size_t id = chain_.size();
+  // Past one id per bucket the index is built again, with room for more.
+  if (id >= buckets_.size()) {
+    build_index();
+    return {};
   }
+  ids_.push_back(id);
+  chain_.push_back(0);
+  hashes_.push_back(0);
+  link(id, archives::img_name_hash(archive_->entries().back().name));
   return {};
 }
 
 base::Status OpenImgArchive::replace(size_t index, std::string_view name, const archives::DataWriter& data,
                                      uint64_t size) {
-  const std::string key = archives::img_name_key(archive_->entries()[index].name);
   base::Status status = archive_->replace(index, name, data, size);
   if (!status) {
     forget_index();
     return status;
   }
-  std::string new_key = archives::img_name_key(archive_->entries()[index].name);
-  if (!indexed_ || new_key == key) return {};
-  unindex(key, ids_[index]);
-  by_name_.emplace(std::move(new_key), ids_[index]);
+  if (!indexed_) return {};
+  const size_t id = ids_[index];
+  const uint64_t hash = archives::img_name_hash(archive_->entries()[index].name);
+  if (hash == hashes_[id]) return {};
+  unlink(id);
+  link(id, hash);
   return {};
 }
 
@@ -188,14 +211,13 @@ base::Status OpenImgArchive::replace(size_t index, std::string_view name, base::
 }
 
 base::Status OpenImgArchive::remove(size_t index) {
-  const std::string key = indexed_ ? archives::img_name_key(archive_->entries()[index].name) : std::string();
   base::Status status = archive_->remove(index);
   if (!status) {
     forget_index();
     return status;
   }
   if (indexed_) {
-    unindex(key, ids_[index]);
+    unlink(ids_[index]);
     ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(index));
   }
   return {};

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "actions/archives/img_v2.h"
@@ -63,8 +62,10 @@ class OpenImgArchive {
  private:
   std::optional<size_t> look_up(std::string_view name, archives::NameMatch match, bool last);
   void build_index();
-  size_t position_of(uint64_t id) const;
-  void unindex(const std::string& key, uint64_t id);
+  size_t position_of(size_t id) const;
+  size_t& bucket_of(uint64_t hash);
+  void link(size_t id, uint64_t hash);
+  void unlink(size_t id);
   void forget_index();
 
   std::string path_;
@@ -72,13 +73,15 @@ class OpenImgArchive {
   std::unique_ptr<platform::File> file_;
   std::optional<archives::ImgV2Archive> archive_;
   // Every entry has an id that stays while it exists; ids grow in directory order, since
-  // entries are only appended or taken out. ids_ holds them by position (so it is sorted),
-  // by_name_ maps names in upper case to the ids that carry them. Names equal without
-  // regard to case always share a key; the few entries under a key are compared. A removal
-  // only takes one id out of each.
-  std::vector<uint64_t> ids_;
-  std::unordered_multimap<std::string, uint64_t> by_name_;
-  uint64_t next_id_ = 0;
+  // entries are only appended or taken out. ids_ holds them by position (so it is sorted).
+  // The names are hashed without regard to case into buckets_, each the head of a chain
+  // through chain_ (by id; 0 ends a chain, else the next id + 1); names equal without
+  // regard to case always share a chain, and the few entries on it are compared. Flat
+  // arrays, so that building, changing and dropping the index allocate next to nothing.
+  std::vector<size_t> ids_;
+  std::vector<size_t> buckets_;
+  std::vector<size_t> chain_;
+  std::vector<uint64_t> hashes_;  // by id
   bool indexed_ = false;
   int scans_ = 0;
   // The package and payload offset of the record the archive is kept open for.

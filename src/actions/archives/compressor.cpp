@@ -1,9 +1,11 @@
 #include "actions/archives/compressor.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <limits>
 #include <span>
+#include <utility>
 
 namespace varnel::archives {
 
@@ -26,12 +28,38 @@ namespace {
 
 using Blocks = std::vector<std::pair<uint32_t, uint32_t>>;
 
+// Sorts by offset, then size, in time linear in the number of blocks: a directory of many
+// thousand entries is sorted at the first write of every run. A least significant digit
+// first radix sort over the 64-bit key (offset, size), passing over the digits that all
+// blocks share, as most do; an archive in offset order is not touched at all.
+void sort_blocks(Blocks& blocks) {
+  if (std::is_sorted(blocks.begin(), blocks.end())) return;
+  constexpr int kDigitBits = 8;
+  constexpr size_t kRadix = size_t{1} << kDigitBits;
+  constexpr int kDigits = 64 / kDigitBits;
+  const auto key = [](const std::pair<uint32_t, uint32_t>& block) { return (uint64_t{block.first} << std::numeric_limits<uint32_t>::digits) | block.second; };
+  const auto digit = [](uint64_t value, int d) { return static_cast<size_t>((value >> (d * kDigitBits)) & (kRadix - 1)); };
+  std::vector<std::array<size_t, kRadix>> counts(kDigits);
+  for (const auto& block : blocks) {
+    for (int d = 0; d < kDigits; ++d) ++counts[static_cast<size_t>(d)][digit(key(block), d)];
+  }
+  Blocks sorted(blocks.size());
+  for (int d = 0; d < kDigits; ++d) {
+    std::array<size_t, kRadix>& count = counts[static_cast<size_t>(d)];
+    if (std::find(count.begin(), count.end(), blocks.size()) != count.end()) continue;
+    size_t start = 0;
+    for (size_t& bucket : count) start += std::exchange(bucket, start);
+    for (const auto& block : blocks) sorted[count[digit(key(block), d)]++] = block;
+    blocks.swap(sorted);
+  }
+}
+
 // Goes through the blocks start by start in offset order: `visit` gets the blocks at one
 // offset (in ascending size, so the last ends furthest), how far everything before them
 // reaches (at least the floor), and whether that leaves a hole up to them.
 template <class Visit>
 void walk_starts(Blocks& blocks, uint64_t floor, Visit visit) {
-  std::sort(blocks.begin(), blocks.end());
+  sort_blocks(blocks);
   uint64_t reach = floor;
   for (size_t first = 0; first < blocks.size();) {
     size_t after = first + 1;

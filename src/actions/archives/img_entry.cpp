@@ -25,48 +25,57 @@ bool equal_ascii_ignoring_case(std::string_view a, std::string_view b) {
                     [](char x, char y) { return ascii_upper(x) == ascii_upper(y); });
 }
 
+// The part of a name the field keeps, without a copy: directories of thousands of entries
+// are decoded at every open and encoded again when an entry is taken out.
+std::string_view field_part(std::string_view name) {
+  return name.substr(0, std::min(name.find('\0'), img_entry::kNameWidth));
+}
+
+// Encodes into 32 bytes that are zero beforehand.
+void store_img_entry(const ImgEntry& entry, uint8_t* bytes) {
+  base::store_u32le(bytes + img_entry::kOffsetAt, entry.offset);
+  base::store_u32le(bytes + img_entry::kSectorsAt, entry.size);
+  const std::string_view name = field_part(entry.name);
+  std::memcpy(bytes + img_entry::kNameAt, name.data(), name.size());
+}
+
 }  // namespace
 
 ImgEntry decode_img_entry(std::span<const uint8_t, img_entry::kSize> bytes) {
-  ImgEntry entry;
-  entry.offset = base::load_u32le(bytes.data() + img_entry::kOffsetAt);
-  entry.size = base::load_u32le(bytes.data() + img_entry::kSectorsAt);
-  entry.name = base::load_fixed_text(bytes.subspan(img_entry::kNameAt, img_entry::kNameWidth));
-  return entry;
+  const char* name = reinterpret_cast<const char*>(bytes.data() + img_entry::kNameAt);
+  // Names are short: a plain loop finds their end sooner than a call would.
+  size_t length = 0;
+  while (length < img_entry::kNameWidth && name[length] != '\0') ++length;
+  return {base::load_u32le(bytes.data() + img_entry::kOffsetAt), base::load_u32le(bytes.data() + img_entry::kSectorsAt),
+          std::string(name, length)};
 }
 
 ImgEntryBytes encode_img_entry(const ImgEntry& entry) {
   ImgEntryBytes bytes{};
-  base::store_u32le(bytes.data() + img_entry::kOffsetAt, entry.offset);
-  base::store_u32le(bytes.data() + img_entry::kSectorsAt, entry.size);
-  std::string name = img_field_name(entry.name);
-  std::memcpy(bytes.data() + img_entry::kNameAt, name.data(), name.size());
+  store_img_entry(entry, bytes.data());
   return bytes;
+}
+
+void decode_img_directory(std::span<const uint8_t> bytes, size_t count, std::vector<ImgEntry>& entries) {
+  for (size_t i = 0; i < count; ++i) {
+    entries.push_back(decode_img_entry(bytes.subspan(i * img_entry::kSize).first<img_entry::kSize>()));
+  }
 }
 
 std::vector<ImgEntry> decode_img_directory(std::span<const uint8_t> bytes, size_t count) {
   std::vector<ImgEntry> entries;
   entries.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    entries.push_back(decode_img_entry(bytes.subspan(i * img_entry::kSize).first<img_entry::kSize>()));
-  }
+  decode_img_directory(bytes, count, entries);
   return entries;
 }
 
 std::vector<uint8_t> encode_img_directory(std::span<const ImgEntry> entries) {
-  std::vector<uint8_t> bytes;
-  bytes.reserve(entries.size() * img_entry::kSize);
-  for (const ImgEntry& entry : entries) {
-    ImgEntryBytes one = encode_img_entry(entry);
-    bytes.insert(bytes.end(), one.begin(), one.end());
-  }
+  std::vector<uint8_t> bytes(entries.size() * img_entry::kSize);
+  for (size_t i = 0; i < entries.size(); ++i) store_img_entry(entries[i], bytes.data() + i * img_entry::kSize);
   return bytes;
 }
 
-std::string img_field_name(std::string_view name) {
-  name = name.substr(0, std::min(name.find('\0'), img_entry::kNameWidth));
-  return std::string(name);
-}
+std::string img_field_name(std::string_view name) { return std::string(field_part(name)); }
 
 bool img_names_equal(std::string_view stored, std::string_view wanted, NameMatch match) {
   if (match == NameMatch::kExact) return stored == wanted;
@@ -79,12 +88,18 @@ bool img_names_equal(std::string_view stored, std::string_view wanted, NameMatch
   return equal_ascii_ignoring_case(stored, wanted);
 }
 
-std::string img_name_key(std::string_view name) {
-  if (!is_ascii(name)) return base::upper_utf8(name);
-  // Done directly for the plain ASCII names nearly every archive holds.
-  std::string key(name);
-  for (char& c : key) c = ascii_upper(c);
-  return key;
+uint64_t img_name_hash(std::string_view name) {
+  // FNV-1a over the name in upper case, folded directly for the plain ASCII names nearly
+  // every archive holds.
+  constexpr uint64_t kBasis = 14695981039346656037ULL;
+  constexpr uint64_t kPrime = 1099511628211ULL;
+  const auto hash = [](std::string_view text, auto fold) {
+    uint64_t value = kBasis;
+    for (char c : text) value = (value ^ static_cast<unsigned char>(fold(c))) * kPrime;
+    return value;
+  };
+  if (is_ascii(name)) return hash(name, ascii_upper);
+  return hash(base::upper_utf8(name), [](char c) { return c; });
 }
 
 std::optional<size_t> find_first_img_entry(std::span<const ImgEntry> entries, std::string_view name,

@@ -40,6 +40,8 @@ ImgEntry decode_img_entry(std::span<const uint8_t, img_entry::kSize> bytes);
 ImgEntryBytes encode_img_entry(const ImgEntry& entry);
 // Decodes `count` consecutive entries; the caller has read count × 32 bytes.
 std::vector<ImgEntry> decode_img_directory(std::span<const uint8_t> bytes, size_t count);
+// The same, appended to `entries`.
+void decode_img_directory(std::span<const uint8_t> bytes, size_t count, std::vector<ImgEntry>& entries);
 std::vector<uint8_t> encode_img_directory(std::span<const ImgEntry> entries);
 
 // The name as the field keeps it: longer names are cut to their first 24 bytes, so such a
@@ -48,9 +50,10 @@ std::string img_field_name(std::string_view name);
 
 enum class NameMatch { kIgnoreCase, kExact };
 bool img_names_equal(std::string_view stored, std::string_view wanted, NameMatch match);
-// A key that names equal without regard to case share (their upper case, as base::upper_utf8
-// makes it), for indexing a directory by name; different names may share one too.
-std::string img_name_key(std::string_view name);
+// A hash that names equal without regard to case share (that of their upper case, as
+// base::upper_utf8 makes it), for indexing a directory by name; different names may share
+// one too.
+uint64_t img_name_hash(std::string_view name);
 std::optional<size_t> find_first_img_entry(std::span<const ImgEntry> entries, std::string_view name,
                                            NameMatch match);
 std::optional<size_t> find_last_img_entry(std::span<const ImgEntry> entries, std::string_view name,

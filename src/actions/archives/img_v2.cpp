@@ -6,6 +6,15 @@
 
 namespace varnel::archives {
 
+namespace {
+
+// 64 KiB of directory per read.
+constexpr size_t kEntriesPerRead = 2048;
+// Room for one entry more per sixteen, kept when the directory is read.
+constexpr size_t kSpareEntriesPart = 16;
+
+}  // namespace
+
 Status ImgV2Archive::create(platform::File& file) {
   std::vector<uint8_t> sector(kSectorSize, 0);
   std::copy(img_v2::kTag.begin(), img_v2::kTag.end(), sector.begin() + img_v2::kTagAt);
@@ -34,9 +43,18 @@ Status ImgV2Archive::load() {
     return broken_archive("a directory of " + std::to_string(count) + " entries runs past the end of the file (" +
                           std::to_string(*length) + " bytes)");
   }
-  std::vector<uint8_t> directory(size_t{count} * img_entry::kSize);
-  if (Status status = read_at(*file_, img_v2::kHeaderSize, directory); !status) return status;
-  std::vector<ImgEntry> entries = decode_img_directory(directory, count);
+  // Read and decoded a piece at a time, so that the buffer stays small and warm; room is
+  // left for the entries an install adds.
+  std::vector<ImgEntry> entries;
+  entries.reserve(size_t{count} + count / kSpareEntriesPart + 1);
+  std::vector<uint8_t> piece(std::min<size_t>(count, kEntriesPerRead) * img_entry::kSize);
+  for (size_t done = 0; done < count;) {
+    const size_t part = std::min<size_t>(count - done, kEntriesPerRead);
+    const std::span<uint8_t> bytes = std::span(piece).first(part * img_entry::kSize);
+    if (Status status = read_at(*file_, directory_end(done), bytes); !status) return status;
+    decode_img_directory(bytes, part, entries);
+    done += part;
+  }
   if (Status status = check_img_entries(entries, directory_end(count), *length); !status) return status;
 
   std::copy_n(header.begin() + img_v2::kTagAt, img_v2::kTagWidth, tag_.begin());
