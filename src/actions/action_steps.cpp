@@ -43,6 +43,12 @@ base::Result<std::string> target_below(platform::FileSystem& files, const platfo
   return without_trailing_separators(std::move(joined->path));
 }
 
+base::Result<std::string> target_in_game(engine::TRVActionManager& manager, std::string_view relative) {
+  const base::Result<platform::ResolvedFolder>& folder = manager.ResolvedGamePath();
+  if (!folder) return folder.error();
+  return target_below(manager.files(), *folder, relative);
+}
+
 bool already_saved(const engine::TRVActionManager& manager, std::string_view target) {
   return manager.saved_files.contains(base::upper_utf8(target));
 }

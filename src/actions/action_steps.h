@@ -22,6 +22,8 @@ base::Result<std::string> target_below(platform::FileSystem& files, std::string_
 // The same below a folder resolved once for many targets.
 base::Result<std::string> target_below(platform::FileSystem& files, const platform::ResolvedFolder& folder,
                                        std::string_view relative);
+// The same below the run's game folder.
+base::Result<std::string> target_in_game(engine::TRVActionManager& manager, std::string_view relative);
 
 // The run's saved-files list: targets (full paths, files and folders) whose state before
 // the install already has its undo record. Compared without regard to letter case, as

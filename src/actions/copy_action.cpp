@@ -78,7 +78,7 @@ base::Status TRVCopyAction::KostylCSandcss(std::string& path) {
   }
   path = std::move(rewritten->path);
   if (rewritten->mod_folder.empty() || !m.WritingUninstaller()) return {};
-  auto folder = target_below(m.files(), m.rGamePath(), rewritten->mod_folder);
+  auto folder = target_in_game(m, rewritten->mod_folder);
   if (!folder) return folder.error();
   if (m.files().folder_exists(*folder) || already_saved(m, *folder)) return {};
   if (m.files().file_exists(*folder)) {
@@ -100,12 +100,12 @@ void TRVCopyAction::InstallMod() {
     return;
   }
   // Every entry lands below one folder, resolved once for all of them.
-  const std::string folder =
+  const base::Result<platform::ResolvedFolder> resolved =
       manager->AutoInstall
-          ? manager->rGamePath()
-          : base::with_trailing_backslash(base::join_path(
-                manager->rGamePath(), rLangPhrase(kPhraseUnpackFolder, manager->rCurrentLanguage())));
-  const base::Result<platform::ResolvedFolder> resolved = platform::resolve_folder(manager->files(), folder);
+          ? manager->ResolvedGamePath()
+          : platform::resolve_folder(manager->files(),
+                                     base::with_trailing_backslash(base::join_path(
+                                         manager->rGamePath(), rLangPhrase(kPhraseUnpackFolder, manager->rCurrentLanguage()))));
   for (uint32_t i = 0; i < *count; ++i) {
     auto entry = read_copy_entry_header(in);
     if (!entry) {

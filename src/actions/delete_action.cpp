@@ -66,21 +66,27 @@ void TRVActionDelete::InstallMod() {
 }
 
 TRVActionDelete::EntryEnd TRVActionDelete::delete_entry(engine::TRVActionManager& m, const std::string& path) {
-  auto target = target_below(m.files(), m.rGamePath(), path);
+  auto target = target_in_game(m, path);
   if (!target) return fail(m, target.code());
-  if (m.files().file_exists(*target)) return delete_file(m, path, *target);
-  if (m.files().folder_exists(*target)) return schedule_folder(m, path, *target);
-  return EntryEnd::kNext;
+  // One look tells a file from a folder and gives the attributes to clear. Only a missing
+  // target has nothing to delete: any other failure to look fails the step.
+  auto found = m.files().attributes(*target);
+  if (!found) {
+    const bool missing = found.code() == base::error::kFileNotFound || found.code() == base::error::kPathNotFound;
+    return missing ? EntryEnd::kNext : fail(m, found.code());
+  }
+  if ((*found & platform::attribute::kDirectory) != 0) return schedule_folder(m, path, *target);
+  return delete_file(m, path, *target, *found);
 }
 
 TRVActionDelete::EntryEnd TRVActionDelete::delete_file(engine::TRVActionManager& m, const std::string& path,
-                                                       const std::string& target) {
+                                                       const std::string& target, uint32_t attributes) {
   platform::FileSystem& files = m.files();
   if (m.WritingUninstaller() && !already_saved(m, target)) {
     if (auto s = save_original(m, rIdSimbo(), links[0], path, target, kSaveSharing); !s) return fail(m, s.code());
     mark_saved(m, target);
   }
-  reset_attributes(files, target);
+  reset_attributes(files, target, attributes);
   if (auto s = files.delete_file(target); !s) return fail(m, s.code());
   return EntryEnd::kNext;
 }

@@ -37,7 +37,8 @@ class TRVActionDelete : public engine::TRVAction {
  private:
   enum class EntryEnd { kNext, kStop };
   EntryEnd delete_entry(engine::TRVActionManager& manager, const std::string& path);
-  EntryEnd delete_file(engine::TRVActionManager& manager, const std::string& path, const std::string& target);
+  EntryEnd delete_file(engine::TRVActionManager& manager, const std::string& path, const std::string& target,
+                       uint32_t attributes);
   EntryEnd schedule_folder(engine::TRVActionManager& manager, const std::string& path, const std::string& target);
   base::Status save_folder(engine::TRVActionManager& manager, const std::string& path, const std::string& target);
   EntryEnd fail(engine::TRVActionManager& manager, uint32_t code);

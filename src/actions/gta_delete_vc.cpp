@@ -32,7 +32,7 @@ RemovalEnd TRVActionGTADeleteVC::remove_entry(engine::TRVActionManager& m, const
   // The name as the name field keeps it: what the archive install wrote under a longer one.
   const std::string name = archives::img_field_name(block.entry_name);
   if (!check_entry_name(name)) return fail(m, RemovalEnd::kNext);
-  auto file = target_below(m.files(), m.rGamePath(), block.archive_path);
+  auto file = target_in_game(m, block.archive_path);
   if (!file) return fail(m, RemovalEnd::kStop);
   reset_attributes(m.files(), *file);
   if (!OpenIMG(*file)) return fail(m, RemovalEnd::kStop);

@@ -122,7 +122,7 @@ base::Status TRVActionGTAInstallIV::open_rpf(platform::FileSystem& files, const 
 TRVActionGTAInstallIV::EntryEnd TRVActionGTAInstallIV::write_entry(engine::TRVActionManager& m,
                                                                    engine::PackageSource& in,
                                                                    const ArchiveTarget& target, uint64_t data_size) {
-  auto file = target_below(m.files(), m.rGamePath(), target.archive_path);
+  auto file = target_in_game(m, target.archive_path);
   if (!file) return fail_record(m, file.code());
   switch (kind_of(*file)) {
     case ArchiveKind::kImg: return write_img_entry(m, in, target, *file, data_size);
@@ -201,7 +201,7 @@ TRVActionGTAInstallIV::EntryEnd TRVActionGTAInstallIV::write_rpf_entry(engine::T
 
 base::Status TRVActionGTAInstallIV::RemoveAddedEntry(engine::TRVActionManager& m, std::string_view archive_path,
                                                      std::string_view entry_name) {
-  auto file = target_below(m.files(), m.rGamePath(), archive_path);
+  auto file = target_in_game(m, archive_path);
   if (!file) return file.error();
   reset_attributes(m.files(), *file);
   base::Status status;

@@ -82,7 +82,7 @@ bool TRVActionGTAInstallVC::WriteMetka(const std::string& path) {
 TRVActionGTAInstallVC::EntryEnd TRVActionGTAInstallVC::write_entry(engine::TRVActionManager& m,
                                                                    engine::PackageSource& in,
                                                                    const ArchiveTarget& target, uint64_t data_size) {
-  auto file = target_below(m.files(), m.rGamePath(), target.archive_path);
+  auto file = target_in_game(m, target.archive_path);
   if (!file) return fail_record(m, file.code());
   const std::string directory = archives::img_v1_directory_path(*file);
   reset_attributes(m.files(), *file);

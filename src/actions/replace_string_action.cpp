@@ -102,7 +102,7 @@ TextEditEnd TextEditBatch::fail() {
 TextEditEnd TextEditBatch::edit(std::string_view path, const std::function<TextEdit(TextFile&)>& edit) {
   // The same text names the same file: nothing on disk has changed since it was placed.
   if (!open_ || open_->path != path) {
-    auto target = target_below(manager_.files(), manager_.rGamePath(), path);
+    auto target = target_in_game(manager_, path);
     if (!target) return fail();
     if (!open_ || open_->target != *target) {
       if (const TextEditEnd opened = open(path, std::move(*target)); opened != TextEditEnd::kNext) return opened;
@@ -315,7 +315,7 @@ void TRVActionReplaseString::undo_lines(engine::TRVActionManager& m,
                                         std::vector<ReplaceEntry>::const_reverse_iterator to) {
   platform::FileSystem& files = m.files();
   auto fail = [&] { (void)report_failure(*this, m, [this] { ShowErrorMessageInstall(); }); };
-  auto target = target_below(files, m.rGamePath(), from->path);
+  auto target = target_in_game(m, from->path);
   if (!target) return fail();
   reset_attributes(files, *target);
   // A file that is gone has nothing to give back; an emptied one may get its lines again.

@@ -22,6 +22,7 @@
 #include "engine/package_source.h"
 #include "engine/record_kind.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 
 namespace varnel::inifiles {
 class TSPMemIniFile;
@@ -50,6 +51,9 @@ class TRVActionManager : public TRVLangSource {
   const std::string& rFileName() const { return file_name_; }
   void wFileName(std::string path) { file_name_ = std::move(path); }  // opens nothing
   const std::string& rGamePath() const { return game_path_; }
+  // GamePath with its links resolved, looked up once per run and game path: every target
+  // of a run is checked against it.
+  const base::Result<platform::ResolvedFolder>& ResolvedGamePath();
   // Stores a non-empty value with a trailing "\", raises OnSetAccount and hands the two
   // texts to SetAccount of every presentation action; an empty value raises nothing.
   void wGamePath(std::string_view path);
@@ -197,6 +201,7 @@ class TRVActionManager : public TRVLangSource {
   platform::FileSystem& files_;
   std::string file_name_;
   std::string game_path_;
+  std::optional<base::Result<platform::ResolvedFolder>> resolved_game_path_;
   std::string current_language_;
   uint32_t progress_ = 0;
   uint32_t package_end_ = 0;

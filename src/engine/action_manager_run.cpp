@@ -51,7 +51,13 @@ std::string without_extension(std::string name) {
 
 }  // namespace
 
+const base::Result<platform::ResolvedFolder>& TRVActionManager::ResolvedGamePath() {
+  if (!resolved_game_path_) resolved_game_path_ = platform::resolve_folder(files_, game_path_);
+  return *resolved_game_path_;
+}
+
 void TRVActionManager::wGamePath(std::string_view path) {
+  resolved_game_path_.reset();
   if (path.empty()) {
     game_path_.clear();
     return;
@@ -173,6 +179,7 @@ bool TRVActionManager::RunInstallRecords() {
 
 void TRVActionManager::Start() {
   busy = true;
+  resolved_game_path_.reset();
   for (;;) {
     if (rollback_started && rollback_pending) {
       wFileName(uninstall_file_name);
