@@ -23,7 +23,7 @@ std::string saved_entry_key(const EntryPlace& place) { return base::join_path(pl
 
 base::Status save_entry_data(engine::TRVActionManager& m, const engine::TRVAction& action, const EntryPlace& place,
                              archives::ImgV2Archive& archive, size_t index) {
-  const archives::ImgEntry& entry = archive.entries()[index];
+  const archives::ImgEntry entry = archive.entry(index);
   if (entry.data_bytes() > std::numeric_limits<uint32_t>::max()) {
     return base::make_error(base::error::kInvalidParameter, "entry \"" + entry.name + "\" is too large to be saved");
   }
@@ -118,7 +118,7 @@ void OpenImgArchive::unlink(size_t id) {
 
 void OpenImgArchive::build_index() {
   forget_index();
-  const std::vector<archives::ImgEntry>& entries = archive_->entries();
+  const archives::ImgDirectoryView entries = archive_->directory();
   // Twice as many buckets as entries, so that chains stay short while entries are added.
   buckets_.assign(std::bit_ceil(std::max(kMinBuckets, entries.size() * 2)), 0);
   ids_.resize(entries.size());
@@ -126,7 +126,7 @@ void OpenImgArchive::build_index() {
   hashes_.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     ids_[i] = i;
-    link(i, archives::img_name_hash(entries[i].name));
+    link(i, archives::img_name_hash(entries.name(i)));
   }
   indexed_ = true;
 }
@@ -153,7 +153,7 @@ std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::N
     if (hashes_[next - 1] != hash) continue;
     const size_t at = position_of(next - 1);
     if (chosen && (last ? at < *chosen : at > *chosen)) continue;
-    if (archives::img_names_equal(archive_->entries()[at].name, name, match)) chosen = at;
+    if (archives::img_names_equal(archive_->directory().name(at), name, match)) chosen = at;
   }
   return chosen;
 }
@@ -182,7 +182,7 @@ base::Status OpenImgArchive::add(std::string_view name, const archives::DataWrit
   ids_.push_back(id);
   chain_.push_back(0);
   hashes_.push_back(0);
-  link(id, archives::img_name_hash(archive_->entries().back().name));
+  link(id, archives::img_name_hash(archive_->directory().name(archive_->count() - 1)));
   return {};
 }
 
@@ -195,7 +195,7 @@ base::Status OpenImgArchive::replace(size_t index, std::string_view name, const 
   }
   if (!indexed_) return {};
   const size_t id = ids_[index];
-  const uint64_t hash = archives::img_name_hash(archive_->entries()[index].name);
+  const uint64_t hash = archives::img_name_hash(archive_->directory().name(index));
   if (hash == hashes_[id]) return {};
   unlink(id);
   link(id, hash);

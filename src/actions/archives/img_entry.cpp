@@ -39,15 +39,20 @@ void store_img_entry(const ImgEntry& entry, uint8_t* bytes) {
   std::memcpy(bytes + img_entry::kNameAt, name.data(), name.size());
 }
 
-}  // namespace
-
-ImgEntry decode_img_entry(std::span<const uint8_t, img_entry::kSize> bytes) {
+// The name field's text, in place.
+std::string_view stored_name(std::span<const uint8_t, img_entry::kSize> bytes) {
   const char* name = reinterpret_cast<const char*>(bytes.data() + img_entry::kNameAt);
   // Names are short: a plain loop finds their end sooner than a call would.
   size_t length = 0;
   while (length < img_entry::kNameWidth && name[length] != '\0') ++length;
+  return {name, length};
+}
+
+}  // namespace
+
+ImgEntry decode_img_entry(std::span<const uint8_t, img_entry::kSize> bytes) {
   return {base::load_u32le(bytes.data() + img_entry::kOffsetAt), base::load_u32le(bytes.data() + img_entry::kSectorsAt),
-          std::string(name, length)};
+          std::string(stored_name(bytes))};
 }
 
 ImgEntryBytes encode_img_entry(const ImgEntry& entry) {
@@ -78,14 +83,28 @@ std::vector<uint8_t> encode_img_directory(std::span<const ImgEntry> entries) {
 std::string img_field_name(std::string_view name) { return std::string(field_part(name)); }
 
 bool img_names_equal(std::string_view stored, std::string_view wanted, NameMatch match) {
-  if (match == NameMatch::kExact) return stored == wanted;
-  // Plain ASCII names, nearly all of them, fold the same either way; checked first because
-  // look-ups compare a name with every entry of a directory.
-  if (is_ascii(stored) && is_ascii(wanted)) return equal_ascii_ignoring_case(stored, wanted);
+  return ImgNameMatcher(wanted, match)(stored);
+}
+
+ImgNameMatcher::ImgNameMatcher(std::string_view wanted, NameMatch match)
+    : wanted_(wanted), match_(match), wanted_ascii_(is_ascii(wanted)) {}
+
+bool ImgNameMatcher::operator()(std::string_view stored) const {
+  if (match_ == NameMatch::kExact) return stored == wanted_;
+  if (wanted_ascii_) {
+    // Most names of a directory differ already in their first letter; an ASCII character
+    // folds only to ASCII characters, whichever rule below applies.
+    if (!stored.empty() && !wanted_.empty() && is_ascii(stored.substr(0, 1)) &&
+        ascii_upper(stored.front()) != ascii_upper(wanted_.front())) {
+      return false;
+    }
+    // Plain ASCII names, nearly all of them, fold the same either way.
+    if (is_ascii(stored)) return equal_ascii_ignoring_case(stored, wanted_);
+  }
   // Names from old archives need not be UTF-8; for those only ASCII letters fold, so two
   // different non-UTF-8 names never compare equal through a replacement character.
-  if (is_valid_utf8(stored) && is_valid_utf8(wanted)) return base::equal_ignoring_case(stored, wanted);
-  return equal_ascii_ignoring_case(stored, wanted);
+  if (is_valid_utf8(stored) && is_valid_utf8(wanted_)) return base::equal_ignoring_case(stored, wanted_);
+  return equal_ascii_ignoring_case(stored, wanted_);
 }
 
 uint64_t img_name_hash(std::string_view name) {
@@ -102,43 +121,113 @@ uint64_t img_name_hash(std::string_view name) {
   return hash(base::upper_utf8(name), [](char c) { return c; });
 }
 
-std::optional<size_t> find_first_img_entry(std::span<const ImgEntry> entries, std::string_view name,
-                                           NameMatch match) {
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (img_names_equal(entries[i].name, name, match)) return i;
+std::span<const uint8_t, img_entry::kSize> ImgDirectoryView::at(size_t index) const {
+  return bytes_.subspan(index * img_entry::kSize).first<img_entry::kSize>();
+}
+
+uint32_t ImgDirectoryView::offset(size_t index) const { return base::load_u32le(at(index).data() + img_entry::kOffsetAt); }
+
+uint32_t ImgDirectoryView::sectors(size_t index) const {
+  return base::load_u32le(at(index).data() + img_entry::kSectorsAt);
+}
+
+std::string_view ImgDirectoryView::name(size_t index) const { return stored_name(at(index)); }
+
+ImgEntry ImgDirectoryView::entry(size_t index) const { return decode_img_entry(at(index)); }
+
+namespace {
+
+// Decoded entries seen the way ImgDirectoryView shows bytes, so that one walk serves both.
+struct EntryList {
+  std::span<const ImgEntry> entries;
+  size_t size() const { return entries.size(); }
+  uint32_t offset(size_t index) const { return entries[index].offset; }
+  uint32_t sectors(size_t index) const { return entries[index].size; }
+  std::string_view name(size_t index) const { return entries[index].name; }
+};
+
+template <class Directory>
+std::optional<size_t> find_first(const Directory& directory, std::string_view name, NameMatch match) {
+  const ImgNameMatcher matches(name, match);
+  for (size_t i = 0; i < directory.size(); ++i) {
+    if (matches(directory.name(i))) return i;
   }
   return std::nullopt;
 }
 
-std::optional<size_t> find_last_img_entry(std::span<const ImgEntry> entries, std::string_view name,
-                                          NameMatch match) {
-  for (size_t i = entries.size(); i > 0; --i) {
-    if (img_names_equal(entries[i - 1].name, name, match)) return i - 1;
+template <class Directory>
+std::optional<size_t> find_last(const Directory& directory, std::string_view name, NameMatch match) {
+  const ImgNameMatcher matches(name, match);
+  for (size_t i = directory.size(); i > 0; --i) {
+    if (matches(directory.name(i - 1))) return i - 1;
   }
   return std::nullopt;
 }
 
-std::optional<size_t> first_data_entry(std::span<const ImgEntry> entries) {
+template <class Directory>
+std::optional<size_t> first_data(const Directory& directory) {
   std::optional<size_t> first;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (!first || entries[i].offset < entries[*first].offset) first = i;
+  uint32_t lowest = 0;
+  for (size_t i = 0; i < directory.size(); ++i) {
+    const uint32_t offset = directory.offset(i);
+    if (!first || offset < lowest) {
+      first = i;
+      lowest = offset;
+    }
   }
   return first;
 }
 
-Status check_img_entries(std::span<const ImgEntry> entries, uint64_t data_floor, uint64_t length) {
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const ImgEntry& entry = entries[i];
+template <class Directory>
+Status check_entries(const Directory& directory, uint64_t data_floor, uint64_t length) {
+  for (size_t i = 0; i < directory.size(); ++i) {
+    const uint32_t sectors = directory.sectors(i);
+    const uint64_t begin = uint64_t{directory.offset(i)} * kSectorSize;
+    const uint64_t end = begin + uint64_t{sectors} * kSectorSize;
     // Made only for a message: archives are checked whole at every open.
-    const auto which = [&] { return "entry " + std::to_string(i) + " \"" + entry.name + "\""; };
-    if (entry.data_end() > length || entry.data_begin() > length) {
+    const auto which = [&] { return "entry " + std::to_string(i) + " \"" + std::string(directory.name(i)) + "\""; };
+    if (end > length || begin > length) {
       return broken_archive(which() + " lies beyond the end of the data (" + std::to_string(length) + " bytes)");
     }
-    if (entry.size > 0 && entry.data_begin() < data_floor) {
+    if (sectors > 0 && begin < data_floor) {
       return broken_archive(which() + " overlaps the directory");
     }
   }
   return {};
+}
+
+}  // namespace
+
+std::optional<size_t> find_first_img_entry(std::span<const ImgEntry> entries, std::string_view name,
+                                           NameMatch match) {
+  return find_first(EntryList{entries}, name, match);
+}
+
+std::optional<size_t> find_first_img_entry(const ImgDirectoryView& directory, std::string_view name,
+                                           NameMatch match) {
+  return find_first(directory, name, match);
+}
+
+std::optional<size_t> find_last_img_entry(std::span<const ImgEntry> entries, std::string_view name,
+                                          NameMatch match) {
+  return find_last(EntryList{entries}, name, match);
+}
+
+std::optional<size_t> find_last_img_entry(const ImgDirectoryView& directory, std::string_view name,
+                                          NameMatch match) {
+  return find_last(directory, name, match);
+}
+
+std::optional<size_t> first_data_entry(std::span<const ImgEntry> entries) { return first_data(EntryList{entries}); }
+
+std::optional<size_t> first_data_entry(const ImgDirectoryView& directory) { return first_data(directory); }
+
+Status check_img_entries(std::span<const ImgEntry> entries, uint64_t data_floor, uint64_t length) {
+  return check_entries(EntryList{entries}, data_floor, length);
+}
+
+Status check_img_entries(const ImgDirectoryView& directory, uint64_t data_floor, uint64_t length) {
+  return check_entries(directory, data_floor, length);
 }
 
 Result<uint32_t> img_sectors_for(uint64_t bytes) {

@@ -50,20 +50,56 @@ std::string img_field_name(std::string_view name);
 
 enum class NameMatch { kIgnoreCase, kExact };
 bool img_names_equal(std::string_view stored, std::string_view wanted, NameMatch match);
+// img_names_equal with `wanted` and `match` fixed, for comparing one name with a whole
+// directory: what depends on `wanted` alone is worked out once.
+class ImgNameMatcher {
+ public:
+  ImgNameMatcher(std::string_view wanted, NameMatch match);
+  bool operator()(std::string_view stored) const;
+
+ private:
+  std::string_view wanted_;
+  NameMatch match_;
+  bool wanted_ascii_;
+};
 // A hash that names equal without regard to case share (that of their upper case, as
 // base::upper_utf8 makes it), for indexing a directory by name; different names may share
 // one too.
 uint64_t img_name_hash(std::string_view name);
+
+// A directory read in place from its bytes (count × 32), without decoding it: a large
+// archive opened for a few entries costs no more than reading it.
+class ImgDirectoryView {
+ public:
+  explicit ImgDirectoryView(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+  size_t size() const { return bytes_.size() / img_entry::kSize; }
+  uint32_t offset(size_t index) const;
+  uint32_t sectors(size_t index) const;
+  std::string_view name(size_t index) const;
+  ImgEntry entry(size_t index) const;
+
+ private:
+  std::span<const uint8_t, img_entry::kSize> at(size_t index) const;
+
+  std::span<const uint8_t> bytes_;
+};
+
 std::optional<size_t> find_first_img_entry(std::span<const ImgEntry> entries, std::string_view name,
+                                           NameMatch match);
+std::optional<size_t> find_first_img_entry(const ImgDirectoryView& directory, std::string_view name,
                                            NameMatch match);
 std::optional<size_t> find_last_img_entry(std::span<const ImgEntry> entries, std::string_view name,
                                           NameMatch match);
+std::optional<size_t> find_last_img_entry(const ImgDirectoryView& directory, std::string_view name,
+                                          NameMatch match);
 // The entry whose data comes first (lowest offset; the earliest of equal ones).
 std::optional<size_t> first_data_entry(std::span<const ImgEntry> entries);
+std::optional<size_t> first_data_entry(const ImgDirectoryView& directory);
 
 // Refuses entries whose data does not lie inside [data_floor, length) of their data file.
 // Empty entries only need to start inside the file.
 Status check_img_entries(std::span<const ImgEntry> entries, uint64_t data_floor, uint64_t length);
+Status check_img_entries(const ImgDirectoryView& directory, uint64_t data_floor, uint64_t length);
 
 // Sectors that hold `bytes` bytes; refused when the result does not fit the u32 field.
 Result<uint32_t> img_sectors_for(uint64_t bytes);

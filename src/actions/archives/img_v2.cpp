@@ -8,8 +8,6 @@ namespace varnel::archives {
 
 namespace {
 
-// 64 KiB of directory per read.
-constexpr size_t kEntriesPerRead = 2048;
 // Room for one entry more per sixteen, kept when the directory is read.
 constexpr size_t kSpareEntriesPart = 16;
 
@@ -43,27 +41,32 @@ Status ImgV2Archive::load() {
     return broken_archive("a directory of " + std::to_string(count) + " entries runs past the end of the file (" +
                           std::to_string(*length) + " bytes)");
   }
-  // Read and decoded a piece at a time, so that the buffer stays small and warm; room is
-  // left for the entries an install adds.
-  std::vector<ImgEntry> entries;
-  entries.reserve(size_t{count} + count / kSpareEntriesPart + 1);
-  std::vector<uint8_t> piece(std::min<size_t>(count, kEntriesPerRead) * img_entry::kSize);
-  for (size_t done = 0; done < count;) {
-    const size_t part = std::min<size_t>(count - done, kEntriesPerRead);
-    const std::span<uint8_t> bytes = std::span(piece).first(part * img_entry::kSize);
-    if (Status status = read_at(*file_, directory_end(done), bytes); !status) return status;
-    decode_img_directory(bytes, part, entries);
-    done += part;
+  std::vector<uint8_t> directory;
+  // Read in one, with room left for the entries an install adds.
+  directory.reserve((size_t{count} + count / kSpareEntriesPart + 1) * img_entry::kSize);
+  directory.resize(size_t{count} * img_entry::kSize);
+  if (Status status = read_at(*file_, img_v2::kHeaderSize, directory); !status) return status;
+  if (Status status = check_img_entries(ImgDirectoryView(directory), directory_end(count), *length); !status) {
+    return status;
   }
-  if (Status status = check_img_entries(entries, directory_end(count), *length); !status) return status;
 
   std::copy_n(header.begin() + img_v2::kTagAt, img_v2::kTagWidth, tag_.begin());
-  entries_ = std::move(entries);
+  directory_ = std::move(directory);
+  entries_.clear();
+  decoded_ = false;
   length_ = *length;
   free_space_.reset();
   placed_since_load_ = false;
   stale_ = false;
   return {};
+}
+
+const std::vector<ImgEntry>& ImgV2Archive::entries() const {
+  if (!decoded_) {
+    entries_ = decode_img_directory(directory_, count());
+    decoded_ = true;
+  }
+  return entries_;
 }
 
 Status ImgV2Archive::resync(Status failure) {
@@ -73,7 +76,7 @@ Status ImgV2Archive::resync(Status failure) {
 
 Status ImgV2Archive::check_index(size_t index) const {
   if (stale_) return stale_archive();
-  if (index >= entries_.size()) {
+  if (index >= count()) {
     return no_such_entry(index);
   }
   return {};
@@ -84,31 +87,33 @@ uint64_t ImgV2Archive::directory_end(size_t count) const {
 }
 
 std::optional<size_t> ImgV2Archive::find(std::string_view name, NameMatch match) const {
-  return find_first_img_entry(entries_, name, match);
+  return find_first_img_entry(directory(), name, match);
 }
 
 std::optional<size_t> ImgV2Archive::find_last(std::string_view name, NameMatch match) const {
-  return find_last_img_entry(entries_, name, match);
+  return find_last_img_entry(directory(), name, match);
 }
 
 Status ImgV2Archive::read(size_t index, base::ByteSink& out) {
   if (Status status = check_index(index); !status) return status;
-  return copy_out(*file_, entries_[index].data_begin(), entries_[index].data_bytes(), out);
+  const ImgEntry at = entry(index);
+  return copy_out(*file_, at.data_begin(), at.data_bytes(), out);
 }
 
 Result<std::vector<uint8_t>> ImgV2Archive::read(size_t index) { return read_into_memory(*this, index); }
 
 Status ImgV2Archive::copy_to(size_t index, platform::File& out) {
   if (Status status = check_index(index); !status) return status;
-  return copy_to_file(*file_, entries_[index].data_begin(), entries_[index].data_bytes(), out);
+  const ImgEntry at = entry(index);
+  return copy_to_file(*file_, at.data_begin(), at.data_bytes(), out);
 }
 
 std::optional<uint64_t> ImgV2Archive::find_hole(size_t directory_count, uint64_t sectors) {
   const uint64_t floor = round_up_units(directory_end(directory_count), kSectorSize);
   if (!free_space_) {
-    std::vector<std::pair<uint32_t, uint32_t>> blocks;
-    blocks.reserve(entries_.size());
-    for (const ImgEntry& entry : entries_) blocks.emplace_back(entry.offset, entry.size);
+    const ImgDirectoryView entries = directory();
+    std::vector<std::pair<uint32_t, uint32_t>> blocks(entries.size());
+    for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = {entries.offset(i), entries.sectors(i)};
     if (!placed_since_load_) {
       placed_since_load_ = true;
       return TCompressor::BestHole(std::move(blocks), floor, sectors);
@@ -128,9 +133,10 @@ void ImgV2Archive::note_data(const ImgEntry* gone, const ImgEntry* placed) {
 
 std::optional<uint64_t> ImgV2Archive::first_data_sector() const {
   if (free_space_) return free_space_->FirstOffset();
-  std::optional<size_t> first = first_data_entry(entries_);
+  const ImgDirectoryView entries = directory();
+  std::optional<size_t> first = first_data_entry(entries);
   if (!first) return std::nullopt;
-  return entries_[*first].offset;
+  return entries.offset(*first);
 }
 
 uint64_t ImgV2Archive::end_sector(size_t directory_count) const {
@@ -141,6 +147,12 @@ Status ImgV2Archive::write_entry(size_t index, const ImgEntry& entry) {
   return write_at(*file_, directory_end(index), encode_img_entry(entry));
 }
 
+void ImgV2Archive::set_entry(size_t index, const ImgEntry& entry) {
+  const ImgEntryBytes bytes = encode_img_entry(entry);
+  std::copy(bytes.begin(), bytes.end(), directory_.begin() + static_cast<std::ptrdiff_t>(index * img_entry::kSize));
+  if (decoded_) entries_[index] = entry;
+}
+
 Status ImgV2Archive::write_count(size_t count) {
   std::array<uint8_t, sizeof(uint32_t)> field{};
   base::store_u32le(field.data(), static_cast<uint32_t>(count));
@@ -148,13 +160,13 @@ Status ImgV2Archive::write_count(size_t count) {
 }
 
 Status ImgV2Archive::make_directory_room() {
-  const size_t grown = entries_.size() + 1;
+  const size_t grown = count() + 1;
   const uint64_t grown_end = directory_end(grown);
   // Looked for among all entries only when some data is in the way.
   while (std::optional<uint64_t> sector = first_data_sector()) {
     if (*sector * kSectorSize >= grown_end) break;
-    std::optional<size_t> first = first_data_entry(entries_);
-    ImgEntry& entry = entries_[*first];
+    const size_t first = *first_data_entry(directory());
+    const ImgEntry entry = this->entry(first);
     Result<uint32_t> target = img_sector_at(end_sector(grown) * kSectorSize);
     if (!target) return target.error();
     ImgEntry moved = entry;
@@ -162,9 +174,9 @@ Status ImgV2Archive::make_directory_room() {
     if (Status status = copy_within(*file_, entry.data_begin(), moved.data_begin(), entry.data_bytes()); !status) {
       return status;
     }
-    if (Status status = write_entry(*first, moved); !status) return status;
+    if (Status status = write_entry(first, moved); !status) return status;
     note_data(&entry, &moved);
-    entry = moved;
+    set_entry(first, moved);
     length_ = std::max(length_, moved.data_end());
   }
   return {};
@@ -174,9 +186,11 @@ Status ImgV2Archive::append_entry(const ImgEntry& entry, const DataWriter& data,
   if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
     return status;
   }
-  if (Status status = write_entry(entries_.size(), entry); !status) return status;
-  if (Status status = write_count(entries_.size() + 1); !status) return status;
-  entries_.push_back(entry);
+  if (Status status = write_entry(count(), entry); !status) return status;
+  if (Status status = write_count(count() + 1); !status) return status;
+  const ImgEntryBytes bytes = encode_img_entry(entry);
+  directory_.insert(directory_.end(), bytes.begin(), bytes.end());
+  if (decoded_) entries_.push_back(entry);
   note_data(nullptr, &entry);
   length_ = std::max(length_, entry.data_end());
   return {};
@@ -190,7 +204,7 @@ Status ImgV2Archive::add(std::string_view name, const DataWriter& data, uint64_t
   if (stale_) return stale_archive();
   Result<uint32_t> sectors = img_sectors_for(size);
   if (!sectors) return sectors.error();
-  const size_t grown = entries_.size() + 1;
+  const size_t grown = count() + 1;
   // Chosen before the directory grows: the old place of moved data is not free during this write.
   const std::optional<uint64_t> hole = find_hole(grown, *sectors);
   if (Status status = make_directory_room(); !status) return resync(status);
@@ -209,46 +223,50 @@ Status ImgV2Archive::replace(size_t index, std::string_view name, const DataWrit
   if (Status status = check_index(index); !status) return status;
   Result<uint32_t> sectors = img_sectors_for(size);
   if (!sectors) return sectors.error();
-  const size_t count = entries_.size();
-  Result<uint32_t> offset = img_sector_at(find_hole(count, *sectors).value_or(end_sector(count)) * kSectorSize);
+  const size_t entries = count();
+  Result<uint32_t> offset = img_sector_at(find_hole(entries, *sectors).value_or(end_sector(entries)) * kSectorSize);
   if (!offset) return offset.error();
   ImgEntry entry{*offset, *sectors, img_field_name(name)};
   if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
     return resync(status);
   }
   if (Status status = write_entry(index, entry); !status) return resync(status);
-  note_data(&entries_[index], &entry);
-  entries_[index] = entry;
+  const ImgEntry old = this->entry(index);
+  note_data(&old, &entry);
+  set_entry(index, entry);
   length_ = std::max(length_, entry.data_end());
   return {};
 }
 
 Status ImgV2Archive::rename(size_t index, std::string_view name) {
   if (Status status = check_index(index); !status) return status;
-  ImgEntry entry = entries_[index];
+  ImgEntry entry = this->entry(index);
   entry.name = img_field_name(name);
   if (Status status = write_entry(index, entry); !status) return resync(status);
-  entries_[index] = entry;
+  set_entry(index, entry);
   return {};
 }
 
 Status ImgV2Archive::remove(size_t index) {
   if (Status status = check_index(index); !status) return status;
   // The shifted entries go first and the count last: cut short, the directory still
-  // describes valid data. Only the entries after the removed one are written.
-  const std::span<const ImgEntry> after = std::span(entries_).subspan(index + 1);
+  // describes valid data. Only the entries after the removed one are written, as they are.
+  const std::span<const uint8_t> from_index = std::span(directory_).subspan(index * img_entry::kSize);
   // Stopped between the two writes, the directory would hold its last entry twice: the
   // entries go back to their places when the failure lets them.
   const auto put_back = [&](Status failure) {
-    (void)write_at(*file_, directory_end(index), encode_img_directory(std::span(entries_).subspan(index)));
+    (void)write_at(*file_, directory_end(index), from_index);
     return resync(failure);
   };
-  if (Status status = write_at(*file_, directory_end(index), encode_img_directory(after)); !status) {
+  if (Status status = write_at(*file_, directory_end(index), from_index.subspan(img_entry::kSize)); !status) {
     return put_back(status);
   }
-  if (Status status = write_count(entries_.size() - 1); !status) return put_back(status);
-  note_data(&entries_[index], nullptr);
-  entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
+  if (Status status = write_count(count() - 1); !status) return put_back(status);
+  const ImgEntry gone = entry(index);
+  note_data(&gone, nullptr);
+  const auto at = directory_.begin() + static_cast<std::ptrdiff_t>(index * img_entry::kSize);
+  directory_.erase(at, at + static_cast<std::ptrdiff_t>(img_entry::kSize));
+  if (decoded_) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
   return {};
 }
 
@@ -256,7 +274,7 @@ Result<bool> ImgV2Archive::add_marker() {
   if (stale_) return stale_archive();
   if (find(img_v2::kMarkerName, NameMatch::kExact)) return false;
   if (Status status = make_directory_room(); !status) return resync(status).error();
-  Result<uint32_t> offset = img_sector_at(end_sector(entries_.size() + 1) * kSectorSize);
+  Result<uint32_t> offset = img_sector_at(end_sector(count() + 1) * kSectorSize);
   if (!offset) return offset.error();
   base::MemorySource nothing({});
   ImgEntry marker{*offset, 1, std::string(img_v2::kMarkerName)};

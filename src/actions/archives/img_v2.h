@@ -34,7 +34,12 @@ class ImgV2Archive {
   static Result<ImgV2Archive> open(platform::File& file);
 
   const std::array<uint8_t, img_v2::kTagWidth>& tag() const { return tag_; }
-  const std::vector<ImgEntry>& entries() const { return entries_; }
+  // The directory is kept as the file holds it and decoded only when asked for whole:
+  // the few entries an install touches are read in place.
+  const std::vector<ImgEntry>& entries() const;
+  ImgDirectoryView directory() const { return ImgDirectoryView(directory_); }
+  size_t count() const { return directory().size(); }
+  ImgEntry entry(size_t index) const { return directory().entry(index); }
 
   // The first (or last) entry with this name.
   std::optional<size_t> find(std::string_view name, NameMatch match = NameMatch::kIgnoreCase) const;
@@ -82,6 +87,9 @@ class ImgV2Archive {
   // Where data appended at the end goes: the archive's end, past the directory.
   uint64_t end_sector(size_t directory_count) const;
   Status write_entry(size_t index, const ImgEntry& entry);
+  // Keeps the directory in memory (and its decoded form, when there is one) in step with
+  // a directory entry written.
+  void set_entry(size_t index, const ImgEntry& entry);
   Status write_count(size_t count);
   Status append_entry(const ImgEntry& entry, const DataWriter& data, uint64_t size);
   // Reloads after a failed write so that the object matches what the file now holds.
@@ -89,7 +97,9 @@ class ImgV2Archive {
 
   platform::File* file_;
   std::array<uint8_t, img_v2::kTagWidth> tag_{};
-  std::vector<ImgEntry> entries_;
+  std::vector<uint8_t> directory_;  // count × 32 bytes, as in the file
+  mutable std::vector<ImgEntry> entries_;
+  mutable bool decoded_ = false;
   uint64_t length_ = 0;
   bool stale_ = false;
   std::optional<TCompressor> free_space_;
