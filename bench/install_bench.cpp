@@ -48,6 +48,10 @@ struct Scenario {
   bool overwrites;  // the game already has every target
 };
 
+// The first and the last are the mods the targets are set for: a mod replacing many of the
+// game's files and one replacing a large file. The second, a mod that only adds files, is
+// measured beside them: for every new file an install also checks where it lands and records
+// its removal, work a plain copy has no counterpart for.
 constexpr Scenario kScenarios[] = {
     {"2000 files of 64 KiB in one folder, overwriting", "Many Files.exe", 2000, 1, 64 * kKiB, true},
     {"2000 new files of 64 KiB in 20 new folders", "New Files.exe", 2000, 20, 64 * kKiB, false},
