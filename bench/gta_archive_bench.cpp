@@ -1,9 +1,17 @@
 // The San Andreas archive install against a synthetic game archive of 16,000 entries and
 // about 1 GB (a sparse file): installing 1, 100 and 1,000 entries, replacing and adding, then
-// uninstalling. Prints each run's processor time against a plain copy of the same payload
-// bytes made in the same process (the best of three of each), the archive bytes written per
-// payload byte, and how the archive grows over ten install and uninstall cycles. The cost of
-// an install should follow the payload, not the archive.
+// uninstalling. Prints each run's processor time against a reference made of plain copies
+// in the same process (the best of three of each), the archive bytes written per payload
+// byte, and how the archive grows over ten install and uninstall cycles. The cost of an
+// install should follow the payload, not the archive.
+//
+// A replacement saves the entry it overwrites into the uninstall package before it writes
+// the new data, as the install of files saves an overwritten file (bench/install_bench.cpp
+// counts that as one more copy too). So the reference of a replacing install is two plain
+// copies: the original entries' bytes out of the archive, then the payload's bytes in; that
+// of its uninstall one: the original bytes back. An add saves no data: its reference, for
+// the install and the uninstall, is the payload's copy. Beside each ratio the one against
+// the payload's copy alone is printed as well, so that nothing of the saving is hidden.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -14,6 +22,8 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "actions/archive_payload.h"
@@ -101,6 +111,9 @@ void write_bytes(std::ofstream& out, const std::vector<uint8_t>& bytes) {
 
 std::string entry_name(uint32_t i) { return "e" + std::to_string(i) + ".dff"; }
 
+// The archive entry that the i-th entry of a replacing installer overwrites.
+uint32_t entry_index(uint32_t i, uint32_t seed) { return (i * 16 + seed) % kArchiveEntries; }
+
 // Header and directory written, the data left as one hole: 16,000 entries of 64 KiB.
 void build_archive(const fs::path& path) {
   const uint64_t directory_end = archives::img_v2::kHeaderSize + uint64_t{kArchiveEntries} * archives::img_entry::kSize;
@@ -136,7 +149,7 @@ void build_installer(const fs::path& path, uint32_t count, bool replace, uint32_
   (void)actions::write_archive_count(out, count);
   std::vector<uint8_t> data(kPayloadEntryBytes);
   for (uint32_t i = 0; i < count; ++i) {
-    const std::string name = replace ? entry_name((i * 16 + seed) % kArchiveEntries) : "new" + std::to_string(i) + ".dff";
+    const std::string name = replace ? entry_name(entry_index(i, seed)) : "new" + std::to_string(i) + ".dff";
     (void)actions::write_archive_entry_block(out, {"models\\gta3.img", name, static_cast<uint32_t>(data.size())});
     for (size_t b = 0; b < data.size(); ++b) data[b] = static_cast<uint8_t>(b * 31 + i + seed);
     (void)out.write_all(data);
@@ -180,31 +193,81 @@ Run run_package(const fs::path& package, const fs::path& game, const fs::path& u
   return {seconds, counting.written, manager.rollback_started};
 }
 
-// The reference: the same payload bytes copied into a new file in 1 MiB pieces. Not forced
-// to disk, as the install does not force the archive either.
-double plain_copy(const fs::path& package, uint64_t bytes, const fs::path& target) {
+// A plain copy: `regions` (offset and length pairs) of `source`, one after another, into a
+// new file, through a buffer of 1 MiB. Not forced to disk, as the install does not force the
+// archive either.
+double plain_copy(const fs::path& source, const std::vector<std::pair<uint64_t, uint64_t>>& regions,
+                  const fs::path& target) {
   platform::FileSystem& files = platform::native_file_system();
   const double start = processor_seconds();
-  auto in = files.open(platform::windows_path_from_native(package.string()), platform::Access::kRead,
-                       platform::share::kRead, platform::Disposition::kOpenExisting);
+  auto in = files.open(platform::windows_path_from_native(source.string()), platform::Access::kRead,
+                       platform::share::kRead | platform::share::kWrite, platform::Disposition::kOpenExisting);
   auto out = files.open(platform::windows_path_from_native(target.string()), platform::Access::kWrite,
                         platform::share::kNone, platform::Disposition::kCreateAlways);
   if (!in || !out) return 0;
-  (void)(*in)->seek(kProgramSize, platform::SeekFrom::kBegin);
   std::vector<uint8_t> piece(1 << 20);
-  for (uint64_t done = 0; done < bytes;) {
-    const size_t part = static_cast<size_t>(std::min<uint64_t>(piece.size(), bytes - done));
-    if (!base::read_exact(**in, std::span(piece.data(), part)) || !(*out)->write_all(std::span(piece.data(), part))) break;
-    done += part;
+  for (auto [offset, bytes] : regions) {
+    (void)(*in)->seek(static_cast<int64_t>(offset), platform::SeekFrom::kBegin);
+    for (uint64_t done = 0; done < bytes;) {
+      const size_t part = static_cast<size_t>(std::min<uint64_t>(piece.size(), bytes - done));
+      if (!base::read_exact(**in, std::span(piece.data(), part)) || !(*out)->write_all(std::span(piece.data(), part))) {
+        return processor_seconds() - start;
+      }
+      done += part;
+    }
   }
   return processor_seconds() - start;
 }
 
-void report(const char* what, uint32_t count, const Run& install, const Run& uninstall, double copy,
+// The payload's bytes, copied from the installer.
+double copy_payload(const fs::path& package, uint64_t bytes, const fs::path& target) {
+  return plain_copy(package, {{kProgramSize, bytes}}, target);
+}
+
+// The data of the entries a replacing installer overwrites, where the archive holds them.
+std::vector<std::pair<uint64_t, uint64_t>> replaced_regions(uint32_t count) {
+  const uint64_t directory_end = archives::img_v2::kHeaderSize + uint64_t{kArchiveEntries} * archives::img_entry::kSize;
+  const uint64_t first = archives::round_up_units(directory_end, archives::kSectorSize);
+  std::vector<std::pair<uint64_t, uint64_t>> regions;
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint64_t index = entry_index(i, 0);
+    regions.emplace_back((first + index * kEntrySectors) * archives::kSectorSize, uint64_t{kEntrySectors} * archives::kSectorSize);
+  }
+  return regions;
+}
+
+struct Reference {
+  double payload = 0;    // the payload's copy
+  double install = 0;    // the whole reference of the install
+  double uninstall = 0;  // and of the uninstall
+};
+
+// The references of one kind of run, measured once.
+Reference measure_reference(const fs::path& work, const fs::path& archive, const fs::path& installer, uint32_t count,
+                            bool replace) {
+  const uint64_t payload = uint64_t{count} * kPayloadEntryBytes;
+  Reference reference;
+  reference.payload = copy_payload(installer, payload, work / "copy.bin");
+  if (!replace) {
+    reference.install = reference.payload;
+    reference.uninstall = reference.payload;
+    return reference;
+  }
+  const std::vector<std::pair<uint64_t, uint64_t>> originals = replaced_regions(count);
+  reference.install = plain_copy(archive, originals, work / "originals.bin") + reference.payload;
+  const uint64_t original_bytes = uint64_t{count} * kEntrySectors * archives::kSectorSize;
+  reference.uninstall = plain_copy(work / "originals.bin", {{0, original_bytes}}, work / "back.bin");
+  return reference;
+}
+
+void report(const char* what, uint32_t count, const Run& install, const Run& uninstall, const Reference& reference,
             uint64_t payload) {
-  std::printf("%-8s %5u entries  install %7.3f s = %5.2f x copy  uninstall %7.3f s = %5.2f x copy  "
-              "archive bytes written per payload byte %.3f%s\n",
-              what, count, install.seconds, install.seconds / copy, uninstall.seconds, uninstall.seconds / copy,
+  const char* unit = std::string_view(what) == "replace" ? "x copies" : "x copy  ";
+  std::printf("%-8s %5u entries  install %7.4f s = %5.2f %s (%5.2f x payload copy)  uninstall %7.4f s = %5.2f %s "
+              "(%5.2f x payload copy)  archive bytes written per payload byte %.3f%s\n",
+              what, count, install.seconds, install.seconds / reference.install, unit,
+              install.seconds / reference.payload, uninstall.seconds, uninstall.seconds / reference.uninstall, unit,
+              uninstall.seconds / reference.payload,
               static_cast<double>(install.archive_written) / static_cast<double>(payload),
               install.failed || uninstall.failed ? "  (FAILED)" : "");
 }
@@ -230,21 +293,23 @@ int main() {
       build_archive(archive);
       const Run counted = run_package(installer, game, uninstaller, true);
       if (counted.failed || run_package(uninstaller, game, work / "unused.exe").failed) status = 1;
-      double copy = 0;
+      Reference reference;
       Run install;
       Run uninstall;
       for (int repeat = 0; repeat < kRepeats; ++repeat) {
         build_archive(archive);
-        const double copied = plain_copy(installer, payload, work / "copy.bin");
+        const Reference measured = measure_reference(work, archive, installer, count, replace);
         const Run installed = run_package(installer, game, uninstaller);
         const Run uninstalled = run_package(uninstaller, game, work / "unused.exe");
         if (installed.failed || uninstalled.failed) status = 1;
-        if (repeat == 0 || copied < copy) copy = copied;
+        if (repeat == 0 || measured.payload < reference.payload) reference.payload = measured.payload;
+        if (repeat == 0 || measured.install < reference.install) reference.install = measured.install;
+        if (repeat == 0 || measured.uninstall < reference.uninstall) reference.uninstall = measured.uninstall;
         if (repeat == 0 || installed.seconds < install.seconds) install = installed;
         if (repeat == 0 || uninstalled.seconds < uninstall.seconds) uninstall = uninstalled;
       }
       install.archive_written = counted.archive_written;
-      report(replace ? "replace" : "add", count, install, uninstall, copy, payload);
+      report(replace ? "replace" : "add", count, install, uninstall, reference, payload);
     }
   }
   build_archive(archive);

@@ -9,6 +9,12 @@
 
 namespace varnel::archives {
 
+TCompressor::TCompressor(uint64_t floor)
+    : arena_(std::make_unique<std::pmr::monotonic_buffer_resource>()),
+      floor_(floor),
+      starts_(arena_.get()),
+      holes_(arena_.get()) {}
+
 void TCompressor::AddBlock(uint32_t offset, uint32_t size) {
   const uint64_t end = uint64_t{offset} + size;
   auto [start, added] = starts_.try_emplace(offset);

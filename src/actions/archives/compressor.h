@@ -9,6 +9,8 @@
 // over the larger one's data), and there is none before the first block or after the last.
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <memory_resource>
 #include <optional>
 #include <set>
 #include <utility>
@@ -19,7 +21,10 @@ namespace varnel::archives {
 class TCompressor {
  public:
   // Sectors below `floor` (the archive's header and directory) are never handed out.
-  explicit TCompressor(uint64_t floor = 0) : floor_(floor) {}
+  explicit TCompressor(uint64_t floor = 0);
+  TCompressor(TCompressor&&) = default;
+  // The trees' nodes belong to the arena: assigning would free it under them.
+  TCompressor& operator=(TCompressor&&) = delete;
 
   // A data region in use, in sectors.
   void AddBlock(uint32_t offset, uint32_t size);
@@ -53,7 +58,7 @@ class TCompressor {
     uint64_t covered = 0;
     bool hole = false;
   };
-  using Starts = std::map<uint64_t, Start>;
+  using Starts = std::pmr::map<uint64_t, Start>;
 
   // Works out the start's reach and hole again from the one before it; true when they changed.
   bool settle(Starts::iterator start);
@@ -63,9 +68,13 @@ class TCompressor {
   // Takes the start out, with its hole.
   Starts::iterator erase(Starts::iterator start);
 
+  // The nodes of both trees come from an arena of their own: a finder of a large archive
+  // holds tens of thousands, made and dropped together. Those of blocks taken out are given
+  // back only with the finder, which lasts for the writes of one run to one archive.
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_;
   uint64_t floor_;
   Starts starts_;
-  std::set<std::pair<uint64_t, uint64_t>> holes_;  // (size, start)
+  std::pmr::set<std::pair<uint64_t, uint64_t>> holes_;  // (size, start)
 };
 
 }  // namespace varnel::archives
