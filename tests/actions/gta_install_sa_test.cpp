@@ -133,7 +133,7 @@ TEST_F(GtaInstall, an_archive_kept_open_is_let_go_before_another_step_writes_it)
             (std::vector<ArchiveFile>{{"shipped.dff", padded("shipped")}, {"t.dff", padded("t")}}));
 }
 
-TEST_F(GtaInstall, the_open_archives_name_index_agrees_with_a_scan_after_every_change) {
+TEST_F(GtaInstall, the_open_archives_name_index_and_directory_agree_with_the_file_after_every_change) {
   // Names that meet in one key with and without regard to case, in ASCII and beyond it.
   const std::vector<std::string> names = {"a.dff", "A.DFF", "b.txd", "B.Txd", "c.col", "\xC3\x9C" "ber.dff",
                                           "\xC3\xBC" "BER.DFF"};
@@ -149,7 +149,15 @@ TEST_F(GtaInstall, the_open_archives_name_index_agrees_with_a_scan_after_every_c
       ASSERT_EQ(open.find(name, match), open.archive().find(name, match)) << "step " << step << " " << name;
       ASSERT_EQ(open.find_last(name, match), open.archive().find_last(name, match)) << "step " << step << " " << name;
     }
-    const size_t count = open.archive().entries().size();
+    // The directory kept in memory, decoded or read in place, is the one in the file.
+    auto file = files_.open(game_file(kArchive), platform::Access::kRead, platform::share::kRead | platform::share::kWrite,
+                            platform::Disposition::kOpenExisting);
+    ASSERT_TRUE(file);
+    auto reread = archives::ImgV2Archive::open(**file);
+    ASSERT_TRUE(reread);
+    ASSERT_EQ(open.archive().entries(), reread->entries()) << "step " << step;
+    ASSERT_EQ(open.archive().count(), reread->count()) << "step " << step;
+    const size_t count = open.archive().count();
     base::MemorySource source(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size()));
     switch (count == 0 ? 0 : pick(3)) {
       case 0:
