@@ -118,7 +118,7 @@ void OpenImgArchive::unlink(size_t id) {
 
 void OpenImgArchive::build_index() {
   forget_index();
-  const archives::ImgDirectoryView entries = archive_->directory();
+  const archives::ImgDirectory& entries = archive_->directory();
   // Twice as many buckets as entries, so that chains stay short while entries are added.
   buckets_.assign(std::bit_ceil(std::max(kMinBuckets, entries.size() * 2)), 0);
   ids_.resize(entries.size());

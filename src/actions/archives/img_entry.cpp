@@ -121,23 +121,49 @@ uint64_t img_name_hash(std::string_view name) {
   return hash(base::upper_utf8(name), [](char c) { return c; });
 }
 
-std::span<const uint8_t, img_entry::kSize> ImgDirectoryView::at(size_t index) const {
-  return bytes_.subspan(index * img_entry::kSize).first<img_entry::kSize>();
+ImgDirectory::ImgDirectory(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
+  // Room for as many entries as the bytes have room for.
+  blocks_.reserve(bytes_.capacity() / img_entry::kSize);
+  blocks_.resize(bytes_.size() / img_entry::kSize);
+  for (size_t i = 0; i < blocks_.size(); ++i) {
+    const uint8_t* entry = at(i).data();
+    blocks_[i] = {base::load_u32le(entry + img_entry::kOffsetAt), base::load_u32le(entry + img_entry::kSectorsAt)};
+  }
 }
 
-uint32_t ImgDirectoryView::offset(size_t index) const { return base::load_u32le(at(index).data() + img_entry::kOffsetAt); }
-
-uint32_t ImgDirectoryView::sectors(size_t index) const {
-  return base::load_u32le(at(index).data() + img_entry::kSectorsAt);
+std::span<const uint8_t, img_entry::kSize> ImgDirectory::at(size_t index) const {
+  return std::span<const uint8_t>(bytes_).subspan(index * img_entry::kSize).first<img_entry::kSize>();
 }
 
-std::string_view ImgDirectoryView::name(size_t index) const { return stored_name(at(index)); }
+std::string_view ImgDirectory::name(size_t index) const { return stored_name(at(index)); }
 
-ImgEntry ImgDirectoryView::entry(size_t index) const { return decode_img_entry(at(index)); }
+ImgEntry ImgDirectory::entry(size_t index) const { return {offset(index), sectors(index), std::string(name(index))}; }
+
+std::span<const uint8_t> ImgDirectory::bytes_from(size_t index) const {
+  return std::span<const uint8_t>(bytes_).subspan(index * img_entry::kSize);
+}
+
+void ImgDirectory::set(size_t index, const ImgEntry& entry) {
+  const ImgEntryBytes bytes = encode_img_entry(entry);
+  std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(index * img_entry::kSize));
+  blocks_[index] = {entry.offset, entry.size};
+}
+
+void ImgDirectory::push_back(const ImgEntry& entry) {
+  const ImgEntryBytes bytes = encode_img_entry(entry);
+  bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+  blocks_.emplace_back(entry.offset, entry.size);
+}
+
+void ImgDirectory::erase(size_t index) {
+  const auto first = bytes_.begin() + static_cast<std::ptrdiff_t>(index * img_entry::kSize);
+  bytes_.erase(first, first + static_cast<std::ptrdiff_t>(img_entry::kSize));
+  blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(index));
+}
 
 namespace {
 
-// Decoded entries seen the way ImgDirectoryView shows bytes, so that one walk serves both.
+// Decoded entries seen the way ImgDirectory shows its bytes, so that one walk serves both.
 struct EntryList {
   std::span<const ImgEntry> entries;
   size_t size() const { return entries.size(); }
@@ -203,7 +229,7 @@ std::optional<size_t> find_first_img_entry(std::span<const ImgEntry> entries, st
   return find_first(EntryList{entries}, name, match);
 }
 
-std::optional<size_t> find_first_img_entry(const ImgDirectoryView& directory, std::string_view name,
+std::optional<size_t> find_first_img_entry(const ImgDirectory& directory, std::string_view name,
                                            NameMatch match) {
   return find_first(directory, name, match);
 }
@@ -213,20 +239,20 @@ std::optional<size_t> find_last_img_entry(std::span<const ImgEntry> entries, std
   return find_last(EntryList{entries}, name, match);
 }
 
-std::optional<size_t> find_last_img_entry(const ImgDirectoryView& directory, std::string_view name,
+std::optional<size_t> find_last_img_entry(const ImgDirectory& directory, std::string_view name,
                                           NameMatch match) {
   return find_last(directory, name, match);
 }
 
 std::optional<size_t> first_data_entry(std::span<const ImgEntry> entries) { return first_data(EntryList{entries}); }
 
-std::optional<size_t> first_data_entry(const ImgDirectoryView& directory) { return first_data(directory); }
+std::optional<size_t> first_data_entry(const ImgDirectory& directory) { return first_data(directory); }
 
 Status check_img_entries(std::span<const ImgEntry> entries, uint64_t data_floor, uint64_t length) {
   return check_entries(EntryList{entries}, data_floor, length);
 }
 
-Status check_img_entries(const ImgDirectoryView& directory, uint64_t data_floor, uint64_t length) {
+Status check_img_entries(const ImgDirectory& directory, uint64_t data_floor, uint64_t length) {
   return check_entries(directory, data_floor, length);
 }
 

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "actions/archives/archive_io.h"
@@ -67,39 +68,53 @@ class ImgNameMatcher {
 // one too.
 uint64_t img_name_hash(std::string_view name);
 
-// A directory read in place from its bytes (count × 32), without decoding it: a large
-// archive opened for a few entries costs no more than reading it.
-class ImgDirectoryView {
+// A directory as the file holds it (count × 32 bytes), with every entry's offset and size
+// decoded beside it: a large archive opened for a few entries is neither decoded whole nor
+// read field by field again at every scan, and shifted entries are written as they are.
+class ImgDirectory {
  public:
-  explicit ImgDirectoryView(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-  size_t size() const { return bytes_.size() / img_entry::kSize; }
-  uint32_t offset(size_t index) const;
-  uint32_t sectors(size_t index) const;
+  using Block = std::pair<uint32_t, uint32_t>;  // offset and size, in sectors
+
+  ImgDirectory() = default;
+  // The directory of bytes.size() / 32 entries.
+  explicit ImgDirectory(std::vector<uint8_t> bytes);
+
+  size_t size() const { return blocks_.size(); }
+  uint32_t offset(size_t index) const { return blocks_[index].first; }
+  uint32_t sectors(size_t index) const { return blocks_[index].second; }
   std::string_view name(size_t index) const;
   ImgEntry entry(size_t index) const;
+  const std::vector<Block>& blocks() const { return blocks_; }
+  // The bytes of the entries from `index` on.
+  std::span<const uint8_t> bytes_from(size_t index) const;
+
+  void set(size_t index, const ImgEntry& entry);
+  void push_back(const ImgEntry& entry);
+  void erase(size_t index);
 
  private:
   std::span<const uint8_t, img_entry::kSize> at(size_t index) const;
 
-  std::span<const uint8_t> bytes_;
+  std::vector<uint8_t> bytes_;
+  std::vector<Block> blocks_;
 };
 
 std::optional<size_t> find_first_img_entry(std::span<const ImgEntry> entries, std::string_view name,
                                            NameMatch match);
-std::optional<size_t> find_first_img_entry(const ImgDirectoryView& directory, std::string_view name,
+std::optional<size_t> find_first_img_entry(const ImgDirectory& directory, std::string_view name,
                                            NameMatch match);
 std::optional<size_t> find_last_img_entry(std::span<const ImgEntry> entries, std::string_view name,
                                           NameMatch match);
-std::optional<size_t> find_last_img_entry(const ImgDirectoryView& directory, std::string_view name,
+std::optional<size_t> find_last_img_entry(const ImgDirectory& directory, std::string_view name,
                                           NameMatch match);
 // The entry whose data comes first (lowest offset; the earliest of equal ones).
 std::optional<size_t> first_data_entry(std::span<const ImgEntry> entries);
-std::optional<size_t> first_data_entry(const ImgDirectoryView& directory);
+std::optional<size_t> first_data_entry(const ImgDirectory& directory);
 
 // Refuses entries whose data does not lie inside [data_floor, length) of their data file.
 // Empty entries only need to start inside the file.
 Status check_img_entries(std::span<const ImgEntry> entries, uint64_t data_floor, uint64_t length);
-Status check_img_entries(const ImgDirectoryView& directory, uint64_t data_floor, uint64_t length);
+Status check_img_entries(const ImgDirectory& directory, uint64_t data_floor, uint64_t length);
 
 // Sectors that hold `bytes` bytes; refused when the result does not fit the u32 field.
 Result<uint32_t> img_sectors_for(uint64_t bytes);

@@ -46,12 +46,11 @@ Status ImgV2Archive::load() {
   directory.reserve((size_t{count} + count / kSpareEntriesPart + 1) * img_entry::kSize);
   directory.resize(size_t{count} * img_entry::kSize);
   if (Status status = read_at(*file_, img_v2::kHeaderSize, directory); !status) return status;
-  if (Status status = check_img_entries(ImgDirectoryView(directory), directory_end(count), *length); !status) {
-    return status;
-  }
+  ImgDirectory entries(std::move(directory));
+  if (Status status = check_img_entries(entries, directory_end(count), *length); !status) return status;
 
   std::copy_n(header.begin() + img_v2::kTagAt, img_v2::kTagWidth, tag_.begin());
-  directory_ = std::move(directory);
+  directory_ = std::move(entries);
   entries_.clear();
   decoded_ = false;
   length_ = *length;
@@ -63,7 +62,7 @@ Status ImgV2Archive::load() {
 
 const std::vector<ImgEntry>& ImgV2Archive::entries() const {
   if (!decoded_) {
-    entries_ = decode_img_directory(directory_, count());
+    entries_ = decode_img_directory(directory_.bytes_from(0), count());
     decoded_ = true;
   }
   return entries_;
@@ -87,11 +86,11 @@ uint64_t ImgV2Archive::directory_end(size_t count) const {
 }
 
 std::optional<size_t> ImgV2Archive::find(std::string_view name, NameMatch match) const {
-  return find_first_img_entry(directory(), name, match);
+  return find_first_img_entry(directory_, name, match);
 }
 
 std::optional<size_t> ImgV2Archive::find_last(std::string_view name, NameMatch match) const {
-  return find_last_img_entry(directory(), name, match);
+  return find_last_img_entry(directory_, name, match);
 }
 
 Status ImgV2Archive::read(size_t index, base::ByteSink& out) {
@@ -111,9 +110,7 @@ Status ImgV2Archive::copy_to(size_t index, platform::File& out) {
 std::optional<uint64_t> ImgV2Archive::find_hole(size_t directory_count, uint64_t sectors) {
   const uint64_t floor = round_up_units(directory_end(directory_count), kSectorSize);
   if (!free_space_) {
-    const ImgDirectoryView entries = directory();
-    std::vector<std::pair<uint32_t, uint32_t>> blocks(entries.size());
-    for (size_t i = 0; i < blocks.size(); ++i) blocks[i] = {entries.offset(i), entries.sectors(i)};
+    std::vector<std::pair<uint32_t, uint32_t>> blocks = directory_.blocks();
     if (!placed_since_load_) {
       placed_since_load_ = true;
       return TCompressor::BestHole(std::move(blocks), floor, sectors);
@@ -133,10 +130,9 @@ void ImgV2Archive::note_data(const ImgEntry* gone, const ImgEntry* placed) {
 
 std::optional<uint64_t> ImgV2Archive::first_data_sector() const {
   if (free_space_) return free_space_->FirstOffset();
-  const ImgDirectoryView entries = directory();
-  std::optional<size_t> first = first_data_entry(entries);
+  std::optional<size_t> first = first_data_entry(directory_);
   if (!first) return std::nullopt;
-  return entries.offset(*first);
+  return directory_.offset(*first);
 }
 
 uint64_t ImgV2Archive::end_sector(size_t directory_count) const {
@@ -148,8 +144,7 @@ Status ImgV2Archive::write_entry(size_t index, const ImgEntry& entry) {
 }
 
 void ImgV2Archive::set_entry(size_t index, const ImgEntry& entry) {
-  const ImgEntryBytes bytes = encode_img_entry(entry);
-  std::copy(bytes.begin(), bytes.end(), directory_.begin() + static_cast<std::ptrdiff_t>(index * img_entry::kSize));
+  directory_.set(index, entry);
   if (decoded_) entries_[index] = entry;
 }
 
@@ -165,7 +160,7 @@ Status ImgV2Archive::make_directory_room() {
   // Looked for among all entries only when some data is in the way.
   while (std::optional<uint64_t> sector = first_data_sector()) {
     if (*sector * kSectorSize >= grown_end) break;
-    const size_t first = *first_data_entry(directory());
+    const size_t first = *first_data_entry(directory_);
     const ImgEntry entry = this->entry(first);
     Result<uint32_t> target = img_sector_at(end_sector(grown) * kSectorSize);
     if (!target) return target.error();
@@ -188,8 +183,7 @@ Status ImgV2Archive::append_entry(const ImgEntry& entry, const DataWriter& data,
   }
   if (Status status = write_entry(count(), entry); !status) return status;
   if (Status status = write_count(count() + 1); !status) return status;
-  const ImgEntryBytes bytes = encode_img_entry(entry);
-  directory_.insert(directory_.end(), bytes.begin(), bytes.end());
+  directory_.push_back(entry);
   if (decoded_) entries_.push_back(entry);
   note_data(nullptr, &entry);
   length_ = std::max(length_, entry.data_end());
@@ -251,7 +245,7 @@ Status ImgV2Archive::remove(size_t index) {
   if (Status status = check_index(index); !status) return status;
   // The shifted entries go first and the count last: cut short, the directory still
   // describes valid data. Only the entries after the removed one are written, as they are.
-  const std::span<const uint8_t> from_index = std::span(directory_).subspan(index * img_entry::kSize);
+  const std::span<const uint8_t> from_index = directory_.bytes_from(index);
   // Stopped between the two writes, the directory would hold its last entry twice: the
   // entries go back to their places when the failure lets them.
   const auto put_back = [&](Status failure) {
@@ -264,8 +258,7 @@ Status ImgV2Archive::remove(size_t index) {
   if (Status status = write_count(count() - 1); !status) return put_back(status);
   const ImgEntry gone = entry(index);
   note_data(&gone, nullptr);
-  const auto at = directory_.begin() + static_cast<std::ptrdiff_t>(index * img_entry::kSize);
-  directory_.erase(at, at + static_cast<std::ptrdiff_t>(img_entry::kSize));
+  directory_.erase(index);
   if (decoded_) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
   return {};
 }

@@ -37,9 +37,9 @@ class ImgV2Archive {
   // The directory is kept as the file holds it and decoded only when asked for whole:
   // the few entries an install touches are read in place.
   const std::vector<ImgEntry>& entries() const;
-  ImgDirectoryView directory() const { return ImgDirectoryView(directory_); }
-  size_t count() const { return directory().size(); }
-  ImgEntry entry(size_t index) const { return directory().entry(index); }
+  const ImgDirectory& directory() const { return directory_; }
+  size_t count() const { return directory_.size(); }
+  ImgEntry entry(size_t index) const { return directory_.entry(index); }
 
   // The first (or last) entry with this name.
   std::optional<size_t> find(std::string_view name, NameMatch match = NameMatch::kIgnoreCase) const;
@@ -97,7 +97,7 @@ class ImgV2Archive {
 
   platform::File* file_;
   std::array<uint8_t, img_v2::kTagWidth> tag_{};
-  std::vector<uint8_t> directory_;  // count × 32 bytes, as in the file
+  ImgDirectory directory_;
   mutable std::vector<ImgEntry> entries_;
   mutable bool decoded_ = false;
   uint64_t length_ = 0;
