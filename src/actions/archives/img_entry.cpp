@@ -61,16 +61,12 @@ ImgEntryBytes encode_img_entry(const ImgEntry& entry) {
   return bytes;
 }
 
-void decode_img_directory(std::span<const uint8_t> bytes, size_t count, std::vector<ImgEntry>& entries) {
-  for (size_t i = 0; i < count; ++i) {
-    entries.push_back(decode_img_entry(bytes.subspan(i * img_entry::kSize).first<img_entry::kSize>()));
-  }
-}
-
 std::vector<ImgEntry> decode_img_directory(std::span<const uint8_t> bytes, size_t count) {
   std::vector<ImgEntry> entries;
   entries.reserve(count);
-  decode_img_directory(bytes, count, entries);
+  for (size_t i = 0; i < count; ++i) {
+    entries.push_back(decode_img_entry(bytes.subspan(i * img_entry::kSize).first<img_entry::kSize>()));
+  }
   return entries;
 }
 

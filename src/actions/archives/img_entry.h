@@ -41,8 +41,6 @@ ImgEntry decode_img_entry(std::span<const uint8_t, img_entry::kSize> bytes);
 ImgEntryBytes encode_img_entry(const ImgEntry& entry);
 // Decodes `count` consecutive entries; the caller has read count × 32 bytes.
 std::vector<ImgEntry> decode_img_directory(std::span<const uint8_t> bytes, size_t count);
-// The same, appended to `entries`.
-void decode_img_directory(std::span<const uint8_t> bytes, size_t count, std::vector<ImgEntry>& entries);
 std::vector<uint8_t> encode_img_directory(std::span<const ImgEntry> entries);
 
 // The name as the field keeps it: longer names are cut to their first 24 bytes, so such a
