@@ -85,18 +85,19 @@ bool img_names_equal(std::string_view stored, std::string_view wanted, NameMatch
 ImgNameMatcher::ImgNameMatcher(std::string_view wanted, NameMatch match)
     : wanted_(wanted), match_(match), wanted_ascii_(is_ascii(wanted)) {}
 
+bool ImgNameMatcher::may_equal(char stored_first) const {
+  const char wanted_first = wanted_.empty() ? '\0' : wanted_.front();
+  if (match_ == NameMatch::kExact) return stored_first == wanted_first;
+  // An ASCII character folds only to ASCII characters, whichever rule of operator() applies.
+  if (!wanted_ascii_ || !is_ascii(std::string_view(&stored_first, 1))) return true;
+  return ascii_upper(stored_first) == ascii_upper(wanted_first);
+}
+
 bool ImgNameMatcher::operator()(std::string_view stored) const {
+  if (!may_equal(stored.empty() ? '\0' : stored.front())) return false;
   if (match_ == NameMatch::kExact) return stored == wanted_;
-  if (wanted_ascii_) {
-    // Most names of a directory differ already in their first letter; an ASCII character
-    // folds only to ASCII characters, whichever rule below applies.
-    if (!stored.empty() && !wanted_.empty() && is_ascii(stored.substr(0, 1)) &&
-        ascii_upper(stored.front()) != ascii_upper(wanted_.front())) {
-      return false;
-    }
-    // Plain ASCII names, nearly all of them, fold the same either way.
-    if (is_ascii(stored)) return equal_ascii_ignoring_case(stored, wanted_);
-  }
+  // Plain ASCII names, nearly all of them, fold the same either way.
+  if (wanted_ascii_ && is_ascii(stored)) return equal_ascii_ignoring_case(stored, wanted_);
   // Names from old archives need not be UTF-8; for those only ASCII letters fold, so two
   // different non-UTF-8 names never compare equal through a replacement character.
   if (is_valid_utf8(stored) && is_valid_utf8(wanted_)) return base::equal_ignoring_case(stored, wanted_);
@@ -133,6 +134,8 @@ std::span<const uint8_t, img_entry::kSize> ImgDirectory::at(size_t index) const 
 
 std::string_view ImgDirectory::name(size_t index) const { return stored_name(at(index)); }
 
+char ImgDirectory::first_char(size_t index) const { return static_cast<char>(at(index)[img_entry::kNameAt]); }
+
 ImgEntry ImgDirectory::entry(size_t index) const { return {offset(index), sectors(index), std::string(name(index))}; }
 
 std::span<const uint8_t> ImgDirectory::bytes_from(size_t index) const {
@@ -166,13 +169,14 @@ struct EntryList {
   uint32_t offset(size_t index) const { return entries[index].offset; }
   uint32_t sectors(size_t index) const { return entries[index].size; }
   std::string_view name(size_t index) const { return entries[index].name; }
+  char first_char(size_t index) const { return entries[index].name.empty() ? '\0' : entries[index].name.front(); }
 };
 
 template <class Directory>
 std::optional<size_t> find_first(const Directory& directory, std::string_view name, NameMatch match) {
   const ImgNameMatcher matches(name, match);
   for (size_t i = 0; i < directory.size(); ++i) {
-    if (matches(directory.name(i))) return i;
+    if (matches.may_equal(directory.first_char(i)) && matches(directory.name(i))) return i;
   }
   return std::nullopt;
 }
@@ -181,7 +185,7 @@ template <class Directory>
 std::optional<size_t> find_last(const Directory& directory, std::string_view name, NameMatch match) {
   const ImgNameMatcher matches(name, match);
   for (size_t i = directory.size(); i > 0; --i) {
-    if (matches(directory.name(i - 1))) return i - 1;
+    if (matches.may_equal(directory.first_char(i - 1)) && matches(directory.name(i - 1))) return i - 1;
   }
   return std::nullopt;
 }

@@ -55,6 +55,9 @@ class ImgNameMatcher {
  public:
   ImgNameMatcher(std::string_view wanted, NameMatch match);
   bool operator()(std::string_view stored) const;
+  // False when a stored name starting with this byte ("\0" for an empty name) cannot be
+  // equal: most names of a directory are passed over without finding their end.
+  bool may_equal(char stored_first) const;
 
  private:
   std::string_view wanted_;
@@ -81,6 +84,8 @@ class ImgDirectory {
   uint32_t offset(size_t index) const { return blocks_[index].first; }
   uint32_t sectors(size_t index) const { return blocks_[index].second; }
   std::string_view name(size_t index) const;
+  // The name's first byte, "\0" for an empty name.
+  char first_char(size_t index) const;
   ImgEntry entry(size_t index) const;
   const std::vector<Block>& blocks() const { return blocks_; }
   // The bytes of the entries from `index` on.
