@@ -35,24 +35,40 @@ namespace {
 using Blocks = std::vector<std::pair<uint32_t, uint32_t>>;
 
 // Sorts by offset, then size, in time linear in the number of blocks: a directory of many
-// thousand entries is sorted at the first write of every run. A least significant digit
-// first radix sort over the 64-bit key (offset, size), passing over the digits that all
-// blocks share, as most do; an archive in offset order is not touched at all.
+// thousand entries is sorted at the first write of every run, and is mostly in offset
+// order already. A directory in order is left as it is; one with a few entries out of
+// place (those an earlier run moved to the end) has a few sorted runs, merged in place;
+// any other goes through a least significant digit first radix sort over the 64-bit key
+// (offset, size) that passes over the digits in which all keys agree, as most do.
 void sort_blocks(Blocks& blocks) {
-  if (std::is_sorted(blocks.begin(), blocks.end())) return;
+  constexpr size_t kMergedRuns = 8;
+  std::vector<size_t> run_starts;
+  for (size_t i = 1; i < blocks.size() && run_starts.size() <= kMergedRuns; ++i) {
+    if (blocks[i] < blocks[i - 1]) run_starts.push_back(i);
+  }
+  if (run_starts.size() <= kMergedRuns) {
+    const auto at = [&](size_t index) { return blocks.begin() + static_cast<std::ptrdiff_t>(index); };
+    for (size_t k = 0; k < run_starts.size(); ++k) {
+      const size_t end = k + 1 < run_starts.size() ? run_starts[k + 1] : blocks.size();
+      std::inplace_merge(blocks.begin(), at(run_starts[k]), at(end));
+    }
+    return;
+  }
   constexpr int kDigitBits = 8;
   constexpr size_t kRadix = size_t{1} << kDigitBits;
   constexpr int kDigits = 64 / kDigitBits;
-  const auto key = [](const std::pair<uint32_t, uint32_t>& block) { return (uint64_t{block.first} << std::numeric_limits<uint32_t>::digits) | block.second; };
+  const auto key = [](const std::pair<uint32_t, uint32_t>& block) {
+    return (uint64_t{block.first} << std::numeric_limits<uint32_t>::digits) | block.second;
+  };
   const auto digit = [](uint64_t value, int d) { return static_cast<size_t>((value >> (d * kDigitBits)) & (kRadix - 1)); };
-  std::vector<std::array<size_t, kRadix>> counts(kDigits);
-  for (const auto& block : blocks) {
-    for (int d = 0; d < kDigits; ++d) ++counts[static_cast<size_t>(d)][digit(key(block), d)];
-  }
+  uint64_t varying = 0;
+  for (const auto& block : blocks) varying |= key(block) ^ key(blocks.front());
   Blocks sorted(blocks.size());
+  std::array<size_t, kRadix> count{};
   for (int d = 0; d < kDigits; ++d) {
-    std::array<size_t, kRadix>& count = counts[static_cast<size_t>(d)];
-    if (std::find(count.begin(), count.end(), blocks.size()) != count.end()) continue;
+    if (digit(varying, d) == 0) continue;
+    count.fill(0);
+    for (const auto& block : blocks) ++count[digit(key(block), d)];
     size_t start = 0;
     for (size_t& bucket : count) start += std::exchange(bucket, start);
     for (const auto& block : blocks) sorted[count[digit(key(block), d)]++] = block;

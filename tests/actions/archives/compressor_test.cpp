@@ -122,6 +122,33 @@ TEST(TCompressorTest, KeepsItsHolesRightWhileBlocksComeAndGoAndTheFloorMoves) {
   }
 }
 
+TEST(TCompressorTest, FindsTheSameHoleInALargeDirectoryWhateverItsOrder) {
+  // A packed directory of many entries with offsets and sizes beyond one byte, a hole
+  // between every few of them, given in offset order, with a few entries moved out of
+  // order, and shuffled: each order takes another way to sorting the blocks.
+  std::mt19937 generator(14122026);
+  std::vector<std::pair<uint32_t, uint32_t>> packed;
+  uint32_t offset = 300;
+  for (int i = 0; i < 5000; ++i) {
+    const uint32_t size = 1 + static_cast<uint32_t>(generator() % 700);
+    packed.emplace_back(offset, size);
+    offset += size + (i % 7 == 0 ? static_cast<uint32_t>(generator() % 900) : 0);
+  }
+  std::vector<std::pair<uint32_t, uint32_t>> moved = packed;
+  for (std::ptrdiff_t i : {10, 2000, 4000}) std::rotate(moved.begin() + i, moved.begin() + i + 1, moved.end());
+  std::vector<std::pair<uint32_t, uint32_t>> shuffled = packed;
+  std::shuffle(shuffled.begin(), shuffled.end(), generator);
+  for (const auto* blocks : {&packed, &moved, &shuffled}) {
+    for (uint64_t need : {1u, 100u, 500u, 899u, 5000u}) {
+      const uint64_t expected = best_fit_from_scratch(packed, 250, need, offset);
+      EXPECT_EQ(TCompressor::BestHole(*blocks, 250, need).value_or(offset), expected) << need;
+      TCompressor compressor(250);
+      compressor.AddBlocks(*blocks);
+      EXPECT_EQ(compressor.FindFreeSpace(need, offset), expected) << need;
+    }
+  }
+}
+
 TEST(TCompressorTest, RemovingABlockThatWasNeverAddedChangesNothing) {
   TCompressor compressor;
   compressor.AddBlock(1, 2);
