@@ -263,10 +263,12 @@ Reference measure_reference(const fs::path& work, const fs::path& archive, const
 void report(const char* what, uint32_t count, const Run& install, const Run& uninstall, const Reference& reference,
             uint64_t payload) {
   const char* unit = std::string_view(what) == "replace" ? "x copies" : "x copy  ";
-  std::printf("%-8s %5u entries  install %7.4f s = %5.2f %s (%5.2f x payload copy)  uninstall %7.4f s = %5.2f %s "
+  constexpr double kMilliseconds = 1000;
+  std::printf("%-8s %5u entries  install %8.3f ms = %5.2f %s (%5.2f x payload copy)  uninstall %7.3f ms = %5.2f %s "
               "(%5.2f x payload copy)  archive bytes written per payload byte %.3f%s\n",
-              what, count, install.seconds, install.seconds / reference.install, unit,
-              install.seconds / reference.payload, uninstall.seconds, uninstall.seconds / reference.uninstall, unit,
+              what, count, install.seconds * kMilliseconds, install.seconds / reference.install, unit,
+              install.seconds / reference.payload, uninstall.seconds * kMilliseconds,
+              uninstall.seconds / reference.uninstall, unit,
               uninstall.seconds / reference.payload,
               static_cast<double>(install.archive_written) / static_cast<double>(payload),
               install.failed || uninstall.failed ? "  (FAILED)" : "");
