@@ -51,7 +51,7 @@ base::Status OpenImgArchive::open(platform::FileSystem& files, const std::string
 
 base::Result<std::string> OpenImgArchive::open_below(engine::TRVActionManager& m, std::string_view relative) {
   if (archive_ && !relative_.empty() && relative == relative_) return path_;
-  auto file = target_below(m.files(), m.rGamePath(), relative);
+  auto file = target_in_game(m, relative);
   if (!file) return file.error();
   reset_attributes(m.files(), *file);
   if (auto s = open(m.files(), *file); !s) return s.error();

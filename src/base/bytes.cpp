@@ -95,16 +95,6 @@ Status write_fixed_text(ByteSink& sink, std::string_view text, size_t width) {
   return sink.write_all(field);
 }
 
-uint16_t load_u16le(const uint8_t* at) {
-  return static_cast<uint16_t>(at[0] | (at[1] << kBitsPerByte));
-}
-
-uint32_t load_u32le(const uint8_t* at) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < sizeof(uint32_t); ++i) value |= static_cast<uint32_t>(at[i]) << (kBitsPerByte * i);
-  return value;
-}
-
 void store_u16le(uint8_t* at, uint16_t value) {
   at[0] = static_cast<uint8_t>(value);
   at[1] = static_cast<uint8_t>(value >> kBitsPerByte);

@@ -51,8 +51,12 @@ Status write_fixed_text(ByteSink& sink, std::string_view text, size_t width);
 
 // Fixed-position helpers over plain buffers, for directory entries and headers that are
 // read or patched in place. The caller guarantees offset + width <= buffer size.
-uint16_t load_u16le(const uint8_t* at);
-uint32_t load_u32le(const uint8_t* at);
+// Inline: format readers call these once per field of every directory entry.
+inline uint16_t load_u16le(const uint8_t* at) { return static_cast<uint16_t>(at[0] | (at[1] << 8)); }
+inline uint32_t load_u32le(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) | (static_cast<uint32_t>(at[2]) << 16) |
+         (static_cast<uint32_t>(at[3]) << 24);
+}
 void store_u16le(uint8_t* at, uint16_t value);
 void store_u32le(uint8_t* at, uint32_t value);
 std::string load_fixed_text(std::span<const uint8_t> field);
