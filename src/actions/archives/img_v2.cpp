@@ -51,21 +51,11 @@ Status ImgV2Archive::load() {
 
   std::copy_n(header.begin() + img_v2::kTagAt, img_v2::kTagWidth, tag_.begin());
   directory_ = std::move(entries);
-  entries_.clear();
-  decoded_ = false;
   length_ = *length;
   free_space_.reset();
   placed_since_load_ = false;
   stale_ = false;
   return {};
-}
-
-const std::vector<ImgEntry>& ImgV2Archive::entries() const {
-  if (!decoded_) {
-    entries_ = decode_img_directory(directory_.bytes_from(0), count());
-    decoded_ = true;
-  }
-  return entries_;
 }
 
 Status ImgV2Archive::resync(Status failure) {
@@ -143,11 +133,6 @@ Status ImgV2Archive::write_entry(size_t index, const ImgEntry& entry) {
   return write_at(*file_, directory_end(index), encode_img_entry(entry));
 }
 
-void ImgV2Archive::set_entry(size_t index, const ImgEntry& entry) {
-  directory_.set(index, entry);
-  if (decoded_) entries_[index] = entry;
-}
-
 Status ImgV2Archive::write_count(size_t count) {
   std::array<uint8_t, sizeof(uint32_t)> field{};
   base::store_u32le(field.data(), static_cast<uint32_t>(count));
@@ -171,7 +156,7 @@ Status ImgV2Archive::make_directory_room() {
     }
     if (Status status = write_entry(first, moved); !status) return status;
     note_data(&entry, &moved);
-    set_entry(first, moved);
+    directory_.set(first, moved);
     length_ = std::max(length_, moved.data_end());
   }
   return {};
@@ -184,7 +169,6 @@ Status ImgV2Archive::append_entry(const ImgEntry& entry, const DataWriter& data,
   if (Status status = write_entry(count(), entry); !status) return status;
   if (Status status = write_count(count() + 1); !status) return status;
   directory_.push_back(entry);
-  if (decoded_) entries_.push_back(entry);
   note_data(nullptr, &entry);
   length_ = std::max(length_, entry.data_end());
   return {};
@@ -227,7 +211,7 @@ Status ImgV2Archive::replace(size_t index, std::string_view name, const DataWrit
   if (Status status = write_entry(index, entry); !status) return resync(status);
   const ImgEntry old = this->entry(index);
   note_data(&old, &entry);
-  set_entry(index, entry);
+  directory_.set(index, entry);
   length_ = std::max(length_, entry.data_end());
   return {};
 }
@@ -237,7 +221,7 @@ Status ImgV2Archive::rename(size_t index, std::string_view name) {
   ImgEntry entry = this->entry(index);
   entry.name = img_field_name(name);
   if (Status status = write_entry(index, entry); !status) return resync(status);
-  set_entry(index, entry);
+  directory_.set(index, entry);
   return {};
 }
 
@@ -259,7 +243,6 @@ Status ImgV2Archive::remove(size_t index) {
   const ImgEntry gone = entry(index);
   note_data(&gone, nullptr);
   directory_.erase(index);
-  if (decoded_) entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(index));
   return {};
 }
 

@@ -36,7 +36,7 @@ class ImgV2Archive {
   const std::array<uint8_t, img_v2::kTagWidth>& tag() const { return tag_; }
   // The directory is kept as the file holds it and decoded only when asked for whole:
   // the few entries an install touches are read in place.
-  const std::vector<ImgEntry>& entries() const;
+  std::vector<ImgEntry> entries() const { return decode_img_directory(directory_.bytes_from(0), count()); }
   const ImgDirectory& directory() const { return directory_; }
   size_t count() const { return directory_.size(); }
   ImgEntry entry(size_t index) const { return directory_.entry(index); }
@@ -87,9 +87,6 @@ class ImgV2Archive {
   // Where data appended at the end goes: the archive's end, past the directory.
   uint64_t end_sector(size_t directory_count) const;
   Status write_entry(size_t index, const ImgEntry& entry);
-  // Keeps the directory in memory (and its decoded form, when there is one) in step with
-  // a directory entry written.
-  void set_entry(size_t index, const ImgEntry& entry);
   Status write_count(size_t count);
   Status append_entry(const ImgEntry& entry, const DataWriter& data, uint64_t size);
   // Reloads after a failed write so that the object matches what the file now holds.
@@ -98,8 +95,6 @@ class ImgV2Archive {
   platform::File* file_;
   std::array<uint8_t, img_v2::kTagWidth> tag_{};
   ImgDirectory directory_;
-  mutable std::vector<ImgEntry> entries_;
-  mutable bool decoded_ = false;
   uint64_t length_ = 0;
   bool stale_ = false;
   std::optional<TCompressor> free_space_;
