@@ -30,7 +30,7 @@ base::Status save_entry_data(engine::TRVActionManager& m, const engine::TRVActio
   const ArchiveEntryBlock block{place.archive_path, entry.name, static_cast<uint32_t>(entry.data_bytes())};
   return m.WriteUndoRecord(action.rIdSimbo(), action.rLinks()[0], [&](platform::File& out) -> base::Status {
     if (auto s = write_archive_one(out, block); !s) return s;
-    return archive.copy_to(index, out);
+    return archive.read(index, out);
   });
 }
 
@@ -166,7 +166,7 @@ std::optional<size_t> OpenImgArchive::find_last(std::string_view name, archives:
   return look_up(name, match, true);
 }
 
-base::Status OpenImgArchive::add(std::string_view name, const archives::DataWriter& data, uint64_t size) {
+base::Status OpenImgArchive::add(std::string_view name, base::ByteSource& data, uint64_t size) {
   base::Status status = archive_->add(name, data, size);
   if (!status) {
     forget_index();
@@ -186,8 +186,7 @@ base::Status OpenImgArchive::add(std::string_view name, const archives::DataWrit
   return {};
 }
 
-base::Status OpenImgArchive::replace(size_t index, std::string_view name, const archives::DataWriter& data,
-                                     uint64_t size) {
+base::Status OpenImgArchive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
   base::Status status = archive_->replace(index, name, data, size);
   if (!status) {
     forget_index();
@@ -200,14 +199,6 @@ base::Status OpenImgArchive::replace(size_t index, std::string_view name, const 
   unlink(id);
   link(id, hash);
   return {};
-}
-
-base::Status OpenImgArchive::add(std::string_view name, base::ByteSource& data, uint64_t size) {
-  return add(name, archives::write_from(data, size), size);
-}
-
-base::Status OpenImgArchive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
-  return replace(index, name, archives::write_from(data, size), size);
 }
 
 base::Status OpenImgArchive::remove(size_t index) {

@@ -53,9 +53,7 @@ class OpenImgArchive {
     return find(name, archives::NameMatch::kIgnoreCase);
   }
   // Changes through the archive that keep the index.
-  base::Status add(std::string_view name, const archives::DataWriter& data, uint64_t size);
   base::Status add(std::string_view name, base::ByteSource& data, uint64_t size);
-  base::Status replace(size_t index, std::string_view name, const archives::DataWriter& data, uint64_t size);
   base::Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size);
   base::Status remove(size_t index);
 

@@ -112,10 +112,8 @@ TRVActionGTAInstallSA::EntryEnd TRVActionGTAInstallSA::write_entry(engine::TRVAc
     }
   }
   const uint64_t left_before = in.left();
-  // Copied from the package in the kernel where the system can.
-  const archives::DataWriter from_package = [&in, data_size](platform::File& file) { return in.copy_to(file, data_size); };
-  base::Status written = found ? open_.replace(*found, target.entry_name, from_package, data_size)
-                               : open_.add(target.entry_name, from_package, data_size);
+  base::Status written = found ? open_.replace(*found, target.entry_name, in, data_size)
+                               : open_.add(target.entry_name, in, data_size);
   if (!written) {
     // Read again for the next entry: the failed write may have left the object behind.
     open_.close();

@@ -86,6 +86,10 @@ constexpr char16_t kAsciiLast = 0x7F;
 constexpr char16_t kAsciiCaseOffset = 'a' - 'A';
 constexpr char32_t kLastBmp = 0xFFFF;
 
+// An ASCII byte is a whole character: the loops below take it without decoding.
+bool is_ascii_byte(char c) { return static_cast<unsigned char>(c) <= kAsciiLast; }
+char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - kAsciiCaseOffset) : c; }
+
 }  // namespace
 
 char16_t upper_char(char16_t c) {
@@ -109,6 +113,10 @@ std::string upper_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
+    if (is_ascii_byte(text[at])) {
+      out.push_back(ascii_upper(text[at++]));
+      continue;
+    }
     detail::DecodedChar decoded = detail::decode_utf8(text, at);
     if (decoded.valid && decoded.code <= kLastBmp) {
       detail::append_utf8(out, upper_char(static_cast<char16_t>(decoded.code)));
@@ -125,6 +133,10 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   size_t at_a = 0;
   size_t at_b = 0;
   while (at_a < a.size() && at_b < b.size()) {
+    if (is_ascii_byte(a[at_a]) && is_ascii_byte(b[at_b])) {
+      if (ascii_upper(a[at_a++]) != ascii_upper(b[at_b++])) return false;
+      continue;
+    }
     detail::DecodedChar char_a = detail::decode_utf8(a, at_a);
     detail::DecodedChar char_b = detail::decode_utf8(b, at_b);
     if (char_a.valid != char_b.valid) return false;

@@ -1,5 +1,6 @@
 #include "platform/paths.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -66,7 +67,10 @@ base::Status check_relative_path(std::string_view relative) {
   // One trailing separator is the folder form ("Torlane\"), not an empty component.
   std::string_view body = relative;
   if (is_separator(body.back())) body.remove_suffix(1);
-  for (const std::string& component : base::split_path(body)) {
+  for (size_t start = 0; start <= body.size();) {
+    const size_t end = std::min(body.find_first_of("\\/", start), body.size());
+    const std::string_view component = body.substr(start, end - start);
+    start = end + 1;
     if (component.empty()) return refused(relative, "empty component");
     if (component == "." || component == "..") return refused(relative, "relative component");
     if (component.back() == '.' || component.back() == ' ') return refused(relative, "component ends in a dot or a space");

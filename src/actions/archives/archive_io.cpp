@@ -83,33 +83,20 @@ Status copy_out(platform::File& file, uint64_t offset, uint64_t length, base::By
   return stream(file, out, length);
 }
 
-DataWriter write_from(base::ByteSource& source, uint64_t size) {
-  return [&source, size](platform::File& file) { return stream(source, file, size); };
-}
-
-Status write_padded(platform::File& file, uint64_t offset, const DataWriter& data, uint64_t size,
+Status write_padded(platform::File& file, uint64_t offset, base::ByteSource& source, uint64_t size,
                     uint64_t padded_size) {
   if (Status status = seek_to(file, offset); !status) return status;
-  if (Status status = data(file); !status) return status;
-  if (padded_size <= size) return {};
-  Piece zeros(padded_size - size);
-  std::fill_n(zeros.data.get(), zeros.size, uint8_t{0});
-  for (uint64_t done = size; done < padded_size;) {
-    std::span<const uint8_t> part = zeros.first(padded_size - done);
+  const uint64_t total = std::max(size, padded_size);
+  Piece piece(total);
+  for (uint64_t done = 0; done < total;) {
+    std::span<uint8_t> part = piece.first(total - done);
+    const size_t data = static_cast<size_t>(std::min<uint64_t>(part.size(), size - std::min(size, done)));
+    if (Status status = base::read_exact(source, part.first(data)); !status) return status;
+    std::fill(part.begin() + static_cast<std::ptrdiff_t>(data), part.end(), uint8_t{0});
     if (Status status = file.write_all(part); !status) return status;
     done += part.size();
   }
   return {};
-}
-
-Status write_padded(platform::File& file, uint64_t offset, base::ByteSource& source, uint64_t size,
-                    uint64_t padded_size) {
-  return write_padded(file, offset, write_from(source, size), size, padded_size);
-}
-
-Status copy_to_file(platform::File& file, uint64_t offset, uint64_t length, platform::File& out) {
-  if (Status status = seek_to(file, offset); !status) return status;
-  return file.copy_to(out, length);
 }
 
 std::string_view extension_of(std::string_view name) {

@@ -2,7 +2,6 @@
 // Positioned reads, writes and copies inside an archive file, shared by every archive format.
 // All of them fail with an error value; none reads past what the file holds.
 #include <cstdint>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,18 +40,10 @@ Status write_at(platform::File& file, uint64_t offset, std::span<const uint8_t> 
 Status copy_within(platform::File& file, uint64_t from, uint64_t to, uint64_t length);
 // Streams `length` bytes at `offset` into `out`.
 Status copy_out(platform::File& file, uint64_t offset, uint64_t length, base::ByteSink& out);
-// Copies `length` bytes at `offset` to `out`'s position, in the kernel where the system can.
-Status copy_to_file(platform::File& file, uint64_t offset, uint64_t length, platform::File& out);
-
-// Writes an entry's data, exactly the size it was made for, at the file's position: lets
-// data that comes from another file be copied in the kernel.
-using DataWriter = std::function<Status(platform::File& file)>;
-// The writer that streams `size` bytes taken from `source`.
-DataWriter write_from(base::ByteSource& source, uint64_t size);
-
-// Writes `size` bytes of data at `offset`, then zero bytes up to `padded_size`.
-Status write_padded(platform::File& file, uint64_t offset, const DataWriter& data, uint64_t size,
-                    uint64_t padded_size);
+// Writes `size` bytes taken from `source` at `offset`, then zero bytes up to `padded_size`.
+// The data passes through a buffer of 64 KiB with the zeros in its last piece: an entry of
+// up to 64 KiB is one read and one write. (The kernel's copy between files is slower here,
+// since entry data in a package or archive rarely starts on a page boundary.)
 Status write_padded(platform::File& file, uint64_t offset, base::ByteSource& source, uint64_t size,
                     uint64_t padded_size);
 

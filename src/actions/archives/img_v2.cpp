@@ -91,12 +91,6 @@ Status ImgV2Archive::read(size_t index, base::ByteSink& out) {
 
 Result<std::vector<uint8_t>> ImgV2Archive::read(size_t index) { return read_into_memory(*this, index); }
 
-Status ImgV2Archive::copy_to(size_t index, platform::File& out) {
-  if (Status status = check_index(index); !status) return status;
-  const ImgEntry at = entry(index);
-  return copy_to_file(*file_, at.data_begin(), at.data_bytes(), out);
-}
-
 std::optional<uint64_t> ImgV2Archive::find_hole(size_t directory_count, uint64_t sectors) {
   const uint64_t floor = round_up_units(directory_end(directory_count), kSectorSize);
   if (!free_space_) {
@@ -162,7 +156,7 @@ Status ImgV2Archive::make_directory_room() {
   return {};
 }
 
-Status ImgV2Archive::append_entry(const ImgEntry& entry, const DataWriter& data, uint64_t size) {
+Status ImgV2Archive::append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size) {
   if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
     return status;
   }
@@ -175,10 +169,6 @@ Status ImgV2Archive::append_entry(const ImgEntry& entry, const DataWriter& data,
 }
 
 Status ImgV2Archive::add(std::string_view name, base::ByteSource& data, uint64_t size) {
-  return add(name, write_from(data, size), size);
-}
-
-Status ImgV2Archive::add(std::string_view name, const DataWriter& data, uint64_t size) {
   if (stale_) return stale_archive();
   Result<uint32_t> sectors = img_sectors_for(size);
   if (!sectors) return sectors.error();
@@ -194,10 +184,6 @@ Status ImgV2Archive::add(std::string_view name, const DataWriter& data, uint64_t
 }
 
 Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
-  return replace(index, name, write_from(data, size), size);
-}
-
-Status ImgV2Archive::replace(size_t index, std::string_view name, const DataWriter& data, uint64_t size) {
   if (Status status = check_index(index); !status) return status;
   Result<uint32_t> sectors = img_sectors_for(size);
   if (!sectors) return sectors.error();
@@ -254,7 +240,7 @@ Result<bool> ImgV2Archive::add_marker() {
   if (!offset) return offset.error();
   base::MemorySource nothing({});
   ImgEntry marker{*offset, 1, std::string(img_v2::kMarkerName)};
-  if (Status status = append_entry(marker, write_from(nothing, 0), 0); !status) return resync(status).error();
+  if (Status status = append_entry(marker, nothing, 0); !status) return resync(status).error();
   return true;
 }
 

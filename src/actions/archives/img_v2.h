@@ -47,18 +47,14 @@ class ImgV2Archive {
 
   // Streams the entry's size × 2048 bytes into `out`.
   Status read(size_t index, base::ByteSink& out);
-  // Copies them to `out`'s position, in the kernel where the system can.
-  Status copy_to(size_t index, platform::File& out);
   Result<std::vector<uint8_t>> read(size_t index);
 
   // Adds an entry with `size` bytes from `data`, placed by TCompressor; grows the
   // directory first, moving the data that lies in its way to the end of the archive.
   Status add(std::string_view name, base::ByteSource& data, uint64_t size);
-  Status add(std::string_view name, const DataWriter& data, uint64_t size);
   // Writes new data for the entry at a place chosen by TCompressor and points the entry,
   // now named `name`, at it. The old data stays in the file as a hole.
   Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size);
-  Status replace(size_t index, std::string_view name, const DataWriter& data, uint64_t size);
   Status rename(size_t index, std::string_view name);
   // Takes the entry out of the directory (the others keep their order); its data stays.
   Status remove(size_t index);
@@ -88,7 +84,7 @@ class ImgV2Archive {
   uint64_t end_sector(size_t directory_count) const;
   Status write_entry(size_t index, const ImgEntry& entry);
   Status write_count(size_t count);
-  Status append_entry(const ImgEntry& entry, const DataWriter& data, uint64_t size);
+  Status append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size);
   // Reloads after a failed write so that the object matches what the file now holds.
   Status resync(Status failure);
 

@@ -74,7 +74,10 @@ TEST(ImgV2Test, WrittenEntriesReadBackAfterReopening) {
   MemoryFile file;
   ASSERT_TRUE(ImgV2Archive::create(file));
   const std::vector<std::pair<std::string, std::vector<uint8_t>>> written = {
-      {"one.dff", pattern(1, 1)}, {"two.txd", pattern(kSectorSize, 2)}, {"three.col", pattern(5000, 3)}};
+      {"one.dff", pattern(1, 1)},
+      {"two.txd", pattern(kSectorSize, 2)},
+      {"three.col", pattern(5000, 3)},
+      {"four.ifp", pattern(2 * 64 * 1024 + 5, 4)}};  // passes the copy buffer twice, ends inside it
   {
     ImgV2Archive archive = open_ok(file);
     for (const auto& [name, data] : written) ASSERT_TRUE(add_bytes(archive, name, data));
