@@ -38,13 +38,14 @@ base::Status save_entry_data(engine::TRVActionManager& m, const engine::TRVActio
 
 base::Status OpenImgArchive::open(platform::FileSystem& files, const std::string& full_path) {
   if (archive_ && base::equal_ignoring_case(path_, full_path)) return {};
-  close();
+  if (base::Status closed = close(); !closed) return closed;
   auto file = files.open(full_path, platform::Access::kReadWrite, kArchiveSharing, platform::Disposition::kOpenExisting);
   if (!file) return file.error();
   auto archive = archives::ImgV2Archive::open(**file);
   if (!archive) return archive.error();
   file_ = std::move(*file);
   archive_.emplace(std::move(*archive));
+  archive_->hold_appends();
   path_ = full_path;
   return {};
 }
@@ -59,7 +60,8 @@ base::Result<std::string> OpenImgArchive::open_below(engine::TRVActionManager& m
   return std::move(*file);
 }
 
-void OpenImgArchive::close() {
+base::Status OpenImgArchive::close() {
+  base::Status flushed = archive_ ? archive_->flush() : base::Status();
   archive_.reset();
   file_.reset();
   path_.clear();
@@ -67,17 +69,24 @@ void OpenImgArchive::close() {
   forget_index();
   scans_ = 0;
   kept_for_package_.clear();
+  return flushed;
 }
 
 void OpenImgArchive::begin_record(engine::TRVActionManager& m) {
   const bool kept_for_this = !kept_for_package_.empty() && kept_for_package_ == m.rFileName() &&
                              kept_for_payload_ == m.RecordPayload().position();
   kept_for_package_.clear();
-  if (!kept_for_this) close();
+  // The record before ended with everything written (end_record).
+  if (!kept_for_this) (void)close();
 }
 
-void OpenImgArchive::end_record(engine::TRVActionManager& m, const engine::TRVAction& action) {
+base::Status OpenImgArchive::end_record(engine::TRVActionManager& m, const engine::TRVAction& action) {
   kept_for_package_.clear();
+  if (!is_open()) return {};
+  if (base::Status flushed = archive_->flush(); !flushed) {
+    (void)close();
+    return flushed;
+  }
   const std::vector<engine::RecordEntry>& records = m.Index().install;
   const uint64_t payload_end =
       m.RecordPayload().position() + m.RecordPayload().left();
@@ -85,12 +94,10 @@ void OpenImgArchive::end_record(engine::TRVActionManager& m, const engine::TRVAc
   auto next = std::lower_bound(records.begin(), records.end(), payload_end,
                                [](const engine::RecordEntry& record, uint64_t at) { return record.offset < at; });
   const bool follows = next != records.end() && next->offset == payload_end && next->identifier == action.rComponentID();
-  if (!is_open() || m.rollback_pending || !follows) {
-    close();
-    return;
-  }
+  if (m.rollback_pending || !follows) return close();
   kept_for_package_ = m.rFileName();
   kept_for_payload_ = next->payload_offset;
+  return {};
 }
 
 void OpenImgArchive::forget_index() {

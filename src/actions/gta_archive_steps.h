@@ -17,19 +17,29 @@
 namespace varnel::actions {
 
 // The archive an action keeps open while consecutive entries target it: its directory is
-// read once and kept, not read again for every entry.
+// read once and kept, not read again for every entry. Data that goes to the archive's end
+// is held and written in pieces of many entries (see ImgV2Archive::hold_appends), at the
+// latest when the archive is closed or a record ends.
 class OpenImgArchive {
  public:
+  OpenImgArchive() = default;
+  OpenImgArchive(const OpenImgArchive&) = delete;
+  OpenImgArchive& operator=(const OpenImgArchive&) = delete;
+  // Writes what is still held; each action closes its archive before this, and reports.
+  ~OpenImgArchive() { (void)close(); }
+
   // Makes `full_path` the open archive unless it already is (paths compared ignoring
   // case): the other one is closed, this one opened for reading and writing with others
   // allowed to read and write, and its directory read and checked. An archive that does
-  // not exist, cannot be opened or is broken fails, and then none is open.
+  // not exist, cannot be opened or is broken fails, and then none is open; so does writing
+  // what the other one held.
   base::Status open(platform::FileSystem& files, const std::string& full_path);
   // Places the archive at `relative` below the manager's game folder (see target_below),
   // resets its attributes and opens it as `open` does; returns its full path. While the
   // archive stays open, the same relative path leads to it again without any of that.
   base::Result<std::string> open_below(engine::TRVActionManager& manager, std::string_view relative);
-  void close();
+  // Writes what is held, then closes; the archive is closed even when that fails.
+  base::Status close();
   bool is_open() const { return archive_.has_value(); }
 
   // Records of one action that follow each other in the package keep its archive open
@@ -37,10 +47,11 @@ class OpenImgArchive {
   // them. Called first in a record's InstallMod: closes the archive unless this record is
   // the one `end_record` kept it for.
   void begin_record(engine::TRVActionManager& manager);
-  // Called last in a record's InstallMod: keeps the archive open only when the package's
-  // next record is again this action's and no rollback is due; otherwise closes it, so
-  // that other steps can open the file without sharing.
-  void end_record(engine::TRVActionManager& manager, const engine::TRVAction& action);
+  // Called last in a record's InstallMod: writes what is held (a failure is the record's),
+  // then keeps the archive open only when the package's next record is again this
+  // action's and no rollback is due; otherwise closes it, so that other steps can open
+  // the file without sharing.
+  base::Status end_record(engine::TRVActionManager& manager, const engine::TRVAction& action);
 
   archives::ImgV2Archive& archive() { return *archive_; }
 

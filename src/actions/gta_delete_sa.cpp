@@ -42,7 +42,7 @@ RemovalEnd TRVActionGTADeleteSA::remove_entry(engine::TRVActionManager& m, const
   if (!found) return RemovalEnd::kNext;
   if (!RemoveFile(name, match)) {
     // Read again for the next entry: the failed write may have left the object behind.
-    open_.close();
+    (void)open_.close();
     return fail(m, RemovalEnd::kNext);
   }
   return RemovalEnd::kNext;

@@ -32,7 +32,9 @@ class TRVActionGTADeleteSA : public TRVGameArchiveDelete {
  private:
   RemovalEnd remove_entry(engine::TRVActionManager& manager, const ArchiveEntryBlock& block) override;
   void begin_record(engine::TRVActionManager& manager) override { open_.begin_record(manager); }
-  void end_record(engine::TRVActionManager& manager) override { open_.end_record(manager, *this); }
+  void end_record(engine::TRVActionManager& manager) override {
+    if (!open_.end_record(manager, *this)) (void)fail(manager, RemovalEnd::kStop);
+  }
 
   OpenImgArchive open_;
 };

@@ -116,7 +116,7 @@ TRVActionGTAInstallSA::EntryEnd TRVActionGTAInstallSA::write_entry(engine::TRVAc
                                : open_.add(target.entry_name, in, data_size);
   if (!written) {
     // Read again for the next entry: the failed write may have left the object behind.
-    open_.close();
+    (void)open_.close();
     return fail_entry(m, in, data_size - (left_before - in.left()), written.code());
   }
   return EntryEnd::kNext;

@@ -57,9 +57,12 @@ class TRVActionGTAInstallSA : public TRVGameArchiveInstall {
   std::optional<ArchiveTarget> target_of(engine::TRVActionManager& manager, const ArchiveEntryBlock& block) override;
   EntryEnd write_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveTarget& target,
                        uint64_t data_size) override;
-  void close_archive() override { open_.close(); }
+  void close_archive() override { (void)open_.close(); }
   void begin_record(engine::TRVActionManager& manager) override { open_.begin_record(manager); }
-  void end_record(engine::TRVActionManager& manager) override { open_.end_record(manager, *this); }
+  // The entries' held data is written here at the latest: a failure fails the record.
+  void end_record(engine::TRVActionManager& manager) override {
+    if (base::Status written = open_.end_record(manager, *this); !written) (void)fail_record(manager, written.code());
+  }
   std::string stored_name(std::string_view name) const override;
   void skin_selector_missing(engine::TRVActionManager& manager);
 

@@ -52,6 +52,8 @@ Status ImgV2Archive::load() {
   std::copy_n(header.begin() + img_v2::kTagAt, img_v2::kTagWidth, tag_.begin());
   directory_ = std::move(entries);
   length_ = *length;
+  held_.size = 0;
+  held_.rewritten.clear();
   free_space_.reset();
   placed_since_load_ = false;
   stale_ = false;
@@ -86,6 +88,10 @@ std::optional<size_t> ImgV2Archive::find_last(std::string_view name, NameMatch m
 Status ImgV2Archive::read(size_t index, base::ByteSink& out) {
   if (Status status = check_index(index); !status) return status;
   const ImgEntry at = entry(index);
+  // Held data lies past everything the file held when it was placed.
+  if (held_.size > 0 && at.data_begin() >= held_.start && at.data_end() <= held_.start + held_.size) {
+    return out.write_all(std::span<const uint8_t>(held_.data.get() + (at.data_begin() - held_.start), at.data_bytes()));
+  }
   return copy_out(*file_, at.data_begin(), at.data_bytes(), out);
 }
 
@@ -139,6 +145,8 @@ Status ImgV2Archive::make_directory_room() {
   // Looked for among all entries only when some data is in the way.
   while (std::optional<uint64_t> sector = first_data_sector()) {
     if (*sector * kSectorSize >= grown_end) break;
+    // The data is copied within the file.
+    if (Status status = flush(); !status) return status;
     const size_t first = *first_data_entry(directory_);
     const ImgEntry entry = this->entry(first);
     Result<uint32_t> target = img_sector_at(end_sector(grown) * kSectorSize);
@@ -156,12 +164,62 @@ Status ImgV2Archive::make_directory_room() {
   return {};
 }
 
-Status ImgV2Archive::append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size) {
-  if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
-    return status;
+Result<bool> ImgV2Archive::put_data(const ImgEntry& entry, base::ByteSource& data, uint64_t size, bool at_end) {
+  const bool holds = holding_ && at_end && entry.data_bytes() <= kHeldBytes;
+  const bool continues = held_.size > 0 && entry.data_begin() == held_.start + held_.size &&
+                         held_.size + entry.data_bytes() <= kHeldBytes;
+  if (!holds || !continues) {
+    if (Status status = flush(); !status) return status.error();
   }
-  if (Status status = write_entry(count(), entry); !status) return status;
-  if (Status status = write_count(count() + 1); !status) return status;
+  if (!holds) {
+    if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
+      return resync(status).error();
+    }
+    return false;
+  }
+  if (held_.size == 0) {
+    if (!held_.data) held_.data = std::make_unique_for_overwrite<uint8_t[]>(kHeldBytes);
+    held_.start = entry.data_begin();
+    held_.file_count = count();
+  }
+  uint8_t* at = held_.data.get() + held_.size;
+  if (Status status = base::read_exact(data, std::span(at, static_cast<size_t>(size))); !status) return status.error();
+  std::fill(at + size, at + entry.data_bytes(), uint8_t{0});
+  held_.size += static_cast<size_t>(entry.data_bytes());
+  return true;
+}
+
+Status ImgV2Archive::flush() {
+  if (held_.size == 0) return {};
+  const auto failed = [this](Status failure) {
+    held_.size = 0;
+    return resync(failure);
+  };
+  if (Status status = write_at(*file_, held_.start, std::span(held_.data.get(), held_.size)); !status) {
+    return failed(status);
+  }
+  for (size_t index : held_.rewritten) {
+    if (Status status = write_entry(index, entry(index)); !status) return failed(status);
+  }
+  if (count() > held_.file_count) {
+    if (Status status = write_at(*file_, directory_end(held_.file_count), directory_.bytes_from(held_.file_count));
+        !status) {
+      return failed(status);
+    }
+    if (Status status = write_count(count()); !status) return failed(status);
+  }
+  held_.size = 0;
+  held_.rewritten.clear();
+  return {};
+}
+
+Status ImgV2Archive::append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size, bool at_end) {
+  Result<bool> held = put_data(entry, data, size, at_end);
+  if (!held) return held.error();
+  if (!*held) {
+    if (Status status = write_entry(count(), entry); !status) return resync(status);
+    if (Status status = write_count(count() + 1); !status) return resync(status);
+  }
   directory_.push_back(entry);
   note_data(nullptr, &entry);
   length_ = std::max(length_, entry.data_end());
@@ -179,8 +237,7 @@ Status ImgV2Archive::add(std::string_view name, base::ByteSource& data, uint64_t
   Result<uint32_t> offset = img_sector_at(hole.value_or(end_sector(grown)) * kSectorSize);
   if (!offset) return offset.error();
   ImgEntry entry{*offset, *sectors, img_field_name(name)};
-  if (Status status = append_entry(entry, data, size); !status) return resync(status);
-  return {};
+  return append_entry(entry, data, size, !hole);
 }
 
 Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
@@ -188,13 +245,17 @@ Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSour
   Result<uint32_t> sectors = img_sectors_for(size);
   if (!sectors) return sectors.error();
   const size_t entries = count();
-  Result<uint32_t> offset = img_sector_at(find_hole(entries, *sectors).value_or(end_sector(entries)) * kSectorSize);
+  const std::optional<uint64_t> hole = find_hole(entries, *sectors);
+  Result<uint32_t> offset = img_sector_at(hole.value_or(end_sector(entries)) * kSectorSize);
   if (!offset) return offset.error();
   ImgEntry entry{*offset, *sectors, img_field_name(name)};
-  if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
-    return resync(status);
+  Result<bool> held = put_data(entry, data, size, !hole);
+  if (!held) return held.error();
+  if (!*held) {
+    if (Status status = write_entry(index, entry); !status) return resync(status);
+  } else if (index < held_.file_count) {
+    held_.rewritten.push_back(index);
   }
-  if (Status status = write_entry(index, entry); !status) return resync(status);
   const ImgEntry old = this->entry(index);
   note_data(&old, &entry);
   directory_.set(index, entry);
@@ -204,6 +265,7 @@ Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSour
 
 Status ImgV2Archive::rename(size_t index, std::string_view name) {
   if (Status status = check_index(index); !status) return status;
+  if (Status status = flush(); !status) return status;
   ImgEntry entry = this->entry(index);
   entry.name = img_field_name(name);
   if (Status status = write_entry(index, entry); !status) return resync(status);
@@ -213,6 +275,7 @@ Status ImgV2Archive::rename(size_t index, std::string_view name) {
 
 Status ImgV2Archive::remove(size_t index) {
   if (Status status = check_index(index); !status) return status;
+  if (Status status = flush(); !status) return status;
   // The shifted entries go first and the count last: cut short, the directory still
   // describes valid data. Only the entries after the removed one are written, as they are.
   const std::span<const uint8_t> from_index = directory_.bytes_from(index);
@@ -235,12 +298,13 @@ Status ImgV2Archive::remove(size_t index) {
 Result<bool> ImgV2Archive::add_marker() {
   if (stale_) return stale_archive();
   if (find(img_v2::kMarkerName, NameMatch::kExact)) return false;
+  if (Status status = flush(); !status) return status.error();
   if (Status status = make_directory_room(); !status) return resync(status).error();
   Result<uint32_t> offset = img_sector_at(end_sector(count() + 1) * kSectorSize);
   if (!offset) return offset.error();
   base::MemorySource nothing({});
   ImgEntry marker{*offset, 1, std::string(img_v2::kMarkerName)};
-  if (Status status = append_entry(marker, nothing, 0); !status) return resync(status).error();
+  if (Status status = append_entry(marker, nothing, 0, false); !status) return status.error();
   return true;
 }
 

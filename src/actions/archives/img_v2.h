@@ -7,6 +7,7 @@
 // file is checked against its length when it is opened; a broken archive is refused.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -62,6 +63,18 @@ class ImgV2Archive {
   // like it; true when it was added.
   Result<bool> add_marker();
 
+  // From now on the data of adds and replacements that go to the end of the archive is
+  // held in memory, up to kHeldBytes, and written together with the entries that follow
+  // it: the data of all of them in one write, then their directory entries, then the count.
+  // The file reads correctly at every point; until flush it lacks the held changes, which
+  // the object already shows (reads of held data are served from memory). Any other change
+  // writes what is held first.
+  void hold_appends() { holding_ = true; }
+  // Writes what is held. On failure the object is read back from the file, which then
+  // lacks some or all of the held changes.
+  Status flush();
+  static constexpr size_t kHeldBytes = 1024 * 1024;
+
  private:
   explicit ImgV2Archive(platform::File& file) : file_(&file) {}
   Status load();
@@ -84,7 +97,10 @@ class ImgV2Archive {
   uint64_t end_sector(size_t directory_count) const;
   Status write_entry(size_t index, const ImgEntry& entry);
   Status write_count(size_t count);
-  Status append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size);
+  // Writes the entry's data, or holds it when it goes to the end (`at_end`) and holding is
+  // on; true when held. A failed write reads the object back; a failed hold changes nothing.
+  Result<bool> put_data(const ImgEntry& entry, base::ByteSource& data, uint64_t size, bool at_end);
+  Status append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size, bool at_end);
   // Reloads after a failed write so that the object matches what the file now holds.
   Status resync(Status failure);
 
@@ -95,6 +111,19 @@ class ImgV2Archive {
   bool stale_ = false;
   std::optional<TCompressor> free_space_;
   bool placed_since_load_ = false;
+
+  // What is held (see hold_appends): data for the file from `start` on, the entries the
+  // file's directory holds when holding began, and those among them rewritten to point at
+  // held data. The entries from file_count on are all held.
+  struct Held {
+    std::unique_ptr<uint8_t[]> data;  // kHeldBytes, made at the first hold
+    size_t size = 0;
+    uint64_t start = 0;
+    size_t file_count = 0;
+    std::vector<size_t> rewritten;
+  };
+  bool holding_ = false;
+  Held held_;
 };
 
 }  // namespace varnel::archives

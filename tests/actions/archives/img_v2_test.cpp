@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -208,6 +209,65 @@ TEST(ImgV2Test, RemovingTheOnlyEntryLeavesAnEmptyDirectory) {
   EXPECT_EQ(file.bytes().size(), 3 * kSectorSize);
 }
 
+// One run of changes, each checked on the spot; the archive may hold what goes to its end.
+struct HeldStep {
+  const char* what;
+  std::function<Status(ImgV2Archive&)> change;
+};
+
+std::vector<HeldStep> held_steps() {
+  const auto add = [](std::string name, size_t size, uint8_t seed) {
+    return [=](ImgV2Archive& a) { return add_bytes(a, name, pattern(size, seed)); };
+  };
+  const auto read_back = [](std::string name, size_t size, uint8_t seed) {
+    return [=](ImgV2Archive& a) -> Status {
+      // Held data is read from memory, padded as the file will hold it.
+      if (read_named(a, name) != padded(pattern(size, seed))) return base::make_error(13, name + " reads wrong");
+      return {};
+    };
+  };
+  return {
+      {"adds at the end", add("n1.dff", 100, 1)},
+      {"more adds", add("n2.dff", 3 * kSectorSize + 1, 2)},
+      {"replacement at the end", [](ImgV2Archive& a) { return replace_bytes(a, 1, "B.DFF", pattern(5000, 3)); }},
+      {"read of held data", read_back("n2.dff", 3 * kSectorSize + 1, 2)},
+      {"read of replaced data", read_back("b.dff", 5000, 3)},
+      {"add larger than what is held", add("big.dff", ImgV2Archive::kHeldBytes + 1, 4)},
+      {"add after it", add("n3.dff", 10, 5)},
+      {"add into the hole b.dff left", add("hole.dff", kSectorSize, 6)},
+      {"removal", [](ImgV2Archive& a) { return a.remove(0); }},
+      {"rename", [](ImgV2Archive& a) { return a.rename(2, "renamed.dff"); }},
+      {"replacement of an added entry", [](ImgV2Archive& a) { return replace_bytes(a, 3, "n3.dff", pattern(20, 7)); }},
+      {"marker", [](ImgV2Archive& a) { return a.add_marker().ok() ? Status() : base::make_error(13, "marker"); }},
+      {"add last, larger than any hole", add("n4.dff", 10 * kSectorSize, 8)},
+  };
+}
+
+TEST(ImgV2Test, HeldWritesLeaveTheSameBytesAsWritingThroughAndAReadableFileMeanwhile) {
+  const std::vector<uint8_t> original =
+      build_v2({{1, 1, "a.dff", 0xA1}, {2, 3, "b.dff", 0xB2}, {5, 1, "c.dff", 0xC3}}, 6);
+  MemoryFile through(original);
+  MemoryFile held(original);
+  ImgV2Archive writing = open_ok(through);
+  ImgV2Archive holding = open_ok(held);
+  holding.hold_appends();
+  for (const HeldStep& step : held_steps()) {
+    ASSERT_TRUE(step.change(writing)) << step.what;
+    ASSERT_TRUE(step.change(holding)) << step.what;
+    ASSERT_EQ(holding.entries(), writing.entries()) << step.what;
+    // The file lags behind, yet reads correctly: every entry it names holds its bytes.
+    MemoryFile meanwhile(held.bytes());
+    ImgV2Archive file_now = open_ok(meanwhile);
+    for (const ImgEntry& entry : file_now.entries()) {
+      if (!holding.find(entry.name, NameMatch::kExact) || entry.name == "b.dff" || entry.name == "n3.dff") continue;
+      EXPECT_EQ(read_named(file_now, entry.name), read_named(writing, entry.name)) << step.what << ": " << entry.name;
+    }
+  }
+  EXPECT_NE(held.bytes(), through.bytes()) << "nothing was held";
+  ASSERT_TRUE(holding.flush());
+  EXPECT_EQ(held.bytes(), through.bytes());
+}
+
 // Passes calls to a memory file and fails one write, as a passing lock by another program does.
 class OneFailingWrite final : public platform::File {
  public:
@@ -352,6 +412,7 @@ struct InterruptedCase {
   std::string changed_name;           // the one entry the change touches
   std::vector<uint8_t> data_before;   // empty: the entry did not exist
   std::vector<uint8_t> data_after;    // empty: the entry no longer exists
+  std::vector<std::string> also_added = {};  // other entries the change adds
 };
 
 std::vector<InterruptedCase> interrupted_cases(const std::vector<Placed>& entries) {
@@ -369,6 +430,15 @@ std::vector<InterruptedCase> interrupted_cases(const std::vector<Placed>& entrie
        sector_of(entries[5].fill), padded(data)},
       {"remove", [](ImgV2Archive& a) { return a.remove(7); }, "e7.dff", sector_of(entries[7].fill), {}},
       {"marker", marker, std::string(img_v2::kMarkerName), {}, sector_of(0)},
+      {"adds held, then written together",
+       [data](ImgV2Archive& a) {
+         a.hold_appends();
+         for (const char* name : {"held1.dff", "new.dff", "held2.dff"}) {
+           if (Status status = add_bytes(a, name, data); !status) return status;
+         }
+         return a.flush();
+       },
+       "new.dff", {}, padded(data), {"held1.dff", "held2.dff"}},
   };
 }
 
@@ -390,6 +460,14 @@ TEST(ImgV2Test, InterruptedChangeLeavesAReadableArchiveWithEveryOtherEntryIntact
         if (p.name == c.changed_name) continue;
         EXPECT_EQ(read_named(*reread, p.name), std::vector<uint8_t>(kSectorSize, p.fill))
             << c.what << " cut after " << budget << ": " << p.name;
+      }
+      // No slot the directory has not written yet is counted in.
+      for (const ImgEntry& entry : reread->entries()) {
+        const bool known = entry.name == c.changed_name ||
+                           std::ranges::count(c.also_added, entry.name) + std::ranges::count_if(entries, [&](const Placed& p) {
+                             return p.name == entry.name;
+                           }) > 0;
+        EXPECT_TRUE(known) << c.what << " cut after " << budget << ": \"" << entry.name << "\"";
       }
       std::vector<uint8_t> now = read_named(*reread, c.changed_name);
       EXPECT_TRUE(now == c.data_before || now == c.data_after) << c.what << " cut after " << budget;
