@@ -49,13 +49,19 @@ base::Result<std::string> target_in_game(engine::TRVActionManager& manager, std:
   return target_below(manager.files(), *folder, relative);
 }
 
-bool already_saved(const engine::TRVActionManager& manager, std::string_view target) {
-  return manager.saved_files.contains(base::upper_utf8(target));
+std::string saved_key(std::string_view target) { return base::upper_utf8(target); }
+
+bool already_saved_key(const engine::TRVActionManager& manager, const std::string& key) {
+  return manager.saved_files.contains(key);
 }
 
-void mark_saved(engine::TRVActionManager& manager, std::string_view target) {
-  manager.saved_files.insert(base::upper_utf8(target));
+void mark_saved_key(engine::TRVActionManager& manager, std::string key) { manager.saved_files.insert(std::move(key)); }
+
+bool already_saved(const engine::TRVActionManager& manager, std::string_view target) {
+  return already_saved_key(manager, saved_key(target));
 }
+
+void mark_saved(engine::TRVActionManager& manager, std::string_view target) { mark_saved_key(manager, saved_key(target)); }
 
 void reset_attributes(platform::FileSystem& files, std::string_view target) {
   auto attributes = files.attributes(target);

@@ -30,6 +30,10 @@ base::Result<std::string> target_in_game(engine::TRVActionManager& manager, std:
 // the game's file system does.
 bool already_saved(const engine::TRVActionManager& manager, std::string_view target);
 void mark_saved(engine::TRVActionManager& manager, std::string_view target);
+// The list's key for a target, for a caller that looks it up and then adds it.
+std::string saved_key(std::string_view target);
+bool already_saved_key(const engine::TRVActionManager& manager, const std::string& key);
+void mark_saved_key(engine::TRVActionManager& manager, std::string key);
 
 // Clears read-only, hidden and system before a target is written or deleted; a missing
 // target is left alone.

@@ -223,8 +223,8 @@ base::Status OpenImgArchive::remove(size_t index) {
 
 base::Status save_entry_state(engine::TRVActionManager& m, const engine::TRVAction& action, const EntryPlace& place,
                               archives::ImgV2Archive& archive, std::optional<size_t> found) {
-  const std::string key = saved_entry_key(place);
-  if (already_saved(m, place.archive_file) || already_saved(m, key)) return {};
+  std::string key = saved_key(saved_entry_key(place));
+  if (already_saved(m, place.archive_file) || already_saved_key(m, key)) return {};
   if (found) {
     if (auto s = save_entry_data(m, action, place, archive, *found); !s) return s;
   } else {
@@ -233,7 +233,7 @@ base::Status save_entry_state(engine::TRVActionManager& m, const engine::TRVActi
     });
     if (!s) return s;
   }
-  mark_saved(m, key);
+  mark_saved_key(m, std::move(key));
   return {};
 }
 

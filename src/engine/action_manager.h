@@ -208,6 +208,7 @@ class TRVActionManager : public TRVLangSource {
   uint32_t program_size_ = 0;
   uint32_t count_position_ = 0;
   uint64_t undo_end_ = 0;  // where the next undo record goes (the trailer's position)
+  std::vector<uint8_t> undo_bytes_;  // the buffer each undo record is gathered in
   // How far the uninstall package is known to reach; past undo_end_ and its trailer only
   // when a record was cut off and the cut may have failed, so the next record cuts again.
   uint64_t uninstall_length_ = 0;

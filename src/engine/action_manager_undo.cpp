@@ -20,10 +20,14 @@ namespace {
 constexpr size_t kUndoBufferSize = 64 * 1024;
 constexpr uint64_t kUnknownLength = std::numeric_limits<uint64_t>::max();
 
-// Collects small writes to the package so that they leave in one system call.
+// Collects small writes to the package so that they leave in one system call. The bytes
+// are kept by the manager from one record to the next.
 class UndoBuffer final : public base::ByteSink {
  public:
-  explicit UndoBuffer(platform::File& out) : out_(out) { bytes_.reserve(kUndoBufferSize); }
+  UndoBuffer(platform::File& out, std::vector<uint8_t>& bytes) : out_(out), bytes_(bytes) {
+    bytes_.clear();
+    bytes_.reserve(kUndoBufferSize);
+  }
 
   base::Status write_all(std::span<const uint8_t> data) override {
     if (bytes_.size() + data.size() > kUndoBufferSize) {
@@ -50,7 +54,7 @@ class UndoBuffer final : public base::ByteSink {
 
  private:
   platform::File& out_;
-  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t>& bytes_;
 };
 
 }  // namespace
@@ -78,7 +82,7 @@ base::Status TRVActionManager::AppendUndoRecord(uint8_t kind, uint32_t link, con
   auto end = [&]() -> base::Result<uint64_t> {
     // The file knows its position: after the last record this is one seek back from the count.
     if (auto moved = out.seek(static_cast<int64_t>(start), platform::SeekFrom::kBegin); !moved) return moved.error();
-    UndoBuffer buffer(out);
+    UndoBuffer buffer(out, undo_bytes_);
     if (auto s = write_record_header(buffer, RecordHeader{kind, link}); !s) return s.error();
     if (small) {
       if (auto s = small(buffer); !s) return s.error();

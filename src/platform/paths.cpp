@@ -18,7 +18,14 @@ constexpr std::array<std::string_view, 24> kDeviceNames = {
     "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6",   "LPT7",   "LPT8", "LPT9", "CONIN$", "CONOUT$"};
 
 // Characters no Windows file name may hold; ":" would also name a drive or a data stream.
-constexpr std::string_view kForbiddenCharacters = "<>:\"|?*";
+constexpr bool is_forbidden_character(char c) {
+  switch (c) {
+    case '<': case '>': case ':': case '"': case '|': case '?': case '*':
+      return true;
+    default:
+      return false;
+  }
+}
 constexpr unsigned char kFirstPrintable = 0x20;
 constexpr unsigned char kDelete = 0x7F;
 
@@ -62,7 +69,7 @@ base::Status check_relative_path(std::string_view relative) {
   for (char c : relative) {
     auto byte = static_cast<unsigned char>(c);
     if (byte < kFirstPrintable || byte == kDelete) return refused(relative, "control character");
-    if (kForbiddenCharacters.find(c) != std::string_view::npos) return refused(relative, "character not allowed in a name");
+    if (is_forbidden_character(c)) return refused(relative, "character not allowed in a name");
   }
   // One trailing separator is the folder form ("Torlane\"), not an empty component.
   std::string_view body = relative;

@@ -113,13 +113,23 @@ void TCompressor::AddBlocks(std::vector<std::pair<uint32_t, uint32_t>> blocks) {
 
 std::optional<uint64_t> TCompressor::BestHole(std::vector<std::pair<uint32_t, uint32_t>> blocks, uint64_t floor,
                                               uint64_t need) {
+  return SurveyHoles(std::move(blocks), floor, need).hole;
+}
+
+TCompressor::Survey TCompressor::SurveyHoles(std::vector<std::pair<uint32_t, uint32_t>> blocks, uint64_t floor,
+                                             uint64_t need) {
+  Survey survey;
   std::optional<std::pair<uint64_t, uint64_t>> best;  // (size, start), as the finder orders its holes
   walk_starts(blocks, floor, [&](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
+    if (!survey.first) survey.first = group.front().first;
+    survey.end = std::max(survey.end, uint64_t{group.back().first} + group.back().second);
+    if (!hole) return;
     const std::pair<uint64_t, uint64_t> here{group.front().first - covered, covered};
-    if (hole && here.first > need && (!best || here < *best)) best = here;
+    survey.largest = std::max(survey.largest, here.first);
+    if (here.first > need && (!best || here < *best)) best = here;
   });
-  if (!best) return std::nullopt;
-  return best->second;
+  if (best) survey.hole = best->second;
+  return survey;
 }
 
 void TCompressor::RemoveBlock(uint32_t offset, uint32_t size) {

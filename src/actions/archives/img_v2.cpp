@@ -56,6 +56,7 @@ Status ImgV2Archive::load() {
   held_.rewritten.clear();
   free_space_.reset();
   placed_since_load_ = false;
+  hole_bound_.reset();
   stale_ = false;
   return {};
 }
@@ -100,11 +101,16 @@ Result<std::vector<uint8_t>> ImgV2Archive::read(size_t index) { return read_into
 std::optional<uint64_t> ImgV2Archive::find_hole(size_t directory_count, uint64_t sectors) {
   const uint64_t floor = round_up_units(directory_end(directory_count), kSectorSize);
   if (!free_space_) {
+    // Holes are never chosen unless strictly larger than the need.
+    if (hole_bound_ && sectors >= hole_bound_->largest) return std::nullopt;
     std::vector<std::pair<uint32_t, uint32_t>> blocks = directory_.blocks();
     if (!placed_since_load_) {
       placed_since_load_ = true;
-      return TCompressor::BestHole(std::move(blocks), floor, sectors);
+      TCompressor::Survey survey = TCompressor::SurveyHoles(std::move(blocks), floor, sectors);
+      hole_bound_ = HoleBound{survey.largest, survey.first, survey.end};
+      return survey.hole;
     }
+    hole_bound_.reset();
     free_space_.emplace(floor);
     free_space_->AddBlocks(std::move(blocks));
   }
@@ -113,6 +119,15 @@ std::optional<uint64_t> ImgV2Archive::find_hole(size_t directory_count, uint64_t
 }
 
 void ImgV2Archive::note_data(const ImgEntry* gone, const ImgEntry* placed) {
+  if (gone != nullptr) hole_bound_.reset();
+  if (placed != nullptr && hole_bound_) {
+    // Placed past all data, it may open a hole in front of it; placed in a hole, it only
+    // makes that hole smaller.
+    HoleBound& bound = *hole_bound_;
+    if (bound.first && placed->offset > bound.end) bound.largest = std::max(bound.largest, placed->offset - bound.end);
+    bound.first = std::min<uint64_t>(bound.first.value_or(placed->offset), placed->offset);
+    bound.end = std::max(bound.end, uint64_t{placed->offset} + placed->size);
+  }
   if (!free_space_) return;
   if (gone != nullptr) free_space_->RemoveBlock(gone->offset, gone->size);
   if (placed != nullptr) free_space_->AddBlock(placed->offset, placed->size);
@@ -120,6 +135,7 @@ void ImgV2Archive::note_data(const ImgEntry* gone, const ImgEntry* placed) {
 
 std::optional<uint64_t> ImgV2Archive::first_data_sector() const {
   if (free_space_) return free_space_->FirstOffset();
+  if (hole_bound_) return hole_bound_->first;
   std::optional<size_t> first = first_data_entry(directory_);
   if (!first) return std::nullopt;
   return directory_.offset(*first);

@@ -88,8 +88,9 @@ class ImgV2Archive {
   std::optional<uint64_t> first_data_sector() const;
   // Where `sectors` sectors of data go (see TCompressor::FindHole) with a directory of
   // `directory_count` entries. The first write after a load works it out in one pass over
-  // the entries; from the second on a finder is kept, fed with every entry once and kept up
-  // to date by every change.
+  // the entries, which also bounds the holes (HoleBound); from then on a need that no hole
+  // can meet goes to the end at once, and any other makes a finder, fed with every entry
+  // once and kept up to date by every change.
   std::optional<uint64_t> find_hole(size_t directory_count, uint64_t sectors);
   // Keeps the finder (when there is one) in step with an entry's data moving or going away.
   void note_data(const ImgEntry* gone, const ImgEntry* placed);
@@ -111,6 +112,15 @@ class ImgV2Archive {
   bool stale_ = false;
   std::optional<TCompressor> free_space_;
   bool placed_since_load_ = false;
+  // Until data first goes away, holes only shrink, or open in front of data placed past
+  // all other data: the largest hole is bounded without a finder, and the first data is
+  // known. Data going away drops the bound.
+  struct HoleBound {
+    uint64_t largest = 0;
+    std::optional<uint64_t> first;
+    uint64_t end = 0;
+  };
+  std::optional<HoleBound> hole_bound_;
 
   // What is held (see hold_appends): data for the file from `start` on, the entries the
   // file's directory holds when holding began, and those among them rewritten to point at

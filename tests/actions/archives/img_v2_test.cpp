@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,49 @@ TEST(ImgV2Test, ReplacementOfTheSameSizeAlsoMovesWhenTheHoleIsAnExactFit) {
   ImgV2Archive archive = open_ok(file);
   ASSERT_TRUE(replace_bytes(archive, 1, "b.dff", pattern(2 * kSectorSize, 5)));
   EXPECT_EQ(archive.entries()[1].offset, 5u);
+}
+
+TEST(ImgV2Test, AnArchiveKeptOpenPlacesDataWhereAFreshlyOpenedOneWould) {
+  // A freshly opened archive places its first write in one pass over all entries; one kept
+  // open works from what it kept (a bound on its holes, then a finder) and must agree.
+  // Twelve sectors past the last data open a hole in front of the first add at the end,
+  // larger than any hole before.
+  std::vector<uint8_t> start = build_v2({{2, 3, "a.dff", 1}, {9, 1, "b.dff", 2}, {12, 6, "c.dff", 3}}, 30);
+  start.resize(start.size() + 700);
+  MemoryFile kept_file(start);
+  ImgV2Archive kept = open_ok(kept_file);
+  MemoryFile fresh_file(start);
+  std::mt19937 generator(11);
+  const auto pick = [&](size_t count) { return static_cast<size_t>(generator() % count); };
+  for (int step = 0; step < 300; ++step) {
+    ImgV2Archive fresh = open_ok(fresh_file);
+    // The first two adds go to the end, past the trailing bytes, then into the hole that opened.
+    const size_t sectors = step < 2 ? 5 : 1 + pick(6);
+    const std::vector<uint8_t> data = pattern(1 + (sectors - 1) * kSectorSize, static_cast<uint8_t>(step));
+    const std::string name = "n" + std::to_string(step) + ".dff";
+    const size_t count = kept.count();
+    switch (count == 0 || step < 2 ? 0 : pick(5)) {
+      case 0:
+      case 1:
+      case 2:
+        ASSERT_TRUE(add_bytes(kept, name, data));
+        ASSERT_TRUE(add_bytes(fresh, name, data));
+        break;
+      case 3: {
+        const size_t index = pick(count);
+        ASSERT_TRUE(replace_bytes(kept, index, name, data));
+        ASSERT_TRUE(replace_bytes(fresh, index, name, data));
+        break;
+      }
+      default: {
+        const size_t index = pick(count);
+        ASSERT_TRUE(kept.remove(index));
+        ASSERT_TRUE(fresh.remove(index));
+      }
+    }
+    ASSERT_EQ(kept.entries(), fresh.entries()) << "step " << step;
+  }
+  EXPECT_EQ(kept_file.bytes(), fresh_file.bytes());
 }
 
 // Entries whose directory ends `room` bytes before the first data at sector 1.
