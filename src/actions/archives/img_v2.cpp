@@ -118,8 +118,23 @@ std::optional<uint64_t> ImgV2Archive::find_hole(size_t directory_count, uint64_t
   return free_space_->FindHole(sectors);
 }
 
+void ImgV2Archive::bound_gone(const ImgEntry& gone) {
+  HoleBound& bound = *hole_bound_;
+  // Only the lowest data leaving keeps the bound: that is how the directory makes room.
+  if (bound.first != gone.offset || gone.offset + uint64_t{gone.size} >= bound.end) {
+    hole_bound_.reset();
+    return;
+  }
+  const std::optional<size_t> first = first_data_entry(directory_);
+  const std::optional<uint64_t> now_first = first ? std::optional<uint64_t>(directory_.offset(*first)) : std::nullopt;
+  // There is no hole in front of the first data. Ending before the next data begins, the
+  // gone data covered nothing else; otherwise what it covered may now be part of a hole.
+  if (!now_first || gone.offset + uint64_t{gone.size} > *now_first) bound.largest += gone.size;
+  bound.first = now_first;
+}
+
 void ImgV2Archive::note_data(const ImgEntry* gone, const ImgEntry* placed) {
-  if (gone != nullptr) hole_bound_.reset();
+  if (gone != nullptr && hole_bound_) bound_gone(*gone);
   if (placed != nullptr && hole_bound_) {
     // Placed past all data, it may open a hole in front of it; placed in a hole, it only
     // makes that hole smaller.
@@ -173,8 +188,8 @@ Status ImgV2Archive::make_directory_room() {
       return status;
     }
     if (Status status = write_entry(first, moved); !status) return status;
-    note_data(&entry, &moved);
     directory_.set(first, moved);
+    note_data(&entry, &moved);
     length_ = std::max(length_, moved.data_end());
   }
   return {};
@@ -273,8 +288,8 @@ Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSour
     held_.rewritten.push_back(index);
   }
   const ImgEntry old = this->entry(index);
-  note_data(&old, &entry);
   directory_.set(index, entry);
+  note_data(&old, &entry);
   length_ = std::max(length_, entry.data_end());
   return {};
 }
@@ -306,8 +321,8 @@ Status ImgV2Archive::remove(size_t index) {
   }
   if (Status status = write_count(count() - 1); !status) return put_back(status);
   const ImgEntry gone = entry(index);
-  note_data(&gone, nullptr);
   directory_.erase(index);
+  note_data(&gone, nullptr);
   return {};
 }
 

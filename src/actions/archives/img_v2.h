@@ -92,8 +92,10 @@ class ImgV2Archive {
   // can meet goes to the end at once, and any other makes a finder, fed with every entry
   // once and kept up to date by every change.
   std::optional<uint64_t> find_hole(size_t directory_count, uint64_t sectors);
-  // Keeps the finder (when there is one) in step with an entry's data moving or going away.
+  // Keeps the finder (when there is one) or the hole bound in step with an entry's data
+  // moving or going away; called once the directory shows the change.
   void note_data(const ImgEntry* gone, const ImgEntry* placed);
+  void bound_gone(const ImgEntry& gone);
   // Where data appended at the end goes: the archive's end, past the directory.
   uint64_t end_sector(size_t directory_count) const;
   Status write_entry(size_t index, const ImgEntry& entry);
@@ -112,9 +114,9 @@ class ImgV2Archive {
   bool stale_ = false;
   std::optional<TCompressor> free_space_;
   bool placed_since_load_ = false;
-  // Until data first goes away, holes only shrink, or open in front of data placed past
-  // all other data: the largest hole is bounded without a finder, and the first data is
-  // known. Data going away drops the bound.
+  // Until data other than the lowest goes away, holes only shrink, or open in front of
+  // data placed past all other data: the largest hole is bounded without a finder, and
+  // the first data is known. Other data going away drops the bound.
   struct HoleBound {
     uint64_t largest = 0;
     std::optional<uint64_t> first;

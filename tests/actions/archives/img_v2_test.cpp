@@ -133,26 +133,33 @@ TEST(ImgV2Test, ReplacementOfTheSameSizeAlsoMovesWhenTheHoleIsAnExactFit) {
   EXPECT_EQ(archive.entries()[1].offset, 5u);
 }
 
-TEST(ImgV2Test, AnArchiveKeptOpenPlacesDataWhereAFreshlyOpenedOneWould) {
+struct PlacementCase {
+  const char* what;
+  std::vector<uint8_t> archive;
+  size_t first_sectors;    // the first two adds take this many sectors
+  size_t most_sectors;     // later ones 1 to this many
+  bool only_adds;
+  int steps;
+};
+
+class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+TEST_P(PlacementTest, AnArchiveKeptOpenPlacesDataWhereAFreshlyOpenedOneWould) {
   // A freshly opened archive places its first write in one pass over all entries; one kept
   // open works from what it kept (a bound on its holes, then a finder) and must agree.
-  // Twelve sectors past the last data open a hole in front of the first add at the end,
-  // larger than any hole before.
-  std::vector<uint8_t> start = build_v2({{2, 3, "a.dff", 1}, {9, 1, "b.dff", 2}, {12, 6, "c.dff", 3}}, 30);
-  start.resize(start.size() + 700);
-  MemoryFile kept_file(start);
+  const PlacementCase& c = GetParam();
+  MemoryFile kept_file(c.archive);
   ImgV2Archive kept = open_ok(kept_file);
-  MemoryFile fresh_file(start);
+  MemoryFile fresh_file(c.archive);
   std::mt19937 generator(11);
   const auto pick = [&](size_t count) { return static_cast<size_t>(generator() % count); };
-  for (int step = 0; step < 300; ++step) {
+  for (int step = 0; step < c.steps; ++step) {
     ImgV2Archive fresh = open_ok(fresh_file);
-    // The first two adds go to the end, past the trailing bytes, then into the hole that opened.
-    const size_t sectors = step < 2 ? 5 : 1 + pick(6);
+    const size_t sectors = step < 2 ? c.first_sectors : 1 + pick(c.most_sectors);
     const std::vector<uint8_t> data = pattern(1 + (sectors - 1) * kSectorSize, static_cast<uint8_t>(step));
     const std::string name = "n" + std::to_string(step) + ".dff";
     const size_t count = kept.count();
-    switch (count == 0 || step < 2 ? 0 : pick(5)) {
+    switch (count == 0 || step < 2 || c.only_adds ? 0 : pick(5)) {
       case 0:
       case 1:
       case 2:
@@ -171,10 +178,29 @@ TEST(ImgV2Test, AnArchiveKeptOpenPlacesDataWhereAFreshlyOpenedOneWould) {
         ASSERT_TRUE(fresh.remove(index));
       }
     }
-    ASSERT_EQ(kept.entries(), fresh.entries()) << "step " << step;
+    ASSERT_EQ(kept.entries(), fresh.entries()) << c.what << ", step " << step;
   }
-  EXPECT_EQ(kept_file.bytes(), fresh_file.bytes());
+  EXPECT_EQ(kept_file.bytes(), fresh_file.bytes()) << c.what;
 }
+
+std::vector<uint8_t> with_trailing_bytes(std::vector<uint8_t> bytes, size_t count) {
+  bytes.resize(bytes.size() + count, 0x5A);
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlacementTest,
+    ::testing::Values(
+        // Twelve sectors past the last data open a hole in front of the first add at the end,
+        // which the second add takes. The first data lies right behind the directory: as the
+        // directory grows, the lowest data moves to the end again and again.
+        PlacementCase{"random changes",
+                      with_trailing_bytes(build_v2({{1, 3, "a.dff", 1}, {9, 1, "b.dff", 2}, {12, 6, "c.dff", 3}}, 30), 700),
+                      5, 6, false, 300},
+        // The lowest data also covers the start of the next: when it moves out of the
+        // directory's way, a hole opens behind the next, which a later add takes.
+        PlacementCase{"adds only, the lowest data reaching over the next",
+                      build_v2({{1, 8, "a.dff", 1}, {4, 1, "b.dff", 2}, {9, 2, "c.dff", 3}}, 11), 2, 2, true, 90}));
 
 // Entries whose directory ends `room` bytes before the first data at sector 1.
 std::vector<Placed> directory_with_room(size_t room) {
