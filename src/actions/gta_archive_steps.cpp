@@ -133,7 +133,7 @@ void OpenImgArchive::build_index() {
   hashes_.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     ids_[i] = i;
-    link(i, archives::img_name_hash(entries.name(i)));
+    link(i, entries.name_hash(i));
   }
   indexed_ = true;
 }
@@ -189,7 +189,7 @@ base::Status OpenImgArchive::add(std::string_view name, base::ByteSource& data, 
   ids_.push_back(id);
   chain_.push_back(0);
   hashes_.push_back(0);
-  link(id, archives::img_name_hash(archive_->directory().name(archive_->count() - 1)));
+  link(id, archive_->directory().name_hash(archive_->count() - 1));
   return {};
 }
 
@@ -201,7 +201,7 @@ base::Status OpenImgArchive::replace(size_t index, std::string_view name, base::
   }
   if (!indexed_) return {};
   const size_t id = ids_[index];
-  const uint64_t hash = archives::img_name_hash(archive_->directory().name(index));
+  const uint64_t hash = archive_->directory().name_hash(index);
   if (hash == hashes_[id]) return {};
   unlink(id);
   link(id, hash);

@@ -1,6 +1,8 @@
 #include "actions/archives/img_entry.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 #include <limits>
 
@@ -104,19 +106,71 @@ bool ImgNameMatcher::operator()(std::string_view stored) const {
   return equal_ascii_ignoring_case(stored, wanted_);
 }
 
-uint64_t img_name_hash(std::string_view name) {
-  // FNV-1a over the name in upper case, folded directly for the plain ASCII names nearly
-  // every archive holds.
-  constexpr uint64_t kBasis = 14695981039346656037ULL;
-  constexpr uint64_t kPrime = 1099511628211ULL;
-  const auto hash = [](std::string_view text, auto fold) {
-    uint64_t value = kBasis;
-    for (char c : text) value = (value ^ static_cast<unsigned char>(fold(c))) * kPrime;
-    return value;
-  };
-  if (is_ascii(name)) return hash(name, ascii_upper);
-  return hash(base::upper_utf8(name), [](char c) { return c; });
+namespace {
+
+constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
+
+// Eight bytes at once in ASCII upper case; other bytes are left as they are.
+uint64_t ascii_upper_word(uint64_t word) {
+  const uint64_t high = 0x80 * kEveryByte;
+  const uint64_t from_a = (word | high) - 'a' * kEveryByte;        // high bit: at least 'a'
+  const uint64_t past_z = (word | high) - ('z' + 1) * kEveryByte;  // high bit: past 'z'
+  const uint64_t lower = from_a & ~past_z & ~word & high;
+  return word - (lower >> 2);  // 0x80 >> 2 is the distance between the cases
 }
+
+constexpr size_t kWord = sizeof(uint64_t);
+constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+
+// The text eight bytes at a time, in memory order, the last piece filled up with zeros.
+uint64_t load_word(const uint8_t* bytes, size_t count) {
+  uint64_t word = 0;
+  if (count >= kWord) {
+    std::memcpy(&word, bytes, kWord);
+    return word;
+  }
+  std::array<uint8_t, kWord> piece{};
+  std::copy_n(bytes, count, piece.begin());
+  std::memcpy(&word, piece.data(), kWord);
+  return word;
+}
+
+// The word with only its first `count` bytes in memory order kept.
+uint64_t first_bytes(uint64_t word, size_t count) {
+  if (count >= kWord) return word;
+  const uint64_t kept = (uint64_t{1} << (count * 8)) - 1;
+  if constexpr (std::endian::native == std::endian::little) return word & kept;
+  return word & ~(~uint64_t{0} >> (count * 8));
+}
+
+uint64_t mix_word(uint64_t value, uint64_t word) {
+  value = (value ^ ascii_upper_word(word)) * kMultiplier;
+  return value ^ (value >> 29);
+}
+
+// The length goes in last, and a final mix spreads every input bit into the low bits the
+// index takes its buckets from.
+uint64_t finish_hash(uint64_t value, size_t length) {
+  value = (value ^ length) * kMultiplier;
+  return value ^ (value >> 32);
+}
+
+uint64_t hash_upper_words(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  uint64_t value = 0;
+  for (size_t at = 0; at < text.size(); at += kWord) value = mix_word(value, load_word(bytes + at, text.size() - at));
+  return finish_hash(value, text.size());
+}
+
+}  // namespace
+
+uint64_t img_name_hash(std::string_view name) {
+  // Folded word by word for the plain ASCII names nearly every archive holds. Other names
+  // go through the full upper case first, which leaves no ASCII lower case for the fold.
+  if (is_ascii(name)) return hash_upper_words(name);
+  return hash_upper_words(base::upper_utf8(name));
+}
+
 
 ImgDirectory::ImgDirectory(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
   // Room for as many entries as the bytes have room for.
@@ -133,6 +187,22 @@ std::span<const uint8_t, img_entry::kSize> ImgDirectory::at(size_t index) const 
 }
 
 std::string_view ImgDirectory::name(size_t index) const { return stored_name(at(index)); }
+
+uint64_t ImgDirectory::name_hash(size_t index) const {
+  // Whole words of the field, the bytes past the name masked off; a name beyond ASCII
+  // goes the long way.
+  const std::string_view stored = name(index);
+  const uint8_t* field = at(index).data() + img_entry::kNameAt;
+  uint64_t value = 0;
+  uint64_t all = 0;
+  for (size_t done = 0; done < stored.size(); done += kWord) {
+    const uint64_t word = first_bytes(load_word(field + done, kWord), stored.size() - done);
+    all |= word;
+    value = mix_word(value, word);
+  }
+  if ((all & (0x80 * kEveryByte)) != 0) return img_name_hash(stored);
+  return finish_hash(value, stored.size());
+}
 
 char ImgDirectory::first_char(size_t index) const { return static_cast<char>(at(index)[img_entry::kNameAt]); }
 

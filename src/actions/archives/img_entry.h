@@ -84,6 +84,8 @@ class ImgDirectory {
   uint32_t offset(size_t index) const { return blocks_[index].first; }
   uint32_t sectors(size_t index) const { return blocks_[index].second; }
   std::string_view name(size_t index) const;
+  // img_name_hash(name(index)), worked out from the field in place.
+  uint64_t name_hash(size_t index) const;
   // The name's first byte, "\0" for an empty name.
   char first_char(size_t index) const;
   ImgEntry entry(size_t index) const;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ TEST(ImgNameTest, NamesCompareByTheirRuleWhateverLetterTheyStartWith) {
       // Names that are not UTF-8 fold in their ASCII letters only.
       {"\xFF" "a.dff", "\xFF" "A.DFF", NameMatch::kIgnoreCase, true},
       {"\xFE" "a.dff", "\xFF" "a.dff", NameMatch::kIgnoreCase, false},
+      // Every letter, in pieces of any length (hashes fold eight bytes at a time).
+      {"abcdefghijklmnopqrstuvwx", "ABCDEFGHIJKLMNOPQRSTUVWX", NameMatch::kIgnoreCase, true},
+      {"yz.d", "YZ.D", NameMatch::kIgnoreCase, true},
+      {"mixed_Case_over_3_words", "MIXED_case_OVER_3_WORDS", NameMatch::kIgnoreCase, true},
+      // The characters next to the letters do not fold.
+      {"@[", "`{", NameMatch::kIgnoreCase, false},
   };
   for (const NameCase& c : cases) {
     EXPECT_EQ(img_names_equal(c.stored, c.wanted, c.match), c.equal) << c.stored << " / " << c.wanted;
@@ -44,6 +51,34 @@ TEST(ImgNameTest, NamesCompareByTheirRuleWhateverLetterTheyStartWith) {
     if (c.equal && c.match == NameMatch::kIgnoreCase) {
       EXPECT_EQ(img_name_hash(c.stored), img_name_hash(c.wanted)) << c.stored << " / " << c.wanted;
     }
+  }
+  // Characters next to the letters keep their own hash, so that they share no chain.
+  for (auto [a, b] : {std::pair{"x@.dff", "x`.dff"}, std::pair{"x[.dff", "x{.dff"}}) {
+    EXPECT_NE(img_name_hash(a), img_name_hash(b)) << a << " / " << b;
+  }
+}
+
+TEST(ImgNameTest, AHashWorkedOutInTheFieldIsThatOfTheName) {
+  const std::vector<std::string> names = {"",
+                                          "a",
+                                          "bmyri.dff",
+                                          "eight.bb",                  // one whole word
+                                          "sixteen_bytes.ab",          // two
+                                          "twenty_four_bytes_name.d",  // the whole field, no terminator
+                                          "\xC3\xBC" "ber.dff",
+                                          "\xFF" "a.dff"};
+  std::vector<uint8_t> bytes;
+  for (const std::string& name : names) {
+    ImgEntryBytes raw = encode_img_entry({1, 1, name});
+    // Bytes after the terminator are not part of the name.
+    std::fill(raw.begin() + img_entry::kNameAt + static_cast<std::ptrdiff_t>(std::min(name.size() + 1, img_entry::kNameWidth)),
+              raw.end(), uint8_t{'Q'});
+    bytes.insert(bytes.end(), raw.begin(), raw.end());
+  }
+  const ImgDirectory directory(bytes);
+  for (size_t i = 0; i < names.size(); ++i) {
+    ASSERT_EQ(directory.name(i), names[i]);
+    EXPECT_EQ(directory.name_hash(i), img_name_hash(names[i])) << names[i];
   }
 }
 
