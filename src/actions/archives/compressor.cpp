@@ -5,25 +5,39 @@
 #include <iterator>
 #include <limits>
 #include <span>
+#include <type_traits>
 #include <utility>
 
 namespace varnel::archives {
 
+namespace {
+
+// Made in the arena and never destroyed: the arena's release frees them.
+template <class Tree>
+Tree* make_in(std::pmr::monotonic_buffer_resource& arena) {
+  static_assert(std::is_trivially_destructible_v<typename Tree::value_type>);
+  return std::pmr::polymorphic_allocator<Tree>(&arena).template new_object<Tree>();
+}
+
+}  // namespace
+
 TCompressor::TCompressor(uint64_t floor)
     : arena_(std::make_unique<std::pmr::monotonic_buffer_resource>()),
       floor_(floor),
-      starts_(arena_.get()),
-      holes_(arena_.get()) {}
+      starts_(make_in<Starts>(*arena_)),
+      holes_(make_in<Holes>(*arena_)),
+      others_(make_in<OtherEnds>(*arena_)) {}
 
 void TCompressor::AddBlock(uint32_t offset, uint32_t size) {
   const uint64_t end = uint64_t{offset} + size;
-  auto [start, added] = starts_.try_emplace(offset);
+  auto [start, added] = starts_->try_emplace(offset);
   if (added) {
     start->second.end = end;
     settle(start);
   } else {
     Start& at = start->second;
-    at.other_ends.push_back(std::min(end, at.end));
+    others_->emplace(offset, std::min(end, at.end));
+    at.shared = true;
     at.end = std::max(end, at.end);
   }
   // The starts after it may now be reached further.
@@ -96,18 +110,19 @@ void walk_starts(Blocks& blocks, uint64_t floor, Visit visit) {
 }  // namespace
 
 void TCompressor::AddBlocks(std::vector<std::pair<uint32_t, uint32_t>> blocks) {
-  if (!starts_.empty()) {
+  if (!starts_->empty()) {
     for (auto [offset, size] : blocks) AddBlock(offset, size);
     return;
   }
   walk_starts(blocks, floor_, [this](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
     const uint64_t offset = group.front().first;
-    Start& at = starts_.emplace_hint(starts_.end(), offset, Start{})->second;
+    Start& at = starts_->emplace_hint(starts_->end(), offset, Start{})->second;
     at.covered = covered;
     at.hole = hole;
-    if (hole) holes_.emplace(offset - covered, covered);
+    if (hole) holes_->emplace(offset - covered, covered);
     at.end = offset + group.back().second;
-    for (size_t i = 0; i + 1 < group.size(); ++i) at.other_ends.push_back(offset + group[i].second);
+    at.shared = group.size() > 1;
+    for (size_t i = 0; i + 1 < group.size(); ++i) others_->emplace_hint(others_->end(), offset, offset + group[i].second);
   });
 }
 
@@ -133,29 +148,33 @@ TCompressor::Survey TCompressor::SurveyHoles(std::vector<std::pair<uint32_t, uin
 }
 
 void TCompressor::RemoveBlock(uint32_t offset, uint32_t size) {
-  auto start = starts_.find(offset);
-  if (start == starts_.end()) return;
+  auto start = starts_->find(offset);
+  if (start == starts_->end()) return;
   const uint64_t end = uint64_t{offset} + size;
   Start& at = start->second;
-  if (auto other = std::find(at.other_ends.begin(), at.other_ends.end(), end); other != at.other_ends.end()) {
-    at.other_ends.erase(other);
-  } else if (end != at.end) {
-    return;
-  } else if (!at.other_ends.empty()) {
-    auto furthest = std::max_element(at.other_ends.begin(), at.other_ends.end());
-    at.end = *furthest;
-    at.other_ends.erase(furthest);
-  } else {
-    settle_from(erase(start));
+  if (!at.shared) {
+    if (end == at.end) settle_from(erase(start));
     return;
   }
+  auto [first, last] = others_->equal_range(offset);
+  const auto by_end = [](const auto& a, const auto& b) { return a.second < b.second; };
+  if (auto other = std::find_if(first, last, [end](const auto& o) { return o.second == end; }); other != last) {
+    others_->erase(other);
+  } else if (end != at.end) {
+    return;
+  } else {
+    auto furthest = std::max_element(first, last, by_end);
+    at.end = furthest->second;
+    others_->erase(furthest);
+  }
+  at.shared = others_->contains(offset);
   settle_from(std::next(start));
 }
 
 void TCompressor::SetFloor(uint64_t floor) {
   if (floor == floor_) return;
   floor_ = floor;
-  settle_from(starts_.begin());
+  settle_from(starts_->begin());
 }
 
 uint64_t TCompressor::FindFreeSpace(uint64_t need, uint64_t end) const {
@@ -163,39 +182,39 @@ uint64_t TCompressor::FindFreeSpace(uint64_t need, uint64_t end) const {
 }
 
 std::optional<uint64_t> TCompressor::FindHole(uint64_t need) const {
-  auto best = holes_.upper_bound({need, std::numeric_limits<uint64_t>::max()});
-  if (best == holes_.end()) return std::nullopt;
+  auto best = holes_->upper_bound({need, std::numeric_limits<uint64_t>::max()});
+  if (best == holes_->end()) return std::nullopt;
   return best->second;
 }
 
 std::optional<uint64_t> TCompressor::FirstOffset() const {
-  if (starts_.empty()) return std::nullopt;
-  return starts_.begin()->first;
+  if (starts_->empty()) return std::nullopt;
+  return starts_->begin()->first;
 }
 
 TCompressor::Starts::iterator TCompressor::erase(Starts::iterator start) {
-  if (start->second.hole) holes_.erase({start->first - start->second.covered, start->second.covered});
-  return starts_.erase(start);
+  if (start->second.hole) holes_->erase({start->first - start->second.covered, start->second.covered});
+  return starts_->erase(start);
 }
 
 bool TCompressor::settle(Starts::iterator start) {
   uint64_t covered = floor_;
-  if (start != starts_.begin()) {
+  if (start != starts_->begin()) {
     const Start& before = std::prev(start)->second;
     covered = std::max(before.covered, before.end);
   }
-  const bool hole = start != starts_.begin() && covered < start->first;
+  const bool hole = start != starts_->begin() && covered < start->first;
   Start& now = start->second;
   if (now.covered == covered && now.hole == hole) return false;
-  if (now.hole) holes_.erase({start->first - now.covered, now.covered});
+  if (now.hole) holes_->erase({start->first - now.covered, now.covered});
   now.covered = covered;
   now.hole = hole;
-  if (hole) holes_.emplace(start->first - covered, covered);
+  if (hole) holes_->emplace(start->first - covered, covered);
   return true;
 }
 
 void TCompressor::settle_from(Starts::iterator start) {
-  while (start != starts_.end() && settle(start)) ++start;
+  while (start != starts_->end() && settle(start)) ++start;
 }
 
 }  // namespace varnel::archives

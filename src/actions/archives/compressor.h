@@ -23,6 +23,7 @@ class TCompressor {
   // Sectors below `floor` (the archive's header and directory) are never handed out.
   explicit TCompressor(uint64_t floor = 0);
   TCompressor(TCompressor&&) = default;
+  ~TCompressor() = default;
   // The trees' nodes belong to the arena: assigning would free it under them.
   TCompressor& operator=(TCompressor&&) = delete;
 
@@ -58,16 +59,18 @@ class TCompressor {
   std::optional<uint64_t> FirstOffset() const;
 
  private:
-  // One offset at which blocks start: where they end (the furthest, and the others, which
-  // few offsets have), how far the blocks before it reach (at least the floor), and whether
-  // that leaves a hole up to it.
+  // One offset at which blocks start: where the furthest of them ends, whether others start
+  // there too (their ends are in others_, which few offsets need), how far the blocks
+  // before it reach (at least the floor), and whether that leaves a hole up to it.
   struct Start {
     uint64_t end = 0;
-    std::vector<uint64_t> other_ends;
     uint64_t covered = 0;
+    bool shared = false;
     bool hole = false;
   };
   using Starts = std::pmr::map<uint64_t, Start>;
+  using Holes = std::pmr::set<std::pair<uint64_t, uint64_t>>;  // (size, start)
+  using OtherEnds = std::pmr::multimap<uint64_t, uint64_t>;     // start, end
 
   // Works out the start's reach and hole again from the one before it; true when they changed.
   bool settle(Starts::iterator start);
@@ -77,13 +80,16 @@ class TCompressor {
   // Takes the start out, with its hole.
   Starts::iterator erase(Starts::iterator start);
 
-  // The nodes of both trees come from an arena of their own: a finder of a large archive
-  // holds tens of thousands, made and dropped together. Those of blocks taken out are given
-  // back only with the finder, which lasts for the writes of one run to one archive.
+  // The trees and their nodes live in an arena of their own: a finder of a large archive
+  // holds tens of thousands of nodes, made together and dropped together, with the arena,
+  // without visiting each (nothing in them needs destroying). Those of blocks taken out
+  // are given back only with the finder, which lasts for the writes of one run to one
+  // archive.
   std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_;
   uint64_t floor_;
-  Starts starts_;
-  std::pmr::set<std::pair<uint64_t, uint64_t>> holes_;  // (size, start)
+  Starts* starts_;
+  Holes* holes_;
+  OtherEnds* others_;
 };
 
 }  // namespace varnel::archives
