@@ -3,7 +3,8 @@
 // uninstalling. Prints each run's processor time against a reference made of plain copies
 // in the same process (the best of three of each), the archive bytes written per payload
 // byte, and how the archive grows over ten install and uninstall cycles. The cost of an
-// install should follow the payload, not the archive.
+// install should follow the payload, not the archive. The entries are 64 KiB each; a last
+// run replaces two entries with 1.5 and 3 MiB of data, as a car's model and textures do.
 //
 // A replacement saves the entry it overwrites into the uninstall package before it writes
 // the new data, as the install of files saves an overwritten file (bench/install_bench.cpp
@@ -23,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,6 +57,16 @@ constexpr uint32_t kProgramSize = 64;
 constexpr int kCycles = 10;
 constexpr int kRepeats = 3;
 constexpr uint32_t kCycleEntries = 100;
+constexpr uint64_t kMebibyte = 1024 * 1024;
+
+// One entry of an installer: its name and its size.
+struct PayloadEntry {
+  std::string name;
+  uint64_t bytes = 0;
+};
+
+// A car's model and textures, which the archive holds at its end and a car mod replaces.
+const std::vector<PayloadEntry> kCar = {{"car.dff", 3 * kMebibyte / 2 - 100}, {"car.txd", 3 * kMebibyte - 300}};
 
 // Counts the bytes written to files whose path contains a text.
 class CountingFile final : public platform::File {
@@ -114,25 +126,49 @@ std::string entry_name(uint32_t i) { return "e" + std::to_string(i) + ".dff"; }
 // The archive entry that the i-th entry of a replacing installer overwrites.
 uint32_t entry_index(uint32_t i, uint32_t seed) { return (i * 16 + seed) % kArchiveEntries; }
 
-// Header and directory written, the data left as one hole: 16,000 entries of 64 KiB.
+// The entries of a mod: `count` of 64 KiB, replacing the archive's entries or added.
+std::vector<PayloadEntry> numbered_entries(uint32_t count, bool replace, uint32_t seed) {
+  std::vector<PayloadEntry> entries;
+  for (uint32_t i = 0; i < count; ++i) {
+    entries.push_back({replace ? entry_name(entry_index(i, seed)) : "new" + std::to_string(i) + ".dff", kPayloadEntryBytes});
+  }
+  return entries;
+}
+
+// The synthetic archive's directory: 16,000 entries of 64 KiB, then the car's two.
+const std::vector<archives::ImgEntry>& archive_layout() {
+  static const std::vector<archives::ImgEntry> layout = [] {
+    const size_t count = kArchiveEntries + kCar.size();
+    const uint64_t directory_end = archives::img_v2::kHeaderSize + count * archives::img_entry::kSize;
+    uint32_t next = static_cast<uint32_t>(archives::round_up_units(directory_end, archives::kSectorSize));
+    std::vector<archives::ImgEntry> entries;
+    for (uint32_t i = 0; i < kArchiveEntries; ++i, next += kEntrySectors) entries.push_back({next, kEntrySectors, entry_name(i)});
+    for (const PayloadEntry& part : kCar) {
+      const auto sectors = static_cast<uint32_t>(archives::round_up_units(part.bytes, archives::kSectorSize));
+      entries.push_back({next, sectors, part.name});
+      next += sectors;
+    }
+    return entries;
+  }();
+  return layout;
+}
+
+// Header and directory written, the data left as one hole.
 void build_archive(const fs::path& path) {
-  const uint64_t directory_end = archives::img_v2::kHeaderSize + uint64_t{kArchiveEntries} * archives::img_entry::kSize;
-  const uint32_t first = static_cast<uint32_t>(archives::round_up_units(directory_end, archives::kSectorSize));
-  std::vector<archives::ImgEntry> entries;
-  for (uint32_t i = 0; i < kArchiveEntries; ++i) entries.push_back({first + i * kEntrySectors, kEntrySectors, entry_name(i)});
+  const std::vector<archives::ImgEntry>& entries = archive_layout();
   std::vector<uint8_t> head(archives::img_v2::kHeaderSize);
   std::copy(archives::img_v2::kTag.begin(), archives::img_v2::kTag.end(), head.begin());
-  base::store_u32le(head.data() + archives::img_v2::kCountAt, kArchiveEntries);
+  base::store_u32le(head.data() + archives::img_v2::kCountAt, static_cast<uint32_t>(entries.size()));
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   write_bytes(out, head);
   write_bytes(out, archives::encode_img_directory(entries));
   out.close();
-  fs::resize_file(path, (first + uint64_t{kArchiveEntries} * kEntrySectors) * archives::kSectorSize);
+  fs::resize_file(path, entries.back().data_end());
 }
 
-// An installer with a "V1" record and one "N3" record: `count` entries, replacing the
+// An installer with a "V1" record and one "N3" record: entries of these sizes, replacing the
 // archive's entries or adding new ones.
-void build_installer(const fs::path& path, uint32_t count, bool replace, uint32_t seed) {
+void build_installer(const fs::path& path, const std::vector<PayloadEntry>& entries) {
   base::MemorySink out;
   (void)out.write_all(std::vector<uint8_t>(kProgramSize, 0x90));
   (void)engine::write_count(out, 1);
@@ -146,12 +182,11 @@ void build_installer(const fs::path& path, uint32_t count, bool replace, uint32_
   (void)out.write_all(v1);
   (void)engine::write_count(out, 1);
   (void)engine::write_record_header(out, *engine::parse_record_identifier("N3"));
-  (void)actions::write_archive_count(out, count);
-  std::vector<uint8_t> data(kPayloadEntryBytes);
-  for (uint32_t i = 0; i < count; ++i) {
-    const std::string name = replace ? entry_name(entry_index(i, seed)) : "new" + std::to_string(i) + ".dff";
-    (void)actions::write_archive_entry_block(out, {"models\\gta3.img", name, static_cast<uint32_t>(data.size())});
-    for (size_t b = 0; b < data.size(); ++b) data[b] = static_cast<uint8_t>(b * 31 + i + seed);
+  (void)actions::write_archive_count(out, static_cast<uint32_t>(entries.size()));
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::vector<uint8_t> data(entries[i].bytes);
+    (void)actions::write_archive_entry_block(out, {"models\\gta3.img", entries[i].name, static_cast<uint32_t>(data.size())});
+    for (size_t b = 0; b < data.size(); ++b) data[b] = static_cast<uint8_t>(b * 31 + i);
     (void)out.write_all(data);
   }
   (void)engine::write_trailer(out, kProgramSize);
@@ -219,19 +254,28 @@ double plain_copy(const fs::path& source, const std::vector<std::pair<uint64_t, 
   return processor_seconds() - start;
 }
 
+uint64_t payload_bytes(const std::vector<PayloadEntry>& entries) {
+  uint64_t bytes = 0;
+  for (const PayloadEntry& entry : entries) bytes += entry.bytes;
+  return bytes;
+}
+
 // The payload's bytes, copied from the installer.
 double copy_payload(const fs::path& package, uint64_t bytes, const fs::path& target) {
   return plain_copy(package, {{kProgramSize, bytes}}, target);
 }
 
 // The data of the entries a replacing installer overwrites, where the archive holds them.
-std::vector<std::pair<uint64_t, uint64_t>> replaced_regions(uint32_t count) {
-  const uint64_t directory_end = archives::img_v2::kHeaderSize + uint64_t{kArchiveEntries} * archives::img_entry::kSize;
-  const uint64_t first = archives::round_up_units(directory_end, archives::kSectorSize);
+std::vector<std::pair<uint64_t, uint64_t>> replaced_regions(const std::vector<PayloadEntry>& entries) {
+  static const std::unordered_map<std::string, archives::ImgEntry> by_name = [] {
+    std::unordered_map<std::string, archives::ImgEntry> map;
+    for (const archives::ImgEntry& entry : archive_layout()) map.emplace(entry.name, entry);
+    return map;
+  }();
   std::vector<std::pair<uint64_t, uint64_t>> regions;
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint64_t index = entry_index(i, 0);
-    regions.emplace_back((first + index * kEntrySectors) * archives::kSectorSize, uint64_t{kEntrySectors} * archives::kSectorSize);
+  for (const PayloadEntry& entry : entries) {
+    const archives::ImgEntry& original = by_name.at(entry.name);
+    regions.emplace_back(original.data_begin(), original.data_bytes());
   }
   return regions;
 }
@@ -243,9 +287,9 @@ struct Reference {
 };
 
 // The references of one kind of run, measured once.
-Reference measure_reference(const fs::path& work, const fs::path& archive, const fs::path& installer, uint32_t count,
-                            bool replace) {
-  const uint64_t payload = uint64_t{count} * kPayloadEntryBytes;
+Reference measure_reference(const fs::path& work, const fs::path& archive, const fs::path& installer,
+                            const std::vector<PayloadEntry>& entries, bool replace) {
+  const uint64_t payload = payload_bytes(entries);
   Reference reference;
   reference.payload = copy_payload(installer, payload, work / "copy.bin");
   if (!replace) {
@@ -253,18 +297,19 @@ Reference measure_reference(const fs::path& work, const fs::path& archive, const
     reference.uninstall = reference.payload;
     return reference;
   }
-  const std::vector<std::pair<uint64_t, uint64_t>> originals = replaced_regions(count);
+  const std::vector<std::pair<uint64_t, uint64_t>> originals = replaced_regions(entries);
   reference.install = plain_copy(archive, originals, work / "originals.bin") + reference.payload;
-  const uint64_t original_bytes = uint64_t{count} * kEntrySectors * archives::kSectorSize;
+  uint64_t original_bytes = 0;
+  for (auto [offset, bytes] : originals) original_bytes += bytes;
   reference.uninstall = plain_copy(work / "originals.bin", {{0, original_bytes}}, work / "back.bin");
   return reference;
 }
 
-void report(const char* what, uint32_t count, const Run& install, const Run& uninstall, const Reference& reference,
-            uint64_t payload) {
-  const char* unit = std::string_view(what) == "replace" ? "x copies" : "x copy  ";
+void report(const char* what, size_t count, bool replace, const Run& install, const Run& uninstall,
+            const Reference& reference, uint64_t payload) {
+  const char* unit = replace ? "x copies" : "x copy  ";
   constexpr double kMilliseconds = 1000;
-  std::printf("%-8s %5u entries  install %8.3f ms = %5.2f %s (%5.2f x payload copy)  uninstall %7.3f ms = %5.2f %s "
+  std::printf("%-8s %5zu entries  install %8.3f ms = %5.2f %s (%5.2f x payload copy)  uninstall %7.3f ms = %5.2f %s "
               "(%5.2f x payload copy)  archive bytes written per payload byte %.3f%s\n",
               what, count, install.seconds * kMilliseconds, install.seconds / reference.install, unit,
               install.seconds / reference.payload, uninstall.seconds * kMilliseconds,
@@ -272,6 +317,43 @@ void report(const char* what, uint32_t count, const Run& install, const Run& uni
               uninstall.seconds / reference.payload,
               static_cast<double>(install.archive_written) / static_cast<double>(payload),
               install.failed || uninstall.failed ? "  (FAILED)" : "");
+}
+
+// Installs and uninstalls entries of these sizes, the best of a few runs each, and prints
+// the figures; false when a run failed.
+bool run_case(const char* what, const std::vector<PayloadEntry>& entries, bool replace, const fs::path& work) {
+  const fs::path game = work / "game";
+  const fs::path archive = game / "models" / "gta3.img";
+  const fs::path installer = work / "Mod.exe";
+  const fs::path uninstaller = work / "Uninstall Mod.exe";
+  bool ok = true;
+  build_installer(installer, entries);
+  const uint64_t payload = payload_bytes(entries);
+  // The best of a few runs of each, so that other work on the machine weighs less.
+  build_archive(archive);
+  const Run counted = run_package(installer, game, uninstaller, true);
+  if (counted.failed || run_package(uninstaller, game, work / "unused.exe").failed) ok = false;
+  Reference reference;
+  Run install;
+  Run uninstall;
+  for (int repeat = 0; repeat < kRepeats; ++repeat) {
+    // Every run starts without the files earlier runs left, which would be cut down first.
+    build_archive(archive);
+    for (const char* left : {"copy.bin", "originals.bin", "back.bin"}) fs::remove(work / left);
+    fs::remove(uninstaller);
+    const Reference measured = measure_reference(work, archive, installer, entries, replace);
+    const Run installed = run_package(installer, game, uninstaller);
+    const Run uninstalled = run_package(uninstaller, game, work / "unused.exe");
+    if (installed.failed || uninstalled.failed) ok = false;
+    if (repeat == 0 || measured.payload < reference.payload) reference.payload = measured.payload;
+    if (repeat == 0 || measured.install < reference.install) reference.install = measured.install;
+    if (repeat == 0 || measured.uninstall < reference.uninstall) reference.uninstall = measured.uninstall;
+    if (repeat == 0 || installed.seconds < install.seconds) install = installed;
+    if (repeat == 0 || uninstalled.seconds < uninstall.seconds) uninstall = uninstalled;
+  }
+  install.archive_written = counted.archive_written;
+  report(what, entries.size(), replace, install, uninstall, reference, payload);
+  return ok;
 }
 
 }  // namespace
@@ -283,46 +365,28 @@ int main() {
   fs::create_directories(game / "models");
   const fs::path installer = work / "Mod.exe";
   const fs::path uninstaller = work / "Uninstall Mod.exe";
-  std::printf("archive: %u entries, %.2f GB (sparse); payload entries of %llu bytes\n", kArchiveEntries,
-              static_cast<double>(kArchiveEntries) * kEntrySectors * archives::kSectorSize / 1e9,
-              static_cast<unsigned long long>(kPayloadEntryBytes));
+  std::printf("archive: %u entries of 64 KiB and a car's two of %.1f and %.1f MiB, %.2f GB (sparse); payload "
+              "entries of %llu bytes, the car's as large as its originals\n",
+              kArchiveEntries, static_cast<double>(kCar[0].bytes) / kMebibyte, static_cast<double>(kCar[1].bytes) / kMebibyte,
+              static_cast<double>(archive_layout().back().data_end()) / 1e9, static_cast<unsigned long long>(kPayloadEntryBytes));
   int status = 0;
   for (bool replace : {false, true}) {
     for (uint32_t count : {1u, 100u, 1000u}) {
-      build_installer(installer, count, replace, 0);
-      const uint64_t payload = uint64_t{count} * kPayloadEntryBytes;
-      // The best of a few runs of each, so that other work on the machine weighs less.
-      build_archive(archive);
-      const Run counted = run_package(installer, game, uninstaller, true);
-      if (counted.failed || run_package(uninstaller, game, work / "unused.exe").failed) status = 1;
-      Reference reference;
-      Run install;
-      Run uninstall;
-      for (int repeat = 0; repeat < kRepeats; ++repeat) {
-        build_archive(archive);
-        const Reference measured = measure_reference(work, archive, installer, count, replace);
-        const Run installed = run_package(installer, game, uninstaller);
-        const Run uninstalled = run_package(uninstaller, game, work / "unused.exe");
-        if (installed.failed || uninstalled.failed) status = 1;
-        if (repeat == 0 || measured.payload < reference.payload) reference.payload = measured.payload;
-        if (repeat == 0 || measured.install < reference.install) reference.install = measured.install;
-        if (repeat == 0 || measured.uninstall < reference.uninstall) reference.uninstall = measured.uninstall;
-        if (repeat == 0 || installed.seconds < install.seconds) install = installed;
-        if (repeat == 0 || uninstalled.seconds < uninstall.seconds) uninstall = uninstalled;
+      if (!run_case(replace ? "replace" : "add", numbered_entries(count, replace, 0), replace, work)) {
+        status = 1;
       }
-      install.archive_written = counted.archive_written;
-      report(replace ? "replace" : "add", count, install, uninstall, reference, payload);
     }
   }
+  if (!run_case("car", kCar, true, work)) status = 1;
   build_archive(archive);
   const uint64_t start_length = fs::file_size(archive);
   std::printf("growth over %d install/uninstall cycles of %u entries (half replaced, half added):", kCycles,
               kCycleEntries);
   for (int cycle = 0; cycle < kCycles; ++cycle) {
-    build_installer(installer, kCycleEntries / 2, true, static_cast<uint32_t>(cycle));
+    build_installer(installer, numbered_entries(kCycleEntries / 2, true, static_cast<uint32_t>(cycle)));
     Run a = run_package(installer, game, uninstaller);
     Run b = run_package(uninstaller, game, work / "unused.exe");
-    build_installer(installer, kCycleEntries / 2, false, static_cast<uint32_t>(cycle));
+    build_installer(installer, numbered_entries(kCycleEntries / 2, false, static_cast<uint32_t>(cycle)));
     Run c = run_package(installer, game, uninstaller);
     Run d = run_package(uninstaller, game, work / "unused.exe");
     if (a.failed || b.failed || c.failed || d.failed) status = 1;

@@ -53,8 +53,9 @@ using Blocks = std::vector<std::pair<uint32_t, uint32_t>>;
 // order already. A directory in order is left as it is; one with a few entries out of
 // place (those an earlier run moved to the end) has a few sorted runs, merged in place;
 // any other goes through a least significant digit first radix sort over the 64-bit key
-// (offset, size) that passes over the digits in which all keys agree, as most do.
-void sort_blocks(Blocks& blocks) {
+// (offset, size) that passes over the digits in which all keys agree, as most do. True when
+// that full sort was needed.
+bool sort_blocks(Blocks& blocks) {
   constexpr size_t kMergedRuns = 8;
   std::vector<size_t> run_starts;
   for (size_t i = 1; i < blocks.size() && run_starts.size() <= kMergedRuns; ++i) {
@@ -66,7 +67,7 @@ void sort_blocks(Blocks& blocks) {
       const size_t end = k + 1 < run_starts.size() ? run_starts[k + 1] : blocks.size();
       std::inplace_merge(blocks.begin(), at(run_starts[k]), at(end));
     }
-    return;
+    return false;
   }
   constexpr int kDigitBits = 8;
   constexpr size_t kRadix = size_t{1} << kDigitBits;
@@ -88,14 +89,16 @@ void sort_blocks(Blocks& blocks) {
     for (const auto& block : blocks) sorted[count[digit(key(block), d)]++] = block;
     blocks.swap(sorted);
   }
+  return true;
 }
 
 // Goes through the blocks start by start in offset order: `visit` gets the blocks at one
 // offset (in ascending size, so the last ends furthest), how far everything before them
-// reaches (at least the floor), and whether that leaves a hole up to them.
+// reaches (at least the floor), and whether that leaves a hole up to them. True when the
+// blocks needed a full sort.
 template <class Visit>
-void walk_starts(Blocks& blocks, uint64_t floor, Visit visit) {
-  sort_blocks(blocks);
+bool walk_starts(Blocks& blocks, uint64_t floor, Visit visit) {
+  const bool shuffled = sort_blocks(blocks);
   uint64_t reach = floor;
   for (size_t first = 0; first < blocks.size();) {
     size_t after = first + 1;
@@ -105,6 +108,7 @@ void walk_starts(Blocks& blocks, uint64_t floor, Visit visit) {
     reach = std::max(reach, uint64_t{group.back().first} + group.back().second);
     first = after;
   }
+  return shuffled;
 }
 
 }  // namespace
@@ -114,7 +118,7 @@ void TCompressor::AddBlocks(std::vector<std::pair<uint32_t, uint32_t>> blocks) {
     for (auto [offset, size] : blocks) AddBlock(offset, size);
     return;
   }
-  walk_starts(blocks, floor_, [this](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
+  (void)walk_starts(blocks, floor_, [this](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
     const uint64_t offset = group.front().first;
     Start& at = starts_->emplace_hint(starts_->end(), offset, Start{})->second;
     at.covered = covered;
@@ -135,7 +139,7 @@ TCompressor::Survey TCompressor::SurveyHoles(std::vector<std::pair<uint32_t, uin
                                              uint64_t need) {
   Survey survey;
   std::optional<std::pair<uint64_t, uint64_t>> best;  // (size, start), as the finder orders its holes
-  walk_starts(blocks, floor, [&](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
+  survey.shuffled = walk_starts(blocks, floor, [&](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
     if (!survey.first) survey.first = group.front().first;
     survey.end = std::max(survey.end, uint64_t{group.back().first} + group.back().second);
     if (!hole) return;

@@ -47,12 +47,14 @@ class TCompressor {
   static std::optional<uint64_t> BestHole(std::vector<std::pair<uint32_t, uint32_t>> blocks, uint64_t floor,
                                           uint64_t need);
   // What the same pass sees besides: the size of the largest hole (0 without holes), the
-  // lowest offset of any block and how far the blocks reach.
+  // lowest offset of any block, how far the blocks reach, and whether they were far from
+  // offset order (then the pass cost about as much as making a finder).
   struct Survey {
     std::optional<uint64_t> hole;  // as BestHole
     uint64_t largest = 0;
     std::optional<uint64_t> first;
     uint64_t end = 0;
+    bool shuffled = false;
   };
   static Survey SurveyHoles(std::vector<std::pair<uint32_t, uint32_t>> blocks, uint64_t floor, uint64_t need);
   // The lowest offset of any block; none without blocks.

@@ -11,6 +11,9 @@ namespace {
 // Room for one entry more per sixteen, kept when the directory is read.
 constexpr size_t kSpareEntriesPart = 16;
 
+// Passes over all entries to place data before a finder is made instead.
+constexpr int kSurveysBeforeFinder = 8;
+
 }  // namespace
 
 Status ImgV2Archive::create(platform::File& file) {
@@ -55,7 +58,7 @@ Status ImgV2Archive::load() {
   held_.size = 0;
   held_.rewritten.clear();
   free_space_.reset();
-  placed_since_load_ = false;
+  surveys_since_load_ = 0;
   hole_bound_.reset();
   stale_ = false;
   return {};
@@ -104,10 +107,12 @@ std::optional<uint64_t> ImgV2Archive::find_hole(size_t directory_count, uint64_t
     // Holes are never chosen unless strictly larger than the need.
     if (hole_bound_ && sectors >= hole_bound_->largest) return std::nullopt;
     std::vector<std::pair<uint32_t, uint32_t>> blocks = directory_.blocks();
-    if (!placed_since_load_) {
-      placed_since_load_ = true;
+    if (surveys_since_load_ < kSurveysBeforeFinder) {
+      ++surveys_since_load_;
       TCompressor::Survey survey = TCompressor::SurveyHoles(std::move(blocks), floor, sectors);
       hole_bound_ = HoleBound{survey.largest, survey.first, survey.end};
+      // Another pass over blocks out of order would cost as much as the finder.
+      if (survey.shuffled) surveys_since_load_ = kSurveysBeforeFinder;
       return survey.hole;
     }
     hole_bound_.reset();

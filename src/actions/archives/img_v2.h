@@ -87,10 +87,10 @@ class ImgV2Archive {
   // The lowest data offset of any entry, in sectors; none without entries.
   std::optional<uint64_t> first_data_sector() const;
   // Where `sectors` sectors of data go (see TCompressor::FindHole) with a directory of
-  // `directory_count` entries. The first write after a load works it out in one pass over
-  // the entries, which also bounds the holes (HoleBound); from then on a need that no hole
-  // can meet goes to the end at once, and any other makes a finder, fed with every entry
-  // once and kept up to date by every change.
+  // `directory_count` entries. A need that no hole can meet (HoleBound) goes to the end at
+  // once. Otherwise the first few writes after a load work it out in one pass over the
+  // entries, which also bounds the holes again; from then on a finder is kept, fed with
+  // every entry once (about as costly as ten passes) and kept up to date by every change.
   std::optional<uint64_t> find_hole(size_t directory_count, uint64_t sectors);
   // Keeps the finder (when there is one) or the hole bound in step with an entry's data
   // moving or going away; called once the directory shows the change.
@@ -113,7 +113,7 @@ class ImgV2Archive {
   uint64_t length_ = 0;
   bool stale_ = false;
   std::optional<TCompressor> free_space_;
-  bool placed_since_load_ = false;
+  int surveys_since_load_ = 0;
   // Until data other than the lowest goes away, holes only shrink, or open in front of
   // data placed past all other data: the largest hole is bounded without a finder, and
   // the first data is known. Other data going away drops the bound.
