@@ -46,28 +46,47 @@ base::Result<ArchiveEntryBlock> read_archive_entry_block(base::ByteSource& sourc
   return parse_archive_entry_block(fields);
 }
 
-base::Status write_archive_entry_block(base::ByteSink& sink, const ArchiveEntryBlock& block) {
-  if (block.entry_name.size() >= kEntryNameFieldSize) {
+namespace {
+
+// One entry's block, put together in memory so that it reaches the sink in one write.
+base::Status store_archive_entry_block(std::span<uint8_t, kArchiveEntryBlockSize> bytes, std::string_view archive_path,
+                                       std::string_view entry_name, uint32_t data_size) {
+  if (entry_name.size() >= kEntryNameFieldSize) {
     return make_error(platform::error::kFilenameTooLong,
-                      "entry name of " + std::to_string(block.entry_name.size()) + " bytes does not fit its field");
+                      "entry name of " + std::to_string(entry_name.size()) + " bytes does not fit its field");
   }
-  // Gathered first, so that it reaches the sink in one write.
-  base::MemorySink fields;
-  if (auto s = write_path_field(fields, block.archive_path); !s) return s;
-  if (auto s = base::write_fixed_text(fields, block.entry_name, kEntryNameFieldSize); !s) return s;
-  if (auto s = base::write_u32le(fields, block.data_size); !s) return s;
-  return sink.write_all(fields.bytes());
+  if (auto s = store_path_field(bytes.first<kPathFieldSize>(), archive_path); !s) return s;
+  if (!base::store_fixed_text(bytes.subspan(kPathFieldSize, kEntryNameFieldSize), entry_name)) {
+    return make_error(error::kInvalidParameter, "the entry name holds a zero byte");
+  }
+  base::store_u32le(bytes.data() + kPathFieldSize + kEntryNameFieldSize, data_size);
+  return {};
+}
+
+// The count (1) and the block, in one write.
+base::Status write_one_block(base::ByteSink& sink, std::string_view archive_path, std::string_view entry_name,
+                             uint32_t data_size) {
+  std::array<uint8_t, sizeof(uint32_t) + kArchiveEntryBlockSize> bytes{};
+  base::store_u32le(bytes.data(), 1);
+  const auto block = std::span(bytes).subspan<sizeof(uint32_t), kArchiveEntryBlockSize>();
+  if (auto s = store_archive_entry_block(block, archive_path, entry_name, data_size); !s) return s;
+  return sink.write_all(bytes);
+}
+
+}  // namespace
+
+base::Status write_archive_entry_block(base::ByteSink& sink, const ArchiveEntryBlock& block) {
+  std::array<uint8_t, kArchiveEntryBlockSize> bytes{};
+  if (auto s = store_archive_entry_block(bytes, block.archive_path, block.entry_name, block.data_size); !s) return s;
+  return sink.write_all(bytes);
 }
 
 base::Status write_archive_one(base::ByteSink& sink, const ArchiveEntryBlock& block) {
-  base::MemorySink head;
-  if (auto s = write_archive_count(head, 1); !s) return s;
-  if (auto s = write_archive_entry_block(head, block); !s) return s;
-  return sink.write_all(head.bytes());
+  return write_one_block(sink, block.archive_path, block.entry_name, block.data_size);
 }
 
 base::Status write_archive_removal_one(base::ByteSink& sink, std::string_view archive_path, std::string_view entry_name) {
-  return write_archive_one(sink, {std::string(archive_path), std::string(entry_name), 0});
+  return write_one_block(sink, archive_path, entry_name, 0);
 }
 
 base::Status check_entry_name(std::string_view name) {

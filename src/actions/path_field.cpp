@@ -20,12 +20,19 @@ base::Result<std::string> parse_path_field(std::span<const uint8_t, kPathFieldSi
   return base::load_fixed_text(field);
 }
 
-base::Status write_path_field(base::ByteSink& sink, std::string_view path) {
+base::Status store_path_field(std::span<uint8_t, kPathFieldSize> field, std::string_view path) {
   if (path.size() > kMaxPathLength) {
     return base::make_error(platform::error::kFilenameTooLong,
                             "path of " + std::to_string(path.size()) + " bytes does not fit its field");
   }
-  return base::write_fixed_text(sink, path, kPathFieldSize);
+  if (!base::store_fixed_text(field, path)) return base::make_error(base::error::kInvalidParameter, "the path holds a zero byte");
+  return {};
+}
+
+base::Status write_path_field(base::ByteSink& sink, std::string_view path) {
+  std::array<uint8_t, kPathFieldSize> field{};
+  if (auto s = store_path_field(field, path); !s) return s;
+  return sink.write_all(field);
 }
 
 }  // namespace varnel::actions

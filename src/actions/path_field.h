@@ -22,5 +22,7 @@ base::Result<std::string> parse_path_field(std::span<const uint8_t, kPathFieldSi
 // Writes `path` zero-padded to the field; a path longer than kMaxPathLength is refused
 // (kFilenameTooLong) and nothing is written.
 base::Status write_path_field(base::ByteSink& sink, std::string_view path);
+// The same into a field in memory.
+base::Status store_path_field(std::span<uint8_t, kPathFieldSize> field, std::string_view path);
 
 }  // namespace varnel::actions
