@@ -214,9 +214,16 @@ Result<bool> ImgV2Archive::put_data(const ImgEntry& entry, base::ByteSource& dat
     return false;
   }
   if (held_.size == 0) {
-    if (!held_.data) held_.data = std::make_unique_for_overwrite<uint8_t[]>(kHeldBytes);
     held_.start = entry.data_begin();
     held_.file_count = count();
+  }
+  const size_t needed = held_.size + static_cast<size_t>(entry.data_bytes());
+  if (needed > held_.capacity) {
+    const size_t capacity = std::min(kHeldBytes, std::max(needed, 2 * held_.capacity));
+    auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    std::copy_n(held_.data.get(), held_.size, grown.get());
+    held_.data = std::move(grown);
+    held_.capacity = capacity;
   }
   uint8_t* at = held_.data.get() + held_.size;
   if (Status status = base::read_exact(data, std::span(at, static_cast<size_t>(size))); !status) return status.error();
