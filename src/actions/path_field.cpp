@@ -25,7 +25,9 @@ base::Status store_path_field(std::span<uint8_t, kPathFieldSize> field, std::str
     return base::make_error(platform::error::kFilenameTooLong,
                             "path of " + std::to_string(path.size()) + " bytes does not fit its field");
   }
-  if (!base::store_fixed_text(field, path)) return base::make_error(base::error::kInvalidParameter, "the path holds a zero byte");
+  if (!base::store_fixed_text(field, path)) {
+    return base::make_error(base::error::kInvalidParameter, "the path holds a zero byte");
+  }
   return {};
 }
 

@@ -171,7 +171,6 @@ uint64_t img_name_hash(std::string_view name) {
   return hash_upper_words(base::upper_utf8(name));
 }
 
-
 ImgDirectory::ImgDirectory(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
   // Room for as many entries as the bytes have room for.
   blocks_.reserve(bytes_.capacity() / img_entry::kSize);
