@@ -130,11 +130,6 @@ void TCompressor::AddBlocks(std::vector<std::pair<uint32_t, uint32_t>> blocks) {
   });
 }
 
-std::optional<uint64_t> TCompressor::BestHole(std::vector<std::pair<uint32_t, uint32_t>> blocks, uint64_t floor,
-                                              uint64_t need) {
-  return SurveyHoles(std::move(blocks), floor, need).hole;
-}
-
 TCompressor::Survey TCompressor::SurveyHoles(std::vector<std::pair<uint32_t, uint32_t>> blocks, uint64_t floor,
                                              uint64_t need) {
   Survey survey;

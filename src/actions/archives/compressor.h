@@ -42,15 +42,13 @@ class TCompressor {
   uint64_t FindFreeSpace(uint64_t need, uint64_t end) const;
   // The hole FindFreeSpace would choose; none when it would choose the end.
   std::optional<uint64_t> FindHole(uint64_t need) const;
-  // The hole FindHole would choose among these blocks (offset and size pairs), worked out
-  // in one pass without keeping them: cheaper than a finder for a single write.
-  static std::optional<uint64_t> BestHole(std::vector<std::pair<uint32_t, uint32_t>> blocks, uint64_t floor,
-                                          uint64_t need);
-  // What the same pass sees besides: the size of the largest hole (0 without holes), the
-  // lowest offset of any block, how far the blocks reach, and whether they were far from
-  // offset order (then the pass cost about as much as making a finder).
+  // One pass over these blocks (offset and size pairs) without keeping them, cheaper than
+  // a finder for a few writes: the hole FindHole would choose among them, the size of the
+  // largest hole (0 without holes), the lowest offset of any block, how far the blocks
+  // reach, and whether they were far from offset order (then the pass cost about as much
+  // as making a finder).
   struct Survey {
-    std::optional<uint64_t> hole;  // as BestHole
+    std::optional<uint64_t> hole;
     uint64_t largest = 0;
     std::optional<uint64_t> first;
     uint64_t end = 0;

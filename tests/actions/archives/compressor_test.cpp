@@ -80,7 +80,7 @@ uint64_t best_fit_from_scratch(const std::vector<std::pair<uint32_t, uint32_t>>&
 }
 
 TEST(TCompressorTest, KeepsItsHolesRightWhileBlocksComeAndGoAndTheFloorMoves) {
-  // BestHole, working from the same blocks in one pass, must agree at every step.
+  // SurveyHoles, working from the same blocks in one pass, must agree at every step.
   // Small offsets and sizes so that blocks touch, overlap, nest, repeat and sit empty.
   std::mt19937 generator(20261214);
   const auto below = [&](uint32_t limit) { return static_cast<uint32_t>(generator() % limit); };
@@ -112,7 +112,7 @@ TEST(TCompressorTest, KeepsItsHolesRightWhileBlocksComeAndGoAndTheFloorMoves) {
       for (uint64_t need : {0u, 1u, 2u, 5u}) {
         const uint64_t expected = best_fit_from_scratch(blocks, floor, need, 70);
         ASSERT_EQ(compressor.FindFreeSpace(need, 70), expected) << "round " << round << " step " << step << " need " << need;
-        ASSERT_EQ(TCompressor::BestHole(blocks, floor, need).value_or(std::max<uint64_t>(70, floor)), expected)
+        ASSERT_EQ(TCompressor::SurveyHoles(blocks, floor, need).hole.value_or(std::max<uint64_t>(70, floor)), expected)
             << "one pass, round " << round << " step " << step << " need " << need;
       }
       std::optional<uint64_t> first;
@@ -141,7 +141,7 @@ TEST(TCompressorTest, FindsTheSameHoleInALargeDirectoryWhateverItsOrder) {
   for (const auto* blocks : {&packed, &moved, &shuffled}) {
     for (uint64_t need : {1u, 100u, 500u, 899u, 5000u}) {
       const uint64_t expected = best_fit_from_scratch(packed, 250, need, offset);
-      EXPECT_EQ(TCompressor::BestHole(*blocks, 250, need).value_or(offset), expected) << need;
+      EXPECT_EQ(TCompressor::SurveyHoles(*blocks, 250, need).hole.value_or(offset), expected) << need;
       TCompressor compressor(250);
       compressor.AddBlocks(*blocks);
       EXPECT_EQ(compressor.FindFreeSpace(need, offset), expected) << need;
