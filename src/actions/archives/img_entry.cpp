@@ -188,34 +188,19 @@ std::span<const uint8_t, img_entry::kSize> ImgDirectory::at(size_t index) const 
 std::string_view ImgDirectory::name(size_t index) const { return stored_name(at(index)); }
 
 uint64_t ImgDirectory::name_hash(size_t index) const {
-  // Whole words of the field up to the name's end, which the first zero byte marks, the
-  // bytes past it masked off; a name beyond ASCII goes the long way.
-  constexpr uint64_t kHigh = 0x80 * kEveryByte;
-  constexpr uint64_t kLow = 0x7F * kEveryByte;
+  // Whole words of the field, the bytes past the name masked off; a name beyond ASCII
+  // goes the long way.
+  const std::string_view stored = name(index);
   const uint8_t* field = at(index).data() + img_entry::kNameAt;
   uint64_t value = 0;
   uint64_t all = 0;
-  size_t length = 0;
-  for (; length < img_entry::kNameWidth; length += kWord) {
-    uint64_t word = load_word(field + length, kWord);
-    // The high bit of each zero byte, without carries between bytes.
-    const uint64_t zeros = ~(((word & kLow) + kLow) | word | kLow);
-    if (zeros != 0) {
-      const int bit = std::endian::native == std::endian::little ? std::countr_zero(zeros) : std::countl_zero(zeros);
-      const size_t in_word = static_cast<size_t>(bit) / 8;
-      length += in_word;
-      if (in_word > 0) {
-        word = first_bytes(word, in_word);
-        all |= word;
-        value = mix_word(value, word);
-      }
-      break;
-    }
+  for (size_t done = 0; done < stored.size(); done += kWord) {
+    const uint64_t word = first_bytes(load_word(field + done, kWord), stored.size() - done);
     all |= word;
     value = mix_word(value, word);
   }
-  if ((all & kHigh) != 0) return img_name_hash(std::string_view(reinterpret_cast<const char*>(field), length));
-  return finish_hash(value, length);
+  if ((all & (0x80 * kEveryByte)) != 0) return img_name_hash(stored);
+  return finish_hash(value, stored.size());
 }
 
 char ImgDirectory::first_char(size_t index) const { return static_cast<char>(at(index)[img_entry::kNameAt]); }
