@@ -313,8 +313,6 @@ std::optional<size_t> find_last_img_entry(const ImgDirectory& directory, std::st
   return find_last(directory, name, match);
 }
 
-std::optional<size_t> first_data_entry(std::span<const ImgEntry> entries) { return first_data(EntryList{entries}); }
-
 std::optional<size_t> first_data_entry(const ImgDirectory& directory) { return first_data(directory); }
 
 Status check_img_entries(std::span<const ImgEntry> entries, uint64_t data_floor, uint64_t length) {

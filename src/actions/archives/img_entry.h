@@ -113,7 +113,6 @@ std::optional<size_t> find_last_img_entry(std::span<const ImgEntry> entries, std
 std::optional<size_t> find_last_img_entry(const ImgDirectory& directory, std::string_view name,
                                           NameMatch match);
 // The entry whose data comes first (lowest offset; the earliest of equal ones).
-std::optional<size_t> first_data_entry(std::span<const ImgEntry> entries);
 std::optional<size_t> first_data_entry(const ImgDirectory& directory);
 
 // Refuses entries whose data does not lie inside [data_floor, length) of their data file.
