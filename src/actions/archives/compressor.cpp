@@ -92,33 +92,43 @@ bool sort_blocks(Blocks& blocks) {
   return true;
 }
 
-// Goes through the blocks start by start in offset order: `visit` gets the blocks at one
-// offset (in ascending size, so the last ends furthest), how far everything before them
-// reaches (at least the floor), and whether that leaves a hole up to them. True when the
-// blocks needed a full sort.
+// Goes through blocks in offset order (then size) start by start: `visit` gets the blocks
+// at one offset (in ascending size, so the last ends furthest), how far everything before
+// them reaches (at least the floor), and whether that leaves a hole up to them.
 template <class Visit>
-bool walk_starts(Blocks& blocks, uint64_t floor, Visit visit) {
-  const bool shuffled = sort_blocks(blocks);
+void walk_starts(std::span<const std::pair<uint32_t, uint32_t>> blocks, uint64_t floor, Visit visit) {
   uint64_t reach = floor;
   for (size_t first = 0; first < blocks.size();) {
     size_t after = first + 1;
     while (after < blocks.size() && blocks[after].first == blocks[first].first) ++after;
-    const std::span<const std::pair<uint32_t, uint32_t>> group(blocks.data() + first, after - first);
+    const std::span<const std::pair<uint32_t, uint32_t>> group = blocks.subspan(first, after - first);
     visit(group, reach, first > 0 && reach < group.front().first);
     reach = std::max(reach, uint64_t{group.back().first} + group.back().second);
     first = after;
   }
-  return shuffled;
+}
+
+// The blocks in offset order: a directory in order, as most are, where it lies; any other
+// sorted into `scratch`. `shuffled` tells whether that needed a full sort.
+std::span<const std::pair<uint32_t, uint32_t>> in_offset_order(std::span<const std::pair<uint32_t, uint32_t>> blocks,
+                                                               Blocks& scratch, bool& shuffled) {
+  shuffled = false;
+  if (std::is_sorted(blocks.begin(), blocks.end())) return blocks;
+  scratch.assign(blocks.begin(), blocks.end());
+  shuffled = sort_blocks(scratch);
+  return scratch;
 }
 
 }  // namespace
 
-void TCompressor::AddBlocks(std::vector<std::pair<uint32_t, uint32_t>> blocks) {
+void TCompressor::AddBlocks(std::span<const std::pair<uint32_t, uint32_t>> blocks) {
   if (!starts_->empty()) {
     for (auto [offset, size] : blocks) AddBlock(offset, size);
     return;
   }
-  (void)walk_starts(blocks, floor_, [this](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
+  Blocks scratch;
+  bool shuffled = false;
+  walk_starts(in_offset_order(blocks, scratch, shuffled), floor_, [this](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
     const uint64_t offset = group.front().first;
     Start& at = starts_->emplace_hint(starts_->end(), offset, Start{})->second;
     at.covered = covered;
@@ -130,11 +140,13 @@ void TCompressor::AddBlocks(std::vector<std::pair<uint32_t, uint32_t>> blocks) {
   });
 }
 
-TCompressor::Survey TCompressor::SurveyHoles(std::vector<std::pair<uint32_t, uint32_t>> blocks, uint64_t floor,
+TCompressor::Survey TCompressor::SurveyHoles(std::span<const std::pair<uint32_t, uint32_t>> blocks, uint64_t floor,
                                              uint64_t need) {
   Survey survey;
+  Blocks scratch;
+  blocks = in_offset_order(blocks, scratch, survey.shuffled);
   std::optional<std::pair<uint64_t, uint64_t>> best;  // (size, start), as the finder orders its holes
-  survey.shuffled = walk_starts(blocks, floor, [&](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
+  walk_starts(blocks, floor, [&](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
     if (!survey.first) survey.first = group.front().first;
     survey.end = std::max(survey.end, uint64_t{group.back().first} + group.back().second);
     if (!hole) return;

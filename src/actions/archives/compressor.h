@@ -13,6 +13,7 @@
 #include <memory_resource>
 #include <optional>
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -31,7 +32,7 @@ class TCompressor {
   void AddBlock(uint32_t offset, uint32_t size);
   // Many blocks at once, as AddBlock would add them one by one; into an empty finder in
   // one pass over them in offset order. Pairs of offset and size, in sectors.
-  void AddBlocks(std::vector<std::pair<uint32_t, uint32_t>> blocks);
+  void AddBlocks(std::span<const std::pair<uint32_t, uint32_t>> blocks);
   // Takes back one block added with these numbers: its sectors are free from now on.
   void RemoveBlock(uint32_t offset, uint32_t size);
   // Moves the floor, for a directory that grew or shrank.
@@ -54,7 +55,7 @@ class TCompressor {
     uint64_t end = 0;
     bool shuffled = false;
   };
-  static Survey SurveyHoles(std::vector<std::pair<uint32_t, uint32_t>> blocks, uint64_t floor, uint64_t need);
+  static Survey SurveyHoles(std::span<const std::pair<uint32_t, uint32_t>> blocks, uint64_t floor, uint64_t need);
   // The lowest offset of any block; none without blocks.
   std::optional<uint64_t> FirstOffset() const;
 

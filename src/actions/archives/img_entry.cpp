@@ -171,7 +171,7 @@ uint64_t img_name_hash(std::string_view name) {
   return hash_upper_words(base::upper_utf8(name));
 }
 
-ImgDirectory::ImgDirectory(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {
+ImgDirectory::ImgDirectory(DirectoryBytes bytes) : bytes_(std::move(bytes)) {
   // Room for as many entries as the bytes have room for.
   blocks_.reserve(bytes_.capacity() / img_entry::kSize);
   blocks_.resize(bytes_.size() / img_entry::kSize);
@@ -275,13 +275,26 @@ std::optional<size_t> first_data(const Directory& directory) {
 
 template <class Directory>
 Status check_entries(const Directory& directory, uint64_t data_floor, uint64_t length) {
+  // All entries first in one pass without branches (an entry ends no earlier than it
+  // starts); the one at fault is looked for only when there is one.
+  uint64_t furthest_end = 0;
+  uint64_t lowest_data = std::numeric_limits<uint64_t>::max();
+  for (size_t i = 0; i < directory.size(); ++i) {
+    const uint64_t begin = uint64_t{directory.offset(i)};
+    const uint64_t sectors = directory.sectors(i);
+    furthest_end = std::max(furthest_end, begin + sectors);
+    lowest_data = std::min(lowest_data, sectors > 0 ? begin : std::numeric_limits<uint64_t>::max());
+  }
+  if (furthest_end * kSectorSize <= length && (lowest_data == std::numeric_limits<uint64_t>::max() ||
+                                               lowest_data * kSectorSize >= data_floor)) {
+    return {};
+  }
   for (size_t i = 0; i < directory.size(); ++i) {
     const uint32_t sectors = directory.sectors(i);
     const uint64_t begin = uint64_t{directory.offset(i)} * kSectorSize;
     const uint64_t end = begin + uint64_t{sectors} * kSectorSize;
-    // Made only for a message: archives are checked whole at every open.
     const auto which = [&] { return "entry " + std::to_string(i) + " \"" + std::string(directory.name(i)) + "\""; };
-    if (end > length || begin > length) {
+    if (end > length) {
       return broken_archive(which() + " lies beyond the end of the data (" + std::to_string(length) + " bytes)");
     }
     if (sectors > 0 && begin < data_floor) {

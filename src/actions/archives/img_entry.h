@@ -3,6 +3,7 @@
 // offsets and sizes count in, and the name rules of their 24-byte name field.
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,6 +70,27 @@ class ImgNameMatcher {
 // one too.
 uint64_t img_name_hash(std::string_view name);
 
+// Leaves the bytes a vector grows by as they are, for bytes that are read into at once.
+template <class T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <class U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  UninitializedAllocator() = default;
+  template <class U>
+  explicit UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* at) noexcept {
+    ::new (static_cast<void*>(at)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
+using DirectoryBytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+
 // A directory as the file holds it (count × 32 bytes), with every entry's offset and size
 // decoded beside it: a large archive opened for a few entries is neither decoded whole nor
 // read field by field again at every scan, and shifted entries are written as they are.
@@ -78,7 +100,7 @@ class ImgDirectory {
 
   ImgDirectory() = default;
   // The directory of bytes.size() / 32 entries.
-  explicit ImgDirectory(std::vector<uint8_t> bytes);
+  explicit ImgDirectory(DirectoryBytes bytes);
 
   size_t size() const { return blocks_.size(); }
   uint32_t offset(size_t index) const { return blocks_[index].first; }
@@ -89,7 +111,7 @@ class ImgDirectory {
   // The name's first byte, "\0" for an empty name.
   char first_char(size_t index) const;
   ImgEntry entry(size_t index) const;
-  const std::vector<Block>& blocks() const { return blocks_; }
+  std::span<const Block> blocks() const { return blocks_; }
   // The bytes of the entries from `index` on.
   std::span<const uint8_t> bytes_from(size_t index) const;
 
@@ -100,8 +122,8 @@ class ImgDirectory {
  private:
   std::span<const uint8_t, img_entry::kSize> at(size_t index) const;
 
-  std::vector<uint8_t> bytes_;
-  std::vector<Block> blocks_;
+  DirectoryBytes bytes_;
+  std::vector<Block, UninitializedAllocator<Block>> blocks_;
 };
 
 std::optional<size_t> find_first_img_entry(std::span<const ImgEntry> entries, std::string_view name,

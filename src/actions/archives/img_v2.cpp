@@ -44,7 +44,7 @@ Status ImgV2Archive::load() {
     return broken_archive("a directory of " + std::to_string(count) + " entries runs past the end of the file (" +
                           std::to_string(*length) + " bytes)");
   }
-  std::vector<uint8_t> directory;
+  DirectoryBytes directory;
   // Read in one, with room left for the entries an install adds.
   directory.reserve((size_t{count} + count / kSpareEntriesPart + 1) * img_entry::kSize);
   directory.resize(size_t{count} * img_entry::kSize);
@@ -106,10 +106,9 @@ std::optional<uint64_t> ImgV2Archive::find_hole(size_t directory_count, uint64_t
   if (!free_space_) {
     // Holes are never chosen unless strictly larger than the need.
     if (hole_bound_ && sectors >= hole_bound_->largest) return std::nullopt;
-    std::vector<std::pair<uint32_t, uint32_t>> blocks = directory_.blocks();
     if (surveys_since_load_ < kSurveysBeforeFinder) {
       ++surveys_since_load_;
-      TCompressor::Survey survey = TCompressor::SurveyHoles(std::move(blocks), floor, sectors);
+      TCompressor::Survey survey = TCompressor::SurveyHoles(directory_.blocks(), floor, sectors);
       hole_bound_ = HoleBound{survey.largest, survey.first, survey.end};
       // Another pass over blocks out of order would cost as much as the finder.
       if (survey.shuffled) surveys_since_load_ = kSurveysBeforeFinder;
@@ -117,7 +116,7 @@ std::optional<uint64_t> ImgV2Archive::find_hole(size_t directory_count, uint64_t
     }
     hole_bound_.reset();
     free_space_.emplace(floor);
-    free_space_->AddBlocks(std::move(blocks));
+    free_space_->AddBlocks(directory_.blocks());
   }
   free_space_->SetFloor(floor);
   return free_space_->FindHole(sectors);
@@ -217,14 +216,9 @@ Result<bool> ImgV2Archive::put_data(const ImgEntry& entry, base::ByteSource& dat
     held_.start = entry.data_begin();
     held_.file_count = count();
   }
-  const size_t needed = held_.size + static_cast<size_t>(entry.data_bytes());
-  if (needed > held_.capacity) {
-    const size_t capacity = std::min(kHeldBytes, std::max(needed, 2 * held_.capacity));
-    auto grown = std::make_unique_for_overwrite<uint8_t[]>(capacity);
-    std::copy_n(held_.data.get(), held_.size, grown.get());
-    held_.data = std::move(grown);
-    held_.capacity = capacity;
-  }
+  // Memory the system hands out is only taken up as it is written: a small run of adds
+  // uses little of the buffer.
+  if (!held_.data) held_.data = std::make_unique_for_overwrite<uint8_t[]>(kHeldBytes);
   uint8_t* at = held_.data.get() + held_.size;
   if (Status status = base::read_exact(data, std::span(at, static_cast<size_t>(size))); !status) return status.error();
   std::fill(at + size, at + entry.data_bytes(), uint8_t{0});

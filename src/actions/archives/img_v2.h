@@ -128,8 +128,7 @@ class ImgV2Archive {
   // file's directory holds when holding began, and those among them rewritten to point at
   // held data. The entries from file_count on are all held.
   struct Held {
-    std::unique_ptr<uint8_t[]> data;  // grows by doubling up to kHeldBytes: a small run holds little
-    size_t capacity = 0;
+    std::unique_ptr<uint8_t[]> data;  // kHeldBytes, made at the first hold
     size_t size = 0;
     uint64_t start = 0;
     size_t file_count = 0;

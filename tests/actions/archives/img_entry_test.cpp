@@ -67,7 +67,7 @@ TEST(ImgNameTest, AHashWorkedOutInTheFieldIsThatOfTheName) {
                                           "twenty_four_bytes_name.d",  // the whole field, no terminator
                                           "\xC3\xBC" "ber.dff",
                                           "\xFF" "a.dff"};
-  std::vector<uint8_t> bytes;
+  DirectoryBytes bytes;
   for (const std::string& name : names) {
     ImgEntryBytes raw = encode_img_entry({1, 1, name});
     // Bytes after the terminator are not part of the name.
