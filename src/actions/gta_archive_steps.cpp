@@ -8,6 +8,7 @@
 #include "actions/archive_payload.h"
 #include "base/path_text.h"
 #include "base/text.h"
+#include "engine/undo_first_file.h"
 
 namespace varnel::actions {
 
@@ -36,11 +37,13 @@ base::Status save_entry_data(engine::TRVActionManager& m, const engine::TRVActio
 
 }  // namespace
 
-base::Status OpenImgArchive::open(platform::FileSystem& files, const std::string& full_path) {
+base::Status OpenImgArchive::open(platform::FileSystem& files, const std::string& full_path,
+                                  engine::TRVActionManager* undo_holder) {
   if (archive_ && base::equal_ignoring_case(path_, full_path)) return {};
   if (base::Status closed = close(); !closed) return closed;
   auto file = files.open(full_path, platform::Access::kReadWrite, kArchiveSharing, platform::Disposition::kOpenExisting);
   if (!file) return file.error();
+  if (undo_holder != nullptr) *file = std::make_unique<engine::UndoRecordsFirst>(*undo_holder, std::move(*file));
   auto archive = archives::ImgV2Archive::open(**file);
   if (!archive) return archive.error();
   file_ = std::move(*file);
@@ -51,11 +54,12 @@ base::Status OpenImgArchive::open(platform::FileSystem& files, const std::string
 }
 
 base::Result<std::string> OpenImgArchive::open_below(engine::TRVActionManager& m, std::string_view relative) {
+  m.HoldUndoRecords();
   if (archive_ && !relative_.empty() && relative == relative_) return path_;
   auto file = target_in_game(m, relative);
   if (!file) return file.error();
   reset_attributes(m.files(), *file);
-  if (auto s = open(m.files(), *file); !s) return s.error();
+  if (auto s = open(m.files(), *file, &m); !s) return s.error();
   relative_ = std::string(relative);
   return std::move(*file);
 }

@@ -32,11 +32,15 @@ class OpenImgArchive {
   // case): the other one is closed, this one opened for reading and writing with others
   // allowed to read and write, and its directory read and checked. An archive that does
   // not exist, cannot be opened or is broken fails, and then none is open; so does writing
-  // what the other one held.
-  base::Status open(platform::FileSystem& files, const std::string& full_path);
+  // what the other one held. With `undo_holder`, every write to the archive first writes
+  // the undo records that manager holds.
+  base::Status open(platform::FileSystem& files, const std::string& full_path,
+                    engine::TRVActionManager* undo_holder = nullptr);
   // Places the archive at `relative` below the manager's game folder (see target_below),
   // resets its attributes and opens it as `open` does; returns its full path. While the
   // archive stays open, the same relative path leads to it again without any of that.
+  // The manager holds the undo records of the step from now on (see HoldUndoRecords):
+  // the archive writes them before anything of its own.
   base::Result<std::string> open_below(engine::TRVActionManager& manager, std::string_view relative);
   // Writes what is held, then closes; the archive is closed even when that fails.
   base::Status close();

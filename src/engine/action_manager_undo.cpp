@@ -4,6 +4,7 @@
 // write for the record and a seek and one write for the count.
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "engine/action_manager.h"
@@ -57,6 +58,19 @@ class UndoBuffer final : public base::ByteSink {
   std::vector<uint8_t>& bytes_;
 };
 
+// Appends to bytes held in memory.
+class AppendingSink final : public base::ByteSink {
+ public:
+  explicit AppendingSink(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+  base::Status write_all(std::span<const uint8_t> data) override {
+    bytes_.insert(bytes_.end(), data.begin(), data.end());
+    return {};
+  }
+
+ private:
+  std::vector<uint8_t>& bytes_;
+};
+
 }  // namespace
 
 bool TRVActionManager::WritingUninstaller() const {
@@ -77,6 +91,9 @@ base::Status TRVActionManager::SealUninstaller(uint64_t end, uint32_t count) {
 base::Status TRVActionManager::AppendUndoRecord(uint8_t kind, uint32_t link, const SinkPayload& small,
                                                 const FilePayload& streamed) {
   if (!uninstall_stream_) return make_error(error::kInvalidHandle, "no uninstall package is being written");
+  if (holding_undo_ && small) return HoldUndoRecord(kind, link, small);
+  // Records keep their order in the package.
+  if (auto s = WriteHeldUndoRecords(); !s) return s;
   platform::File& out = *uninstall_stream_;
   const uint64_t start = undo_end_;
   auto end = [&]() -> base::Result<uint64_t> {
@@ -112,6 +129,54 @@ base::Status TRVActionManager::AppendUndoRecord(uint8_t kind, uint32_t link, con
   uninstall_length_ = *end + kTrailerSize;
   ++undo_counter;
   return {};
+}
+
+base::Status TRVActionManager::HoldUndoRecord(uint8_t kind, uint32_t link, const SinkPayload& small) {
+  const size_t mark = held_undo_.size();
+  AppendingSink out(held_undo_);
+  base::Status made = write_record_header(out, RecordHeader{kind, link});
+  if (made) made = small(out);
+  if (!made) {
+    held_undo_.resize(mark);
+    return made;
+  }
+  ++undo_counter;
+  ++held_undo_records_;
+  if (held_undo_.size() >= kUndoBufferSize) return WriteHeldUndoRecords();
+  return {};
+}
+
+base::Status TRVActionManager::WriteHeldUndoRecords() {
+  if (held_undo_records_ == 0) return {};
+  platform::File& out = *uninstall_stream_;
+  const uint64_t start = undo_end_;
+  const uint64_t end = start + held_undo_.size();
+  base::Status written = [&]() -> base::Status {
+    AppendingSink tail(held_undo_);
+    if (auto s = write_trailer(tail, program_size_); !s) return s;
+    if (auto moved = out.seek(static_cast<int64_t>(start), platform::SeekFrom::kBegin); !moved) return moved.error();
+    if (auto s = out.write_all(held_undo_); !s) return s;
+    if (uninstall_length_ > end + kTrailerSize) {
+      if (auto s = out.truncate_here(); !s) return s;
+    }
+    if (auto moved = out.seek(count_position_, platform::SeekFrom::kBegin); !moved) return moved.error();
+    return write_count(out, undo_counter);
+  }();
+  held_undo_.clear();
+  const uint32_t held = std::exchange(held_undo_records_, 0);
+  if (!written) {
+    undo_counter -= held;
+    (void)SealUninstaller(start, undo_counter);
+    return written;
+  }
+  undo_end_ = end;
+  uninstall_length_ = end + kTrailerSize;
+  return {};
+}
+
+void TRVActionManager::EndHoldingUndoRecords() {
+  holding_undo_ = false;
+  if (auto s = WriteHeldUndoRecords(); !s && !rollback_pending) FailRun(s.code());
 }
 
 }  // namespace varnel::engine
