@@ -50,25 +50,43 @@ using Blocks = std::vector<std::pair<uint32_t, uint32_t>>;
 
 // Sorts by offset, then size, in time linear in the number of blocks: a directory of many
 // thousand entries is sorted at the first write of every run, and is mostly in offset
-// order already. A directory in order is left as it is; one with a few entries out of
-// place (those an earlier run moved to the end) has a few sorted runs, merged in place;
-// any other goes through a least significant digit first radix sort over the 64-bit key
-// (offset, size) that passes over the digits in which all keys agree, as most do. True when
-// that full sort was needed.
+// order already. Blocks in order stay where they are and the few out of place (those an
+// earlier run moved to the end, or into holes) are sorted alone and merged back; when many
+// are out of place, everything goes through a least significant digit first radix sort
+// over the 64-bit key (offset, size) that passes over the digits in which all keys agree,
+// as most do. True when that full sort was needed.
 bool sort_blocks(Blocks& blocks) {
-  constexpr size_t kMergedRuns = 8;
-  std::vector<size_t> run_starts;
-  for (size_t i = 1; i < blocks.size() && run_starts.size() <= kMergedRuns; ++i) {
-    if (blocks[i] < blocks[i - 1]) run_starts.push_back(i);
+  // A block stays when it follows the last one that stayed and does not come after the
+  // next one: an entry moved far away is taken out without taking its neighbours along.
+  Blocks moved;
+  size_t kept = 0;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const std::pair<uint32_t, uint32_t> block = blocks[i];
+    const bool stays = (kept == 0 || blocks[kept - 1] <= block) && (i + 1 == blocks.size() || block <= blocks[i + 1]);
+    if (stays) {
+      blocks[kept++] = block;
+    } else {
+      moved.push_back(block);
+    }
   }
-  if (run_starts.size() <= kMergedRuns) {
-    const auto at = [&](size_t index) { return blocks.begin() + static_cast<std::ptrdiff_t>(index); };
-    for (size_t k = 0; k < run_starts.size(); ++k) {
-      const size_t end = k + 1 < run_starts.size() ? run_starts[k + 1] : blocks.size();
-      std::inplace_merge(blocks.begin(), at(run_starts[k]), at(end));
+  constexpr size_t kMovedPart = 16;  // at most one block in so many is sorted apart
+  if (moved.size() <= blocks.size() / kMovedPart) {
+    std::sort(moved.begin(), moved.end());
+    // Merged from the back, where the taken-out blocks left room.
+    size_t out = blocks.size();
+    size_t from_kept = kept;
+    size_t from_moved = moved.size();
+    while (from_moved > 0) {
+      if (from_kept > 0 && moved[from_moved - 1] < blocks[from_kept - 1]) {
+        blocks[--out] = blocks[--from_kept];
+      } else {
+        blocks[--out] = moved[--from_moved];
+      }
     }
     return false;
   }
+  // The taken-out blocks go back behind the others for the full sort.
+  std::copy(moved.begin(), moved.end(), blocks.begin() + static_cast<std::ptrdiff_t>(kept));
   constexpr int kDigitBits = 8;
   constexpr size_t kRadix = size_t{1} << kDigitBits;
   constexpr int kDigits = 64 / kDigitBits;

@@ -23,9 +23,24 @@ class FindFreeSpaceTest : public ::testing::TestWithParam<FitCase> {};
 
 TEST_P(FindFreeSpaceTest, PlacesDataAsBestFitElseAtTheEnd) {
   const FitCase& c = GetParam();
-  TCompressor compressor;
-  for (auto [offset, size] : c.blocks) compressor.AddBlock(offset, size);
-  EXPECT_EQ(compressor.FindFreeSpace(c.need, c.end), c.expected) << c.what;
+  TCompressor one_by_one;
+  for (auto [offset, size] : c.blocks) one_by_one.AddBlock(offset, size);
+  EXPECT_EQ(one_by_one.FindFreeSpace(c.need, c.end), c.expected) << c.what;
+  TCompressor at_once;
+  at_once.AddBlocks(c.blocks);
+  EXPECT_EQ(at_once.FindFreeSpace(c.need, c.end), c.expected) << c.what << ", blocks given at once";
+  EXPECT_EQ(TCompressor::SurveyHoles(c.blocks, 0, c.need).hole.value_or(c.end), c.expected) << c.what << ", one pass";
+}
+
+// Forty packed blocks from sector 10 whose 6th and 21st now lie past the end, at 100 and
+// 200, as an install leaves a directory: holes of one sector where they were, of 50 at 50
+// and of 95 at 105.
+std::vector<std::pair<uint32_t, uint32_t>> two_moved_past_the_end() {
+  std::vector<std::pair<uint32_t, uint32_t>> blocks;
+  for (uint32_t i = 0; i < 40; ++i) blocks.emplace_back(10 + i, 1);
+  blocks[5] = {100, 5};
+  blocks[20] = {200, 5};
+  return blocks;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -38,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         FitCase{"hole smaller than the need is skipped", {{1, 4}, {6, 2}}, 2, 8, 8},
         FitCase{"smallest of the fitting holes wins", {{1, 1}, {10, 1}, {15, 1}, {30, 1}}, 3, 31, 11},
         FitCase{"blocks given out of order are sorted", {{30, 1}, {15, 1}, {1, 1}, {10, 1}}, 3, 31, 11},
+        FitCase{"blocks moved past the end are sorted back among the others", two_moved_past_the_end(), 50, 205, 105},
+        FitCase{"the holes moved blocks left are found", two_moved_past_the_end(), 0, 205, 15},
         FitCase{"touching blocks leave no hole", {{1, 4}, {5, 1}}, 0, 6, 6},
         FitCase{"overlapping blocks leave no hole", {{1, 6}, {4, 4}}, 0, 8, 8},
         FitCase{"a block inside a larger one opens no hole over it", {{1, 20}, {3, 2}, {40, 1}}, 4, 41, 21},
@@ -125,7 +142,8 @@ TEST(TCompressorTest, KeepsItsHolesRightWhileBlocksComeAndGoAndTheFloorMoves) {
 TEST(TCompressorTest, FindsTheSameHoleInALargeDirectoryWhateverItsOrder) {
   // A packed directory of many entries with offsets and sizes beyond one byte, a hole
   // between every few of them, given in offset order, with a few entries moved out of
-  // order, and shuffled: each order takes another way to sorting the blocks.
+  // order, with every 20th or 8th entry's data (and then pairs of neighbours) moved past
+  // the end as installs do, reversed and shuffled: each order takes another way to sorting.
   std::mt19937 generator(14122026);
   std::vector<std::pair<uint32_t, uint32_t>> packed;
   uint32_t offset = 300;
@@ -134,17 +152,41 @@ TEST(TCompressorTest, FindsTheSameHoleInALargeDirectoryWhateverItsOrder) {
     packed.emplace_back(offset, size);
     offset += size + (i % 7 == 0 ? static_cast<uint32_t>(generator() % 900) : 0);
   }
+  const auto moved_past_the_end = [&](size_t every, size_t neighbours) {
+    std::vector<std::pair<uint32_t, uint32_t>> blocks = packed;
+    uint32_t end = offset;
+    for (size_t i = 3; i + neighbours <= blocks.size(); i += every) {
+      for (size_t n = 0; n < neighbours; ++n) {
+        blocks[i + n].first = end;
+        end += blocks[i + n].second;
+      }
+    }
+    return blocks;
+  };
   std::vector<std::pair<uint32_t, uint32_t>> moved = packed;
   for (std::ptrdiff_t i : {10, 2000, 4000}) std::rotate(moved.begin() + i, moved.begin() + i + 1, moved.end());
+  std::vector<std::pair<uint32_t, uint32_t>> reversed(packed.rbegin(), packed.rend());
   std::vector<std::pair<uint32_t, uint32_t>> shuffled = packed;
   std::shuffle(shuffled.begin(), shuffled.end(), generator);
-  for (const auto* blocks : {&packed, &moved, &shuffled}) {
+  const std::pair<const char*, std::vector<std::pair<uint32_t, uint32_t>>> cases[] = {
+      {"in order", packed},
+      {"three moved", moved},
+      {"every 20th past the end", moved_past_the_end(20, 1)},
+      {"every 8th past the end", moved_past_the_end(8, 1)},
+      {"neighbours past the end", moved_past_the_end(40, 2)},
+      {"reversed", reversed},
+      {"shuffled", shuffled},
+  };
+  for (const auto& [name, blocks] : cases) {
+    SCOPED_TRACE(name);
+    uint64_t end = 0;
+    for (auto [at, size] : blocks) end = std::max<uint64_t>(end, uint64_t{at} + size);
     for (uint64_t need : {1u, 100u, 500u, 899u, 5000u}) {
-      const uint64_t expected = best_fit_from_scratch(packed, 250, need, offset);
-      EXPECT_EQ(TCompressor::SurveyHoles(*blocks, 250, need).hole.value_or(offset), expected) << need;
+      const uint64_t expected = best_fit_from_scratch(blocks, 250, need, end);
+      EXPECT_EQ(TCompressor::SurveyHoles(blocks, 250, need).hole.value_or(end), expected) << need;
       TCompressor compressor(250);
-      compressor.AddBlocks(*blocks);
-      EXPECT_EQ(compressor.FindFreeSpace(need, offset), expected) << need;
+      compressor.AddBlocks(blocks);
+      EXPECT_EQ(compressor.FindFreeSpace(need, end), expected) << need;
     }
   }
 }
