@@ -54,8 +54,8 @@ using Blocks = std::vector<std::pair<uint32_t, uint32_t>>;
 // earlier run moved to the end, or into holes) are sorted alone and merged back; when many
 // are out of place, everything goes through a least significant digit first radix sort
 // over the 64-bit key (offset, size) that passes over the digits in which all keys agree,
-// as most do. True when that full sort was needed.
-bool sort_blocks(Blocks& blocks) {
+// as most do.
+void sort_blocks(Blocks& blocks) {
   // A block stays when it follows the last one that stayed and does not come after the
   // next one: an entry moved far away is taken out without taking its neighbours along.
   Blocks moved;
@@ -83,7 +83,7 @@ bool sort_blocks(Blocks& blocks) {
         blocks[--out] = moved[--from_moved];
       }
     }
-    return false;
+    return;
   }
   // The taken-out blocks go back behind the others for the full sort.
   std::copy(moved.begin(), moved.end(), blocks.begin() + static_cast<std::ptrdiff_t>(kept));
@@ -107,7 +107,6 @@ bool sort_blocks(Blocks& blocks) {
     for (const auto& block : blocks) sorted[count[digit(key(block), d)]++] = block;
     blocks.swap(sorted);
   }
-  return true;
 }
 
 // Goes through blocks in offset order (then size) start by start: `visit` gets the blocks
@@ -127,13 +126,12 @@ void walk_starts(std::span<const std::pair<uint32_t, uint32_t>> blocks, uint64_t
 }
 
 // The blocks in offset order: a directory in order, as most are, where it lies; any other
-// sorted into `scratch`. `shuffled` tells whether that needed a full sort.
+// sorted into `scratch`.
 std::span<const std::pair<uint32_t, uint32_t>> in_offset_order(std::span<const std::pair<uint32_t, uint32_t>> blocks,
-                                                               Blocks& scratch, bool& shuffled) {
-  shuffled = false;
+                                                               Blocks& scratch) {
   if (std::is_sorted(blocks.begin(), blocks.end())) return blocks;
   scratch.assign(blocks.begin(), blocks.end());
-  shuffled = sort_blocks(scratch);
+  sort_blocks(scratch);
   return scratch;
 }
 
@@ -145,8 +143,7 @@ void TCompressor::AddBlocks(std::span<const std::pair<uint32_t, uint32_t>> block
     return;
   }
   Blocks scratch;
-  bool shuffled = false;
-  walk_starts(in_offset_order(blocks, scratch, shuffled), floor_, [this](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
+  walk_starts(in_offset_order(blocks, scratch), floor_, [this](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
     const uint64_t offset = group.front().first;
     Start& at = starts_->emplace_hint(starts_->end(), offset, Start{})->second;
     at.covered = covered;
@@ -162,7 +159,9 @@ TCompressor::Survey TCompressor::SurveyHoles(std::span<const std::pair<uint32_t,
                                              uint64_t need) {
   Survey survey;
   Blocks scratch;
-  blocks = in_offset_order(blocks, scratch, survey.shuffled);
+  const std::span<const std::pair<uint32_t, uint32_t>> ordered = in_offset_order(blocks, scratch);
+  survey.sorted = ordered.data() != blocks.data();
+  blocks = ordered;
   std::optional<std::pair<uint64_t, uint64_t>> best;  // (size, start), as the finder orders its holes
   walk_starts(blocks, floor, [&](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
     if (!survey.first) survey.first = group.front().first;

@@ -89,8 +89,9 @@ class ImgV2Archive {
   // Where `sectors` sectors of data go (see TCompressor::FindHole) with a directory of
   // `directory_count` entries. A need that no hole can meet (HoleBound) goes to the end at
   // once. Otherwise the first few writes after a load work it out in one pass over the
-  // entries, which also bounds the holes again; from then on a finder is kept, fed with
-  // every entry once (about as costly as ten passes) and kept up to date by every change.
+  // entries, which also bounds the holes again; from then on (at once after a pass that had
+  // to sort the entries) a finder is kept, fed with every entry once (about as costly as
+  // ten passes over entries in order) and kept up to date by every change.
   std::optional<uint64_t> find_hole(size_t directory_count, uint64_t sectors);
   // Keeps the finder (when there is one) or the hole bound in step with an entry's data
   // moving or going away; called once the directory shows the change.
