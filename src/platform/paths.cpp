@@ -16,6 +16,8 @@ namespace {
 constexpr std::array<std::string_view, 24> kDeviceNames = {
     "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3",   "COM4",   "COM5", "COM6", "COM7", "COM8",
     "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6",   "LPT7",   "LPT8", "LPT9", "CONIN$", "CONOUT$"};
+constexpr size_t kShortestDeviceName = std::ranges::min(kDeviceNames, {}, &std::string_view::size).size();
+constexpr size_t kLongestDeviceName = std::ranges::max(kDeviceNames, {}, &std::string_view::size).size();
 
 // Characters no Windows file name may hold; ":" would also name a drive or a data stream.
 constexpr bool is_forbidden_character(char c) {
@@ -38,6 +40,10 @@ bool is_separator(char c) { return c == '\\' || c == '/'; }
 bool is_device_name(std::string_view component) {
   std::string_view stem = component.substr(0, component.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
+  // Upper case keeps the length of ASCII text, and no device name is shorter than three
+  // characters or longer than seven.
+  const bool ascii = std::all_of(stem.begin(), stem.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii && (stem.size() < kShortestDeviceName || stem.size() > kLongestDeviceName)) return false;
   std::string upper = base::upper_utf8(stem);
   for (std::string_view device : kDeviceNames) {
     if (upper == device) return true;
@@ -75,7 +81,8 @@ base::Status check_relative_path(std::string_view relative) {
   std::string_view body = relative;
   if (is_separator(body.back())) body.remove_suffix(1);
   for (size_t start = 0; start <= body.size();) {
-    const size_t end = std::min(body.find_first_of("\\/", start), body.size());
+    size_t end = start;
+    while (end < body.size() && !is_separator(body[end])) ++end;
     const std::string_view component = body.substr(start, end - start);
     start = end + 1;
     if (component.empty()) return refused(relative, "empty component");
