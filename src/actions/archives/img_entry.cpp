@@ -41,13 +41,34 @@ void store_img_entry(const ImgEntry& entry, uint8_t* bytes) {
   std::memcpy(bytes + img_entry::kNameAt, name.data(), name.size());
 }
 
-// The name field's text, in place.
+constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr size_t kWord = sizeof(uint64_t);
+
+// The place of the first zero byte among eight, in memory order; 8 without one.
+size_t first_zero_byte(uint64_t word) {
+  const uint64_t low_bits = 0x7F * kEveryByte;
+  // High bit set exactly in the zero bytes: no carry crosses from one byte to the next.
+  const uint64_t zeros = ~(((word & low_bits) + low_bits) | word | low_bits);
+  if (zeros == 0) return kWord;
+  if constexpr (std::endian::native == std::endian::little) return static_cast<size_t>(std::countr_zero(zeros)) / 8;
+  return static_cast<size_t>(std::countl_zero(zeros)) / 8;
+}
+
+// The name field's text, in place. Its end is looked for a word at a time: names are of
+// every length, and a byte-by-byte search mostly guesses wrong where it stops.
 std::string_view stored_name(std::span<const uint8_t, img_entry::kSize> bytes) {
-  const char* name = reinterpret_cast<const char*>(bytes.data() + img_entry::kNameAt);
-  // Names are short: a plain loop finds their end sooner than a call would.
+  static_assert(img_entry::kNameWidth % kWord == 0);
+  const uint8_t* field = bytes.data() + img_entry::kNameAt;
   size_t length = 0;
-  while (length < img_entry::kNameWidth && name[length] != '\0') ++length;
-  return {name, length};
+  for (; length < img_entry::kNameWidth; length += kWord) {
+    uint64_t word = 0;
+    std::memcpy(&word, field + length, kWord);
+    if (const size_t zero = first_zero_byte(word); zero < kWord) {
+      length += zero;
+      break;
+    }
+  }
+  return {reinterpret_cast<const char*>(field), length};
 }
 
 }  // namespace
@@ -108,8 +129,6 @@ bool ImgNameMatcher::operator()(std::string_view stored) const {
 
 namespace {
 
-constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
-
 // Eight bytes at once in ASCII upper case; other bytes are left as they are.
 uint64_t ascii_upper_word(uint64_t word) {
   const uint64_t high = 0x80 * kEveryByte;
@@ -119,7 +138,6 @@ uint64_t ascii_upper_word(uint64_t word) {
   return word - (lower >> 2);  // 0x80 >> 2 is the distance between the cases
 }
 
-constexpr size_t kWord = sizeof(uint64_t);
 constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
 
 // The text eight bytes at a time, in memory order, the last piece filled up with zeros.
@@ -143,11 +161,6 @@ uint64_t first_bytes(uint64_t word, size_t count) {
   return word & ~(~uint64_t{0} >> (count * 8));
 }
 
-uint64_t mix_word(uint64_t value, uint64_t word) {
-  value = (value ^ ascii_upper_word(word)) * kMultiplier;
-  return value ^ (value >> 29);
-}
-
 // The length goes in last, and a final mix spreads every input bit into the low bits the
 // index takes its buckets from.
 uint64_t finish_hash(uint64_t value, size_t length) {
@@ -155,11 +168,34 @@ uint64_t finish_hash(uint64_t value, size_t length) {
   return value ^ (value >> 32);
 }
 
+// Three words that together hold every byte of a name of up to 24 bytes: the first eight
+// bytes, the next eight of a name longer than sixteen, and the last eight of one longer
+// than eight (overlapping the others). Longer texts are hashed by these bytes alone.
+struct NameWords {
+  uint64_t first = 0;
+  uint64_t middle = 0;
+  uint64_t last = 0;
+};
+
+// Each word is folded and multiplied on its own, so that the three are worked out side
+// by side.
+uint64_t hash_upper_words(const NameWords& words, size_t length) {
+  constexpr uint64_t kMiddleMultiplier = 0xC2B2AE3D27D4EB4FULL;
+  constexpr uint64_t kLastMultiplier = 0x165667B19E3779F9ULL;
+  const uint64_t value = (ascii_upper_word(words.first) * kMultiplier) ^
+                         (ascii_upper_word(words.middle) * kMiddleMultiplier) ^
+                         (ascii_upper_word(words.last) * kLastMultiplier);
+  return finish_hash(value, length);
+}
+
 uint64_t hash_upper_words(std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-  uint64_t value = 0;
-  for (size_t at = 0; at < text.size(); at += kWord) value = mix_word(value, load_word(bytes + at, text.size() - at));
-  return finish_hash(value, text.size());
+  const size_t length = text.size();
+  NameWords words;
+  words.first = load_word(bytes, std::min(length, kWord));
+  if (length > 2 * kWord) words.middle = load_word(bytes + kWord, kWord);
+  if (length > kWord) words.last = load_word(bytes + length - kWord, kWord);
+  return hash_upper_words(words, length);
 }
 
 }  // namespace
@@ -188,19 +224,21 @@ std::span<const uint8_t, img_entry::kSize> ImgDirectory::at(size_t index) const 
 std::string_view ImgDirectory::name(size_t index) const { return stored_name(at(index)); }
 
 uint64_t ImgDirectory::name_hash(size_t index) const {
-  // Whole words of the field, the bytes past the name masked off; a name beyond ASCII
-  // goes the long way.
+  // The words straight from the field, the bytes past the name masked off; a name beyond
+  // ASCII goes the long way. The last word may start before the field: the entry's offset
+  // and size lie there, and the word is only kept for a name that fills it.
   const std::string_view stored = name(index);
+  const size_t length = stored.size();
   const uint8_t* field = at(index).data() + img_entry::kNameAt;
-  uint64_t value = 0;
-  uint64_t all = 0;
-  for (size_t done = 0; done < stored.size(); done += kWord) {
-    const uint64_t word = first_bytes(load_word(field + done, kWord), stored.size() - done);
-    all |= word;
-    value = mix_word(value, word);
-  }
-  if ((all & (0x80 * kEveryByte)) != 0) return img_name_hash(stored);
-  return finish_hash(value, stored.size());
+  static_assert(img_entry::kNameAt >= kWord && img_entry::kNameWidth == 3 * kWord);
+  const uint64_t second = load_word(field + kWord, kWord);
+  const uint64_t ending = load_word(field + length - kWord, kWord);
+  NameWords words;
+  words.first = first_bytes(load_word(field, kWord), length);
+  words.middle = length > 2 * kWord ? second : 0;
+  words.last = length > kWord ? ending : 0;
+  if (((words.first | words.middle | words.last) & (0x80 * kEveryByte)) != 0) return img_name_hash(stored);
+  return hash_upper_words(words, length);
 }
 
 char ImgDirectory::first_char(size_t index) const { return static_cast<char>(at(index)[img_entry::kNameAt]); }
