@@ -112,17 +112,17 @@ void OpenImgArchive::forget_index() {
   indexed_ = false;
 }
 
-size_t& OpenImgArchive::bucket_of(uint64_t hash) { return buckets_[hash & (buckets_.size() - 1)]; }
+uint32_t& OpenImgArchive::bucket_of(uint64_t hash) { return buckets_[hash & (buckets_.size() - 1)]; }
 
 void OpenImgArchive::link(size_t id, uint64_t hash) {
-  size_t& head = bucket_of(hash);
+  uint32_t& head = bucket_of(hash);
   chain_[id] = head;
   hashes_[id] = hash;
-  head = id + 1;
+  head = static_cast<uint32_t>(id + 1);
 }
 
 void OpenImgArchive::unlink(size_t id) {
-  size_t* at = &bucket_of(hashes_[id]);
+  uint32_t* at = &bucket_of(hashes_[id]);
   while (*at != 0 && *at != id + 1) at = &chain_[*at - 1];
   if (*at != 0) *at = chain_[id];
 }
@@ -136,7 +136,7 @@ void OpenImgArchive::build_index() {
   chain_.resize(entries.size());
   hashes_.resize(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
-    ids_[i] = i;
+    ids_[i] = static_cast<uint32_t>(i);
     link(i, entries.name_hash(i));
   }
   indexed_ = true;
@@ -190,7 +190,7 @@ base::Status OpenImgArchive::add(std::string_view name, base::ByteSource& data, 
     build_index();
     return {};
   }
-  ids_.push_back(id);
+  ids_.push_back(static_cast<uint32_t>(id));
   chain_.push_back(0);
   hashes_.push_back(0);
   link(id, archive_->directory().name_hash(archive_->count() - 1));

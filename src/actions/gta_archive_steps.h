@@ -76,7 +76,7 @@ class OpenImgArchive {
   std::optional<size_t> look_up(std::string_view name, archives::NameMatch match, bool last);
   void build_index();
   size_t position_of(size_t id) const;
-  size_t& bucket_of(uint64_t hash);
+  uint32_t& bucket_of(uint64_t hash);
   void link(size_t id, uint64_t hash);
   void unlink(size_t id);
   void forget_index();
@@ -90,11 +90,13 @@ class OpenImgArchive {
   // The names are hashed without regard to case into buckets_, each the head of a chain
   // through chain_ (by id; 0 ends a chain, else the next id + 1); names equal without
   // regard to case always share a chain, and the few entries on it are compared. Flat
-  // arrays, so that building, changing and dropping the index allocate next to nothing.
-  std::vector<size_t> ids_;
-  std::vector<size_t> buckets_;
-  std::vector<size_t> chain_;
-  std::vector<uint64_t> hashes_;  // by id
+  // arrays, so that building, changing and dropping the index allocate next to nothing,
+  // of 32-bit ids (the index is built again before ids outgrow twice the entries), those
+  // by id left unset until the build writes them.
+  std::vector<uint32_t, archives::UninitializedAllocator<uint32_t>> ids_;
+  std::vector<uint32_t> buckets_;
+  std::vector<uint32_t, archives::UninitializedAllocator<uint32_t>> chain_;
+  std::vector<uint64_t, archives::UninitializedAllocator<uint64_t>> hashes_;  // by id
   bool indexed_ = false;
   int scans_ = 0;
   // The package and payload offset of the record the archive is kept open for.
