@@ -229,7 +229,7 @@ Run run_package(const fs::path& package, const fs::path& game, const fs::path& u
 }
 
 // A plain copy: `regions` (offset and length pairs) of `source`, one after another, into a
-// new file, through a buffer of 1 MiB. Not forced to disk, as the install does not force the
+// new file, through a buffer of up to 1 MiB. Not forced to disk, as the install does not force the
 // archive either.
 double plain_copy(const fs::path& source, const std::vector<std::pair<uint64_t, uint64_t>>& regions,
                   const fs::path& target) {
@@ -240,12 +240,16 @@ double plain_copy(const fs::path& source, const std::vector<std::pair<uint64_t, 
   auto out = files.open(platform::windows_path_from_native(target.string()), platform::Access::kWrite,
                         platform::share::kNone, platform::Disposition::kCreateAlways);
   if (!in || !out) return 0;
-  std::vector<uint8_t> piece(1 << 20);
+  // A buffer no larger than the copy needs, left as the system hands it out.
+  uint64_t total = 0;
+  for (auto [offset, bytes] : regions) total += bytes;
+  const size_t piece_size = static_cast<size_t>(std::min<uint64_t>(kMebibyte, total));
+  const auto piece = std::make_unique_for_overwrite<uint8_t[]>(piece_size);
   for (auto [offset, bytes] : regions) {
     (void)(*in)->seek(static_cast<int64_t>(offset), platform::SeekFrom::kBegin);
     for (uint64_t done = 0; done < bytes;) {
-      const size_t part = static_cast<size_t>(std::min<uint64_t>(piece.size(), bytes - done));
-      if (!base::read_exact(**in, std::span(piece.data(), part)) || !(*out)->write_all(std::span(piece.data(), part))) {
+      const size_t part = static_cast<size_t>(std::min<uint64_t>(piece_size, bytes - done));
+      if (!base::read_exact(**in, std::span(piece.get(), part)) || !(*out)->write_all(std::span(piece.get(), part))) {
         return processor_seconds() - start;
       }
       done += part;
