@@ -24,13 +24,12 @@ Tree* make_in(std::pmr::monotonic_buffer_resource& arena) {
 TCompressor::TCompressor(uint64_t floor)
     : arena_(std::make_unique<std::pmr::monotonic_buffer_resource>()),
       floor_(floor),
-      starts_(make_in<Starts>(*arena_)),
       holes_(make_in<Holes>(*arena_)),
       others_(make_in<OtherEnds>(*arena_)) {}
 
 void TCompressor::AddBlock(uint32_t offset, uint32_t size) {
   const uint64_t end = uint64_t{offset} + size;
-  auto [start, added] = starts_->try_emplace(offset);
+  auto [start, added] = starts_.try_emplace(offset);
   if (added) {
     start->second.end = end;
     settle(start);
@@ -138,14 +137,14 @@ std::span<const std::pair<uint32_t, uint32_t>> in_offset_order(std::span<const s
 }  // namespace
 
 void TCompressor::AddBlocks(std::span<const std::pair<uint32_t, uint32_t>> blocks) {
-  if (!starts_->empty()) {
+  if (!starts_.empty()) {
     for (auto [offset, size] : blocks) AddBlock(offset, size);
     return;
   }
   Blocks scratch;
   walk_starts(in_offset_order(blocks, scratch), floor_, [this](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
     const uint64_t offset = group.front().first;
-    Start& at = starts_->emplace_hint(starts_->end(), offset, Start{})->second;
+    Start& at = starts_.append(offset, Start{});
     at.covered = covered;
     at.hole = hole;
     if (hole) holes_->emplace(offset - covered, covered);
@@ -176,8 +175,8 @@ TCompressor::Survey TCompressor::SurveyHoles(std::span<const std::pair<uint32_t,
 }
 
 void TCompressor::RemoveBlock(uint32_t offset, uint32_t size) {
-  auto start = starts_->find(offset);
-  if (start == starts_->end()) return;
+  auto start = starts_.find(offset);
+  if (start == starts_.end()) return;
   const uint64_t end = uint64_t{offset} + size;
   Start& at = start->second;
   if (!at.shared) {
@@ -202,7 +201,7 @@ void TCompressor::RemoveBlock(uint32_t offset, uint32_t size) {
 void TCompressor::SetFloor(uint64_t floor) {
   if (floor == floor_) return;
   floor_ = floor;
-  settle_from(starts_->begin());
+  settle_from(starts_.begin());
 }
 
 uint64_t TCompressor::FindFreeSpace(uint64_t need, uint64_t end) const {
@@ -216,22 +215,22 @@ std::optional<uint64_t> TCompressor::FindHole(uint64_t need) const {
 }
 
 std::optional<uint64_t> TCompressor::FirstOffset() const {
-  if (starts_->empty()) return std::nullopt;
-  return starts_->begin()->first;
+  if (starts_.empty()) return std::nullopt;
+  return starts_.front().first;
 }
 
 TCompressor::Starts::iterator TCompressor::erase(Starts::iterator start) {
   if (start->second.hole) holes_->erase({start->first - start->second.covered, start->second.covered});
-  return starts_->erase(start);
+  return starts_.erase(start);
 }
 
 bool TCompressor::settle(Starts::iterator start) {
   uint64_t covered = floor_;
-  if (start != starts_->begin()) {
+  if (start != starts_.begin()) {
     const Start& before = std::prev(start)->second;
     covered = std::max(before.covered, before.end);
   }
-  const bool hole = start != starts_->begin() && covered < start->first;
+  const bool hole = start != starts_.begin() && covered < start->first;
   Start& now = start->second;
   if (now.covered == covered && now.hole == hole) return false;
   if (now.hole) holes_->erase({start->first - now.covered, now.covered});
@@ -242,7 +241,7 @@ bool TCompressor::settle(Starts::iterator start) {
 }
 
 void TCompressor::settle_from(Starts::iterator start) {
-  while (start != starts_->end() && settle(start)) ++start;
+  while (start != starts_.end() && settle(start)) ++start;
 }
 
 }  // namespace varnel::archives

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "actions/archives/chunked_map.h"
+
 namespace varnel::archives {
 
 class TCompressor {
@@ -69,7 +71,7 @@ class TCompressor {
     bool shared = false;
     bool hole = false;
   };
-  using Starts = std::pmr::map<uint64_t, Start>;
+  using Starts = ChunkedMap<Start>;
   using Holes = std::pmr::set<std::pair<uint64_t, uint64_t>>;  // (size, start)
   using OtherEnds = std::pmr::multimap<uint64_t, uint64_t>;     // start, end
 
@@ -81,14 +83,14 @@ class TCompressor {
   // Takes the start out, with its hole.
   Starts::iterator erase(Starts::iterator start);
 
-  // The trees and their nodes live in an arena of their own: a finder of a large archive
-  // holds tens of thousands of nodes, made together and dropped together, with the arena,
-  // without visiting each (nothing in them needs destroying). Those of blocks taken out
-  // are given back only with the finder, which lasts for the writes of one run to one
-  // archive.
+  // The starts, one per data region of a large archive, are kept in chunks (see
+  // ChunkedMap). The holes and the ends of shared starts are few; their trees and nodes
+  // live in an arena of their own and are dropped with it without visiting each (nothing
+  // in them needs destroying). Nodes taken out are given back only with the finder, which
+  // lasts for the writes of one run to one archive.
   std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_;
   uint64_t floor_;
-  Starts* starts_;
+  Starts starts_;
   Holes* holes_;
   OtherEnds* others_;
 };
