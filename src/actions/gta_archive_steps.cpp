@@ -20,8 +20,6 @@ constexpr size_t kMinBuckets = 16;
 // Others may keep reading and writing the archive, as the game's tools do.
 constexpr unsigned kArchiveSharing = platform::share::kRead | platform::share::kWrite;
 
-std::string saved_entry_key(const EntryPlace& place) { return base::join_path(place.archive_file, place.entry_name); }
-
 base::Status save_entry_data(engine::TRVActionManager& m, const engine::TRVAction& action, const EntryPlace& place,
                              archives::ImgV2Archive& archive, size_t index) {
   const archives::ImgEntry entry = archive.entry(index);
@@ -50,6 +48,8 @@ base::Status OpenImgArchive::open(platform::FileSystem& files, const std::string
   archive_.emplace(std::move(*archive));
   archive_->hold_appends();
   path_ = full_path;
+  // The saved-files key of an entry is that of its path below the archive's.
+  saved_key_prefix_ = saved_key(base::join_path(full_path, ""));
   return {};
 }
 
@@ -60,6 +60,8 @@ base::Result<std::string> OpenImgArchive::open_below(engine::TRVActionManager& m
   if (!file) return file.error();
   reset_attributes(m.files(), *file);
   if (auto s = open(m.files(), *file, &m); !s) return s.error();
+  // Nothing else runs while the archive stays open: whether the file was saved holds.
+  file_saved_ = already_saved(m, *file);
   relative_ = std::string(relative);
   return std::move(*file);
 }
@@ -226,11 +228,12 @@ base::Status OpenImgArchive::remove(size_t index) {
 }
 
 base::Status save_entry_state(engine::TRVActionManager& m, const engine::TRVAction& action, const EntryPlace& place,
-                              archives::ImgV2Archive& archive, std::optional<size_t> found) {
-  std::string key = saved_key(saved_entry_key(place));
-  if (already_saved(m, place.archive_file) || already_saved_key(m, key)) return {};
+                              OpenImgArchive& open, std::optional<size_t> found) {
+  if (open.file_saved()) return {};
+  std::string key = open.saved_key_of(place.entry_name);
+  if (already_saved_key(m, key)) return {};
   if (found) {
-    if (auto s = save_entry_data(m, action, place, archive, *found); !s) return s;
+    if (auto s = save_entry_data(m, action, place, open.archive(), *found); !s) return s;
   } else {
     auto s = m.WriteUndoRecord(action.rIdSimbo(), action.rLinks()[1], [&](base::ByteSink& out) {
       return write_archive_removal_one(out, place.archive_path, place.entry_name);

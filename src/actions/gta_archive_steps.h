@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "actions/action_steps.h"
 #include "actions/archives/img_v2.h"
 #include "base/result.h"
 #include "engine/action.h"
@@ -58,6 +59,10 @@ class OpenImgArchive {
   base::Status end_record(engine::TRVActionManager& manager, const engine::TRVAction& action);
 
   archives::ImgV2Archive& archive() { return *archive_; }
+  // Whether the whole archive file was saved earlier in the run (known once open_below
+  // opened it), and the saved-files key of one of its entries.
+  bool file_saved() const { return file_saved_; }
+  std::string saved_key_of(std::string_view entry_name) const { return saved_key_prefix_ + saved_key(entry_name); }
 
   // The first (or last) entry named `name`. The names are indexed at the third look-up and
   // the index kept while the archive stays open, so that each entry of a record costs the
@@ -83,6 +88,8 @@ class OpenImgArchive {
 
   std::string path_;
   std::string relative_;  // the relative path open_below reached it by, as given
+  std::string saved_key_prefix_;
+  bool file_saved_ = false;
   std::unique_ptr<platform::File> file_;
   std::optional<archives::ImgV2Archive> archive_;
   // Every entry has an id that stays while it exists; ids grow in directory order, since
@@ -107,16 +114,15 @@ class OpenImgArchive {
 // One entry of one archive as an action handles it.
 struct EntryPlace {
   std::string archive_path;  // relative to the game folder, as undo records hold it
-  std::string archive_file;  // the full path
   std::string entry_name;    // as the name field keeps it
 };
 
-// Saves the entry's state before its first change in this run: when the archive holds it
-// (at `found`), an "N3" undo record with its data under its own name, else an "N4" undo
-// record that removes it again. Nothing is written when the entry, or the whole archive
-// file, was saved earlier in the run: the earliest record already brings back the state
-// before the install.
+// Saves the entry's state before its first change in this run: when the open archive
+// holds it (at `found`), an "N3" undo record with its data under its own name, else an
+// "N4" undo record that removes it again. Nothing is written when the entry, or the whole
+// archive file, was saved earlier in the run: the earliest record already brings back the
+// state before the install.
 base::Status save_entry_state(engine::TRVActionManager& manager, const engine::TRVAction& action,
-                              const EntryPlace& place, archives::ImgV2Archive& archive, std::optional<size_t> found);
+                              const EntryPlace& place, OpenImgArchive& open, std::optional<size_t> found);
 
 }  // namespace varnel::actions

@@ -36,8 +36,8 @@ RemovalEnd TRVActionGTADeleteSA::remove_entry(engine::TRVActionManager& m, const
     // The state saved is that of the name in any letter case: a removal record must never
     // meet an entry of the game when the uninstall matches it without regard to case.
     const std::optional<size_t> saved = found ? found : open_.find_ignoring_case(name);
-    const EntryPlace place{block.archive_path, *file, name};
-    if (!save_entry_state(m, *this, place, open_.archive(), saved)) return fail(m, RemovalEnd::kNext);
+    const EntryPlace place{block.archive_path, name};
+    if (!save_entry_state(m, *this, place, open_, saved)) return fail(m, RemovalEnd::kNext);
   }
   if (!found) return RemovalEnd::kNext;
   if (!RemoveFile(name, match)) {

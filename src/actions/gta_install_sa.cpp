@@ -106,8 +106,8 @@ TRVActionGTAInstallSA::EntryEnd TRVActionGTAInstallSA::write_entry(engine::TRVAc
   if (!file) return fail_record(m, file.code());
   const std::optional<size_t> found = FindFileToIMG(target.entry_name);
   if (m.WritingUninstaller()) {
-    const EntryPlace place{target.archive_path, *file, target.entry_name};
-    if (auto s = save_entry_state(m, *this, place, open_.archive(), found); !s) {
+    const EntryPlace place{target.archive_path, target.entry_name};
+    if (auto s = save_entry_state(m, *this, place, open_, found); !s) {
       return fail_entry(m, in, data_size, s.code());
     }
   }
