@@ -10,7 +10,7 @@ namespace varnel::archives {
 namespace {
 
 // Large enough to move entry data quickly, small enough to keep on the heap once per call.
-constexpr size_t kCopyPiece = 64 * 1024;
+constexpr size_t kCopyPiece = 128 * 1024;
 
 // A buffer for moving up to `bytes` bytes, left uncleared: each byte is filled before use.
 struct Piece {

@@ -41,8 +41,8 @@ Status copy_within(platform::File& file, uint64_t from, uint64_t to, uint64_t le
 // Streams `length` bytes at `offset` into `out`.
 Status copy_out(platform::File& file, uint64_t offset, uint64_t length, base::ByteSink& out);
 // Writes `size` bytes taken from `source` at `offset`, then zero bytes up to `padded_size`.
-// The data passes through a buffer of 64 KiB with the zeros in its last piece: an entry of
-// up to 64 KiB is one read and one write. (The kernel's copy between files is slower here,
+// The data passes through a buffer of 128 KiB with the zeros in its last piece: an entry of
+// up to 128 KiB is one read and one write. (The kernel's copy between files is slower here,
 // since entry data in a package or archive rarely starts on a page boundary.)
 Status write_padded(platform::File& file, uint64_t offset, base::ByteSource& source, uint64_t size,
                     uint64_t padded_size);

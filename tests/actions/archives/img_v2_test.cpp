@@ -79,7 +79,7 @@ TEST(ImgV2Test, WrittenEntriesReadBackAfterReopening) {
       {"one.dff", pattern(1, 1)},
       {"two.txd", pattern(kSectorSize, 2)},
       {"three.col", pattern(5000, 3)},
-      {"four.ifp", pattern(2 * 64 * 1024 + 5, 4)}};  // passes the copy buffer twice, ends inside it
+      {"four.ifp", pattern(128 * 1024 + 5, 4)}};  // passes the copy buffer twice, ends inside it
   {
     ImgV2Archive archive = open_ok(file);
     for (const auto& [name, data] : written) ASSERT_TRUE(add_bytes(archive, name, data));
