@@ -207,14 +207,20 @@ uint64_t img_name_hash(std::string_view name) {
   return hash_upper_words(base::upper_utf8(name));
 }
 
-ImgDirectory::ImgDirectory(DirectoryBytes bytes) : bytes_(std::move(bytes)) {
+template <class Visit>
+void ImgDirectory::decode(Visit visit) {
   // Room for as many entries as the bytes have room for.
   blocks_.reserve(bytes_.capacity() / img_entry::kSize);
   blocks_.resize(bytes_.size() / img_entry::kSize);
   for (size_t i = 0; i < blocks_.size(); ++i) {
     const uint8_t* entry = at(i).data();
     blocks_[i] = {base::load_u32le(entry + img_entry::kOffsetAt), base::load_u32le(entry + img_entry::kSectorsAt)};
+    visit(blocks_[i].first, blocks_[i].second);
   }
+}
+
+ImgDirectory::ImgDirectory(DirectoryBytes bytes) : bytes_(std::move(bytes)) {
+  decode([](uint32_t, uint32_t) {});
 }
 
 std::span<const uint8_t, img_entry::kSize> ImgDirectory::at(size_t index) const {
@@ -311,22 +317,26 @@ std::optional<size_t> first_data(const Directory& directory) {
   return first;
 }
 
-template <class Directory>
-Status check_entries(const Directory& directory, uint64_t data_floor, uint64_t length) {
-  // All entries first in one pass without branches (an entry ends no earlier than it
-  // starts); the one at fault is looked for only when there is one.
-  uint64_t furthest_end = 0;
+// How far the data of entries reaches, in sectors: where the furthest ends, and where the
+// lowest that holds data starts. Worked out without branches, then compared once.
+struct DataReach {
+  uint64_t end = 0;
   uint64_t lowest_data = std::numeric_limits<uint64_t>::max();
-  for (size_t i = 0; i < directory.size(); ++i) {
-    const uint64_t begin = uint64_t{directory.offset(i)};
-    const uint64_t sectors = directory.sectors(i);
-    furthest_end = std::max(furthest_end, begin + sectors);
-    lowest_data = std::min(lowest_data, sectors > 0 ? begin : std::numeric_limits<uint64_t>::max());
+
+  void add(uint64_t offset, uint64_t sectors) {
+    end = std::max(end, offset + sectors);
+    lowest_data = std::min(lowest_data, sectors > 0 ? offset : std::numeric_limits<uint64_t>::max());
   }
-  if (furthest_end * kSectorSize <= length && (lowest_data == std::numeric_limits<uint64_t>::max() ||
-                                               lowest_data * kSectorSize >= data_floor)) {
-    return {};
+  // An entry ends no earlier than it starts: ending inside the file, it starts inside too.
+  bool inside(uint64_t data_floor, uint64_t length) const {
+    return end * kSectorSize <= length &&
+           (lowest_data == std::numeric_limits<uint64_t>::max() || lowest_data * kSectorSize >= data_floor);
   }
+};
+
+// The entry at fault among entries that are not all inside, for the message.
+template <class Directory>
+Status entry_outside(const Directory& directory, uint64_t data_floor, uint64_t length) {
   for (size_t i = 0; i < directory.size(); ++i) {
     const uint32_t sectors = directory.sectors(i);
     const uint64_t begin = uint64_t{directory.offset(i)} * kSectorSize;
@@ -367,11 +377,19 @@ std::optional<size_t> find_last_img_entry(const ImgDirectory& directory, std::st
 std::optional<size_t> first_data_entry(const ImgDirectory& directory) { return first_data(directory); }
 
 Status check_img_entries(std::span<const ImgEntry> entries, uint64_t data_floor, uint64_t length) {
-  return check_entries(EntryList{entries}, data_floor, length);
+  DataReach reach;
+  for (const ImgEntry& entry : entries) reach.add(entry.offset, entry.size);
+  if (reach.inside(data_floor, length)) return {};
+  return entry_outside(EntryList{entries}, data_floor, length);
 }
 
-Status check_img_entries(const ImgDirectory& directory, uint64_t data_floor, uint64_t length) {
-  return check_entries(directory, data_floor, length);
+Result<ImgDirectory> ImgDirectory::read(DirectoryBytes bytes, uint64_t data_floor, uint64_t length) {
+  ImgDirectory directory;
+  directory.bytes_ = std::move(bytes);
+  DataReach reach;
+  directory.decode([&reach](uint32_t offset, uint32_t sectors) { reach.add(offset, sectors); });
+  if (!reach.inside(data_floor, length)) return entry_outside(directory, data_floor, length).error();
+  return directory;
 }
 
 Result<uint32_t> img_sectors_for(uint64_t bytes) {

@@ -101,6 +101,8 @@ class ImgDirectory {
   ImgDirectory() = default;
   // The directory of bytes.size() / 32 entries.
   explicit ImgDirectory(DirectoryBytes bytes);
+  // The same, refused as check_img_entries refuses entries, in the one pass that decodes them.
+  static Result<ImgDirectory> read(DirectoryBytes bytes, uint64_t data_floor, uint64_t length);
 
   size_t size() const { return blocks_.size(); }
   uint32_t offset(size_t index) const { return blocks_[index].first; }
@@ -121,6 +123,9 @@ class ImgDirectory {
 
  private:
   std::span<const uint8_t, img_entry::kSize> at(size_t index) const;
+  // Decodes every entry's offset and size, handing each pair to `visit` as well.
+  template <class Visit>
+  void decode(Visit visit);
 
   DirectoryBytes bytes_;
   std::vector<Block, UninitializedAllocator<Block>> blocks_;
@@ -140,7 +145,6 @@ std::optional<size_t> first_data_entry(const ImgDirectory& directory);
 // Refuses entries whose data does not lie inside [data_floor, length) of their data file.
 // Empty entries only need to start inside the file.
 Status check_img_entries(std::span<const ImgEntry> entries, uint64_t data_floor, uint64_t length);
-Status check_img_entries(const ImgDirectory& directory, uint64_t data_floor, uint64_t length);
 
 // Sectors that hold `bytes` bytes; refused when the result does not fit the u32 field.
 Result<uint32_t> img_sectors_for(uint64_t bytes);

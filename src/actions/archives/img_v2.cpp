@@ -49,11 +49,11 @@ Status ImgV2Archive::load() {
   directory.reserve((size_t{count} + count / kSpareEntriesPart + 1) * img_entry::kSize);
   directory.resize(size_t{count} * img_entry::kSize);
   if (Status status = read_at(*file_, img_v2::kHeaderSize, directory); !status) return status;
-  ImgDirectory entries(std::move(directory));
-  if (Status status = check_img_entries(entries, directory_end(count), *length); !status) return status;
+  Result<ImgDirectory> entries = ImgDirectory::read(std::move(directory), directory_end(count), *length);
+  if (!entries) return entries.error();
 
   std::copy_n(header.begin() + img_v2::kTagAt, img_v2::kTagWidth, tag_.begin());
-  directory_ = std::move(entries);
+  directory_ = std::move(*entries);
   length_ = *length;
   held_.size = 0;
   held_.rewritten.clear();
