@@ -72,6 +72,8 @@ base::Status OpenImgArchive::close() {
   file_.reset();
   path_.clear();
   relative_.clear();
+  saved_key_prefix_.clear();
+  file_saved_ = false;
   forget_index();
   scans_ = 0;
   kept_for_package_.clear();

@@ -1,7 +1,8 @@
 // The undo records of the uninstall package: each one appended where the trailer stood,
 // followed by a new trailer and then the new count, so that the package is valid after
 // every record. The common case (a small record appended at the end) costs a seek and one
-// write for the record and a seek and one write for the count.
+// write for the record and a seek and one write for the count; small records a step holds
+// (HoldUndoRecords) cost that once for all of them.
 #include <algorithm>
 #include <limits>
 #include <utility>
