@@ -128,7 +128,7 @@ class ImgDirectory {
   void decode(Visit visit);
 
   DirectoryBytes bytes_;
-  std::vector<Block, UninitializedAllocator<Block>> blocks_;
+  std::vector<Block> blocks_;
 };
 
 std::optional<size_t> find_first_img_entry(std::span<const ImgEntry> entries, std::string_view name,
