@@ -1,6 +1,7 @@
 #include "actions/counter_strike.h"
 
 #include "base/path_text.h"
+#include "base/text.h"
 
 namespace varnel::actions {
 
@@ -11,14 +12,12 @@ constexpr std::string_view kAddonFolder = "cstrike_addon";
 constexpr std::string_view kCustomFolder = "cstrike\\custom\\";
 constexpr std::string_view kSteamFolder = "\\steamapps\\";
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // Byte offset of `needle` (ASCII) in `text`, ignoring ASCII letter case; npos when absent.
 // UTF-8 bytes of other characters never equal an ASCII letter, so byte search is sound.
 size_t find_ignoring_case(std::string_view text, std::string_view needle, size_t from = 0) {
   for (size_t at = from; at + needle.size() <= text.size(); ++at) {
     size_t i = 0;
-    while (i < needle.size() && ascii_upper(text[at + i]) == ascii_upper(needle[i])) ++i;
+    while (i < needle.size() && base::ascii_upper(text[at + i]) == base::ascii_upper(needle[i])) ++i;
     if (i == needle.size()) return at;
   }
   return std::string_view::npos;

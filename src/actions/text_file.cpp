@@ -19,7 +19,6 @@ constexpr char16_t kCarriageReturn = u'\r';
 constexpr char16_t kLineFeed = u'\n';
 constexpr unsigned kByteBits = 8;
 constexpr unsigned kByteMask = 0xFF;
-constexpr unsigned char kFirstNonAscii = 0x80;
 
 std::string_view mark_of(TextEncoding encoding) {
   switch (encoding) {
@@ -61,10 +60,6 @@ std::string decode(std::string_view raw, TextEncoding encoding) {
   std::u16string units;
   for (size_t i = 0; i + 1 < raw.size(); i += 2) units.push_back(unit_at(raw, encoding, i / 2));
   return base::utf16_to_utf8(units);
-}
-
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < kFirstNonAscii; });
 }
 
 }  // namespace
@@ -174,11 +169,11 @@ std::string TextFile::line_end_near(size_t index) const {
 }
 
 std::string ansi_to_text(std::string_view bytes) {
-  return is_ascii(bytes) ? std::string(bytes) : base::ansi_to_utf8(bytes);
+  return base::is_ascii(bytes) ? std::string(bytes) : base::ansi_to_utf8(bytes);
 }
 
 std::string text_to_ansi(std::string_view text) {
-  return is_ascii(text) ? std::string(text) : base::utf8_to_ansi(text);
+  return base::is_ascii(text) ? std::string(text) : base::utf8_to_ansi(text);
 }
 
 base::Result<TextFile> load_text_file(platform::FileSystem& files, std::string_view path) {

@@ -24,6 +24,17 @@ std::string ansi_to_utf8(std::string_view bytes);
 std::string utf8_to_ansi(std::string_view text, CodePage page);
 std::string utf8_to_ansi(std::string_view text);
 
+// ASCII text: every byte below 0x80. Its case rule is the plain one of the 26 letters,
+// which every rule below agrees with.
+inline bool is_ascii(char c) { return static_cast<unsigned char>(c) < 0x80; }
+inline bool is_ascii(std::string_view text) {
+  for (char c : text) {
+    if (!is_ascii(c)) return false;
+  }
+  return true;
+}
+inline char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
 // Upper-casing of all letters that keeps the UTF-16 length (Latin, Latin-1, Latin
 // Extended-A, Greek, Cyrillic); identical on every platform, independent of the locale.
 char16_t upper_char(char16_t c);

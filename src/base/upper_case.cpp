@@ -86,10 +86,6 @@ constexpr char16_t kAsciiLast = 0x7F;
 constexpr char16_t kAsciiCaseOffset = 'a' - 'A';
 constexpr char32_t kLastBmp = 0xFFFF;
 
-// An ASCII byte is a whole character: the loops below take it without decoding.
-bool is_ascii_byte(char c) { return static_cast<unsigned char>(c) <= kAsciiLast; }
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - kAsciiCaseOffset) : c; }
-
 }  // namespace
 
 char16_t upper_char(char16_t c) {
@@ -113,7 +109,8 @@ std::string upper_utf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
-    if (is_ascii_byte(text[at])) {
+    // An ASCII byte is a whole character: taken without decoding.
+    if (is_ascii(text[at])) {
       out.push_back(ascii_upper(text[at++]));
       continue;
     }
@@ -133,7 +130,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
   size_t at_a = 0;
   size_t at_b = 0;
   while (at_a < a.size() && at_b < b.size()) {
-    if (is_ascii_byte(a[at_a]) && is_ascii_byte(b[at_b])) {
+    if (is_ascii(a[at_a]) && is_ascii(b[at_b])) {
       if (ascii_upper(a[at_a++]) != ascii_upper(b[at_b++])) return false;
       continue;
     }

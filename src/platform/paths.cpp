@@ -42,8 +42,7 @@ bool is_device_name(std::string_view component) {
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);
   // Upper case keeps the length of ASCII text, and no device name is shorter than three
   // characters or longer than seven.
-  const bool ascii = std::all_of(stem.begin(), stem.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  if (ascii && (stem.size() < kShortestDeviceName || stem.size() > kLongestDeviceName)) return false;
+  if (base::is_ascii(stem) && (stem.size() < kShortestDeviceName || stem.size() > kLongestDeviceName)) return false;
   std::string upper = base::upper_utf8(stem);
   for (std::string_view device : kDeviceNames) {
     if (upper == device) return true;

@@ -16,15 +16,9 @@ constexpr uint64_t kMaxField = std::numeric_limits<uint32_t>::max();
 
 bool is_valid_utf8(std::string_view text) { return base::utf16_to_utf8(base::utf8_to_utf16(text)) == text; }
 
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-char ascii_upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool equal_ascii_ignoring_case(std::string_view a, std::string_view b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return ascii_upper(x) == ascii_upper(y); });
+                    [](char x, char y) { return base::ascii_upper(x) == base::ascii_upper(y); });
 }
 
 // The part of a name the field keeps, without a copy: directories of thousands of entries
@@ -106,21 +100,21 @@ bool img_names_equal(std::string_view stored, std::string_view wanted, NameMatch
 }
 
 ImgNameMatcher::ImgNameMatcher(std::string_view wanted, NameMatch match)
-    : wanted_(wanted), match_(match), wanted_ascii_(is_ascii(wanted)) {}
+    : wanted_(wanted), match_(match), wanted_ascii_(base::is_ascii(wanted)) {}
 
 bool ImgNameMatcher::may_equal(char stored_first) const {
   const char wanted_first = wanted_.empty() ? '\0' : wanted_.front();
   if (match_ == NameMatch::kExact) return stored_first == wanted_first;
   // An ASCII character folds only to ASCII characters, whichever rule of operator() applies.
-  if (!wanted_ascii_ || !is_ascii(std::string_view(&stored_first, 1))) return true;
-  return ascii_upper(stored_first) == ascii_upper(wanted_first);
+  if (!wanted_ascii_ || !base::is_ascii(stored_first)) return true;
+  return base::ascii_upper(stored_first) == base::ascii_upper(wanted_first);
 }
 
 bool ImgNameMatcher::operator()(std::string_view stored) const {
   if (!may_equal(stored.empty() ? '\0' : stored.front())) return false;
   if (match_ == NameMatch::kExact) return stored == wanted_;
   // Plain ASCII names, nearly all of them, fold the same either way.
-  if (wanted_ascii_ && is_ascii(stored)) return equal_ascii_ignoring_case(stored, wanted_);
+  if (wanted_ascii_ && base::is_ascii(stored)) return equal_ascii_ignoring_case(stored, wanted_);
   // Names from old archives need not be UTF-8; for those only ASCII letters fold, so two
   // different non-UTF-8 names never compare equal through a replacement character.
   if (is_valid_utf8(stored) && is_valid_utf8(wanted_)) return base::equal_ignoring_case(stored, wanted_);
@@ -203,7 +197,7 @@ uint64_t hash_upper_words(std::string_view text) {
 uint64_t img_name_hash(std::string_view name) {
   // Folded word by word for the plain ASCII names nearly every archive holds. Other names
   // go through the full upper case first, which leaves no ASCII lower case for the fold.
-  if (is_ascii(name)) return hash_upper_words(name);
+  if (base::is_ascii(name)) return hash_upper_words(name);
   return hash_upper_words(base::upper_utf8(name));
 }
 
