@@ -38,6 +38,19 @@ void store_img_entry(const ImgEntry& entry, uint8_t* bytes) {
 constexpr uint64_t kEveryByte = 0x0101010101010101ULL;
 constexpr size_t kWord = sizeof(uint64_t);
 
+// The text eight bytes at a time, in memory order, the last piece filled up with zeros.
+uint64_t load_word(const uint8_t* bytes, size_t count) {
+  uint64_t word = 0;
+  if (count >= kWord) {
+    std::memcpy(&word, bytes, kWord);
+    return word;
+  }
+  std::array<uint8_t, kWord> piece{};
+  std::copy_n(bytes, count, piece.begin());
+  std::memcpy(&word, piece.data(), kWord);
+  return word;
+}
+
 // The place of the first zero byte among eight, in memory order; 8 without one.
 size_t first_zero_byte(uint64_t word) {
   const uint64_t low_bits = 0x7F * kEveryByte;
@@ -55,9 +68,7 @@ std::string_view stored_name(std::span<const uint8_t, img_entry::kSize> bytes) {
   const uint8_t* field = bytes.data() + img_entry::kNameAt;
   size_t length = 0;
   for (; length < img_entry::kNameWidth; length += kWord) {
-    uint64_t word = 0;
-    std::memcpy(&word, field + length, kWord);
-    if (const size_t zero = first_zero_byte(word); zero < kWord) {
+    if (const size_t zero = first_zero_byte(load_word(field + length, kWord)); zero < kWord) {
       length += zero;
       break;
     }
@@ -134,19 +145,6 @@ uint64_t ascii_upper_word(uint64_t word) {
 
 constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
 
-// The text eight bytes at a time, in memory order, the last piece filled up with zeros.
-uint64_t load_word(const uint8_t* bytes, size_t count) {
-  uint64_t word = 0;
-  if (count >= kWord) {
-    std::memcpy(&word, bytes, kWord);
-    return word;
-  }
-  std::array<uint8_t, kWord> piece{};
-  std::copy_n(bytes, count, piece.begin());
-  std::memcpy(&word, piece.data(), kWord);
-  return word;
-}
-
 // The word with only its first `count` bytes in memory order kept.
 uint64_t first_bytes(uint64_t word, size_t count) {
   if (count >= kWord) return word;
@@ -186,7 +184,7 @@ uint64_t hash_upper_words(std::string_view text) {
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
   const size_t length = text.size();
   NameWords words;
-  words.first = load_word(bytes, std::min(length, kWord));
+  words.first = load_word(bytes, length);
   if (length > 2 * kWord) words.middle = load_word(bytes + kWord, kWord);
   if (length > kWord) words.last = load_word(bytes + length - kWord, kWord);
   return hash_upper_words(words, length);
