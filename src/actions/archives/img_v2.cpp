@@ -129,8 +129,7 @@ void ImgV2Archive::bound_gone(const ImgEntry& gone) {
     hole_bound_.reset();
     return;
   }
-  const std::optional<size_t> first = first_data_entry(directory_);
-  const std::optional<uint64_t> now_first = first ? std::optional<uint64_t>(directory_.offset(*first)) : std::nullopt;
+  const std::optional<uint64_t> now_first = scan_first_data_sector();
   // There is no hole in front of the first data. Ending before the next data begins, the
   // gone data covered nothing else; otherwise what it covered may now be part of a hole.
   if (!now_first || gone.offset + uint64_t{gone.size} > *now_first) bound.largest += gone.size;
@@ -155,6 +154,10 @@ void ImgV2Archive::note_data(const ImgEntry* gone, const ImgEntry* placed) {
 std::optional<uint64_t> ImgV2Archive::first_data_sector() const {
   if (free_space_) return free_space_->FirstOffset();
   if (hole_bound_) return hole_bound_->first;
+  return scan_first_data_sector();
+}
+
+std::optional<uint64_t> ImgV2Archive::scan_first_data_sector() const {
   std::optional<size_t> first = first_data_entry(directory_);
   if (!first) return std::nullopt;
   return directory_.offset(*first);

@@ -84,8 +84,11 @@ class ImgV2Archive {
   // starts on a sector boundary, so the room left is never exactly one entry: moving when
   // the room is "32 bytes or less" and when it is "less than 32 bytes" is the same rule.
   Status make_directory_room();
-  // The lowest data offset of any entry, in sectors; none without entries.
+  // The lowest data offset of any entry, in sectors; none without entries. The finder or
+  // the hole bound knows it; otherwise, and for scan_first_data_sector, the entries are
+  // looked through.
   std::optional<uint64_t> first_data_sector() const;
+  std::optional<uint64_t> scan_first_data_sector() const;
   // Where `sectors` sectors of data go (see TCompressor::FindHole) with a directory of
   // `directory_count` entries. A need that no hole can meet (HoleBound) goes to the end at
   // once. Otherwise the first few writes after a load work it out in one pass over the
