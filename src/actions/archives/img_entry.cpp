@@ -6,6 +6,10 @@
 #include <cstring>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "base/text.h"
 
 namespace varnel::archives {
@@ -51,28 +55,48 @@ uint64_t load_word(const uint8_t* bytes, size_t count) {
   return word;
 }
 
+// The word with only its first `count` bytes in memory order kept.
+uint64_t first_bytes(uint64_t word, size_t count) {
+  if (count >= kWord) return word;
+  const uint64_t kept = (uint64_t{1} << (count * 8)) - 1;
+  if constexpr (std::endian::native == std::endian::little) return word & kept;
+  return word & ~(~uint64_t{0} >> (count * 8));
+}
+
+#if !defined(__SSE2__)
 // The place of the first zero byte among eight, in memory order; 8 without one.
 size_t first_zero_byte(uint64_t word) {
   const uint64_t low_bits = 0x7F * kEveryByte;
   // High bit set exactly in the zero bytes: no carry crosses from one byte to the next.
   const uint64_t zeros = ~(((word & low_bits) + low_bits) | word | low_bits);
-  if (zeros == 0) return kWord;
+  // A word without a zero byte counts 64 bits: 8.
   if constexpr (std::endian::native == std::endian::little) return static_cast<size_t>(std::countr_zero(zeros)) / 8;
   return static_cast<size_t>(std::countl_zero(zeros)) / 8;
 }
+#endif
 
-// The name field's text, in place. Its end is looked for a word at a time: names are of
-// every length, and a byte-by-byte search mostly guesses wrong where it stops.
+// The name field's text, in place. Its end is looked for in the whole field at once,
+// without a branch: names of every length lie side by side, and a search that stops at
+// the first zero mostly guesses wrong where that is.
 std::string_view stored_name(std::span<const uint8_t, img_entry::kSize> bytes) {
-  static_assert(img_entry::kNameWidth % kWord == 0);
+  static_assert(img_entry::kNameAt + img_entry::kNameWidth == img_entry::kSize && img_entry::kSize == 32);
   const uint8_t* field = bytes.data() + img_entry::kNameAt;
-  size_t length = 0;
-  for (; length < img_entry::kNameWidth; length += kWord) {
-    if (const size_t zero = first_zero_byte(load_word(field + length, kWord)); zero < kWord) {
-      length += zero;
-      break;
-    }
-  }
+#if defined(__SSE2__)
+  // One bit for each of the entry's 32 bytes that is zero, the name's from bit 8 on; a
+  // name that fills the field ends at bit 32.
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data()));
+  const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + 16));
+  const uint64_t zeros = uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(low, zero)))} |
+                         (uint64_t{static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(high, zero)))} << 16);
+  const auto length = static_cast<size_t>(
+      std::countr_zero((zeros >> img_entry::kNameAt) | (uint64_t{1} << img_entry::kNameWidth)));
+#else
+  const size_t first = first_zero_byte(load_word(field, kWord));
+  const size_t second = first_zero_byte(load_word(field + kWord, kWord));
+  const size_t third = first_zero_byte(load_word(field + 2 * kWord, kWord));
+  const size_t length = first + (first == kWord ? second + (second == kWord ? third : 0) : 0);
+#endif
   return {reinterpret_cast<const char*>(field), length};
 }
 
@@ -111,18 +135,29 @@ bool img_names_equal(std::string_view stored, std::string_view wanted, NameMatch
 }
 
 ImgNameMatcher::ImgNameMatcher(std::string_view wanted, NameMatch match)
-    : wanted_(wanted), match_(match), wanted_ascii_(base::is_ascii(wanted)) {}
+    : wanted_(wanted), match_(match), wanted_ascii_(base::is_ascii(wanted)) {
+  // A field holding `wanted` starts with its first eight bytes, or with all of it and the
+  // terminator. Without regard to case, ASCII letters differ in one bit.
+  const size_t head = std::min(wanted.size(), kWord);
+  first_word_ = load_word(reinterpret_cast<const uint8_t*>(wanted.data()), head);
+  word_mask_ = first_bytes(~uint64_t{0}, head + 1);
+  compare_mask_ = word_mask_;
+  if (match == NameMatch::kIgnoreCase) compare_mask_ &= ~first_bytes(0x20 * kEveryByte, head);
+}
 
-bool ImgNameMatcher::may_equal(char stored_first) const {
-  const char wanted_first = wanted_.empty() ? '\0' : wanted_.front();
-  if (match_ == NameMatch::kExact) return stored_first == wanted_first;
-  // An ASCII character folds only to ASCII characters, whichever rule of operator() applies.
-  if (!wanted_ascii_ || !base::is_ascii(stored_first)) return true;
-  return base::ascii_upper(stored_first) == base::ascii_upper(wanted_first);
+bool ImgNameMatcher::may_equal(uint64_t stored_first_word) const {
+  const uint64_t kept = stored_first_word & word_mask_;
+  if (match_ == NameMatch::kIgnoreCase) {
+    // Beyond ASCII a letter may fold into a sequence of another length: the whole
+    // comparison decides. An ASCII character folds only to ASCII characters.
+    if (!wanted_ascii_ || (kept & (0x80 * kEveryByte)) != 0) return true;
+  }
+  return ((kept ^ first_word_) & compare_mask_) == 0;
 }
 
 bool ImgNameMatcher::operator()(std::string_view stored) const {
-  if (!may_equal(stored.empty() ? '\0' : stored.front())) return false;
+  const auto* bytes = reinterpret_cast<const uint8_t*>(stored.data());
+  if (!may_equal(load_word(bytes, std::min(stored.size(), kWord)))) return false;
   if (match_ == NameMatch::kExact) return stored == wanted_;
   // Plain ASCII names, nearly all of them, fold the same either way.
   if (wanted_ascii_ && base::is_ascii(stored)) return equal_ascii_ignoring_case(stored, wanted_);
@@ -144,14 +179,6 @@ uint64_t ascii_upper_word(uint64_t word) {
 }
 
 constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
-
-// The word with only its first `count` bytes in memory order kept.
-uint64_t first_bytes(uint64_t word, size_t count) {
-  if (count >= kWord) return word;
-  const uint64_t kept = (uint64_t{1} << (count * 8)) - 1;
-  if constexpr (std::endian::native == std::endian::little) return word & kept;
-  return word & ~(~uint64_t{0} >> (count * 8));
-}
 
 // The length goes in last, and a final mix spreads every input bit into the low bits the
 // index takes its buckets from.
@@ -239,7 +266,7 @@ uint64_t ImgDirectory::name_hash(size_t index) const {
   return hash_upper_words(words, length);
 }
 
-char ImgDirectory::first_char(size_t index) const { return static_cast<char>(at(index)[img_entry::kNameAt]); }
+uint64_t ImgDirectory::name_word(size_t index) const { return load_word(at(index).data() + img_entry::kNameAt, kWord); }
 
 ImgEntry ImgDirectory::entry(size_t index) const { return {offset(index), sectors(index), std::string(name(index))}; }
 
@@ -274,14 +301,17 @@ struct EntryList {
   uint32_t offset(size_t index) const { return entries[index].offset; }
   uint32_t sectors(size_t index) const { return entries[index].size; }
   std::string_view name(size_t index) const { return entries[index].name; }
-  char first_char(size_t index) const { return entries[index].name.empty() ? '\0' : entries[index].name.front(); }
+  uint64_t name_word(size_t index) const {
+    const std::string& name = entries[index].name;
+    return load_word(reinterpret_cast<const uint8_t*>(name.data()), std::min(name.size(), kWord));
+  }
 };
 
 template <class Directory>
 std::optional<size_t> find_first(const Directory& directory, std::string_view name, NameMatch match) {
   const ImgNameMatcher matches(name, match);
   for (size_t i = 0; i < directory.size(); ++i) {
-    if (matches.may_equal(directory.first_char(i)) && matches(directory.name(i))) return i;
+    if (matches.may_equal(directory.name_word(i)) && matches(directory.name(i))) return i;
   }
   return std::nullopt;
 }
@@ -290,7 +320,7 @@ template <class Directory>
 std::optional<size_t> find_last(const Directory& directory, std::string_view name, NameMatch match) {
   const ImgNameMatcher matches(name, match);
   for (size_t i = directory.size(); i > 0; --i) {
-    if (matches.may_equal(directory.first_char(i - 1)) && matches(directory.name(i - 1))) return i - 1;
+    if (matches.may_equal(directory.name_word(i - 1)) && matches(directory.name(i - 1))) return i - 1;
   }
   return std::nullopt;
 }

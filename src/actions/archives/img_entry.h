@@ -56,14 +56,19 @@ class ImgNameMatcher {
  public:
   ImgNameMatcher(std::string_view wanted, NameMatch match);
   bool operator()(std::string_view stored) const;
-  // False when a stored name starting with this byte ("\0" for an empty name) cannot be
-  // equal: most names of a directory are passed over without finding their end.
-  bool may_equal(char stored_first) const;
+  // False when a name field starting with these eight bytes cannot hold an equal name:
+  // most names of a directory are passed over without finding their end.
+  bool may_equal(uint64_t stored_first_word) const;
 
  private:
   std::string_view wanted_;
   NameMatch match_;
   bool wanted_ascii_;
+  // The first word of a field holding `wanted_`, the bytes of it to look at, and the bits
+  // of those that must be equal.
+  uint64_t first_word_ = 0;
+  uint64_t word_mask_ = 0;
+  uint64_t compare_mask_ = 0;
 };
 // A hash that names equal without regard to case share (that of their upper case, as
 // base::upper_utf8 makes it), for indexing a directory by name; different names may share
@@ -110,8 +115,8 @@ class ImgDirectory {
   std::string_view name(size_t index) const;
   // img_name_hash(name(index)), worked out from the field in place.
   uint64_t name_hash(size_t index) const;
-  // The name's first byte, "\0" for an empty name.
-  char first_char(size_t index) const;
+  // The name field's first eight bytes as they lie, in memory order.
+  uint64_t name_word(size_t index) const;
   ImgEntry entry(size_t index) const;
   std::span<const Block> blocks() const { return blocks_; }
   // The bytes of the entries from `index` on.

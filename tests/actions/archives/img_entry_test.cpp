@@ -44,10 +44,27 @@ TEST(ImgNameTest, NamesCompareByTheirRuleWhateverLetterTheyStartWith) {
       {"mixed_Case_over_3_words", "MIXED_case_OVER_3_WORDS", NameMatch::kIgnoreCase, true},
       // The characters next to the letters do not fold.
       {"@[", "`{", NameMatch::kIgnoreCase, false},
+      // One byte longer or shorter, at the end of the first word and past it.
+      {"abcdefg", "ABCDEFGH", NameMatch::kIgnoreCase, false},
+      {"abcdefgh", "ABCDEFG", NameMatch::kIgnoreCase, false},
+      {"abcdefgh", "ABCDEFGH", NameMatch::kIgnoreCase, true},
+      {"abcdefgh", "abcdefgh", NameMatch::kExact, true},
+      {"abcdefghi", "abcdefgh", NameMatch::kExact, false},
+      {"abcdefgh" + lower_u_umlaut, "ABCDEFGH" + upper_u_umlaut, NameMatch::kIgnoreCase, true},
+      {lower_u_umlaut, lower_u_umlaut, NameMatch::kExact, true},
+      {lower_u_umlaut, upper_u_umlaut, NameMatch::kExact, false},
   };
   for (const NameCase& c : cases) {
     EXPECT_EQ(img_names_equal(c.stored, c.wanted, c.match), c.equal) << c.stored << " / " << c.wanted;
     EXPECT_EQ(ImgNameMatcher(c.wanted, c.match)(c.stored), c.equal) << c.stored << " / " << c.wanted;
+    // A directory search passes most fields over by their first eight bytes, whatever
+    // follows the terminator there.
+    ImgEntryBytes field = encode_img_entry({1, 1, c.stored});
+    std::fill(field.begin() + img_entry::kNameAt +
+                  static_cast<std::ptrdiff_t>(std::min(c.stored.size() + 1, img_entry::kNameWidth)),
+              field.end(), uint8_t{'q'});
+    const ImgDirectory directory(DirectoryBytes(field.begin(), field.end()));
+    EXPECT_EQ(find_first_img_entry(directory, c.wanted, c.match).has_value(), c.equal) << c.stored << " / " << c.wanted;
     if (c.equal && c.match == NameMatch::kIgnoreCase) {
       EXPECT_EQ(img_name_hash(c.stored), img_name_hash(c.wanted)) << c.stored << " / " << c.wanted;
     }
