@@ -90,6 +90,7 @@ void OpenImgArchive::begin_record(engine::TRVActionManager& m) {
 
 base::Status OpenImgArchive::end_record(engine::TRVActionManager& m, const engine::TRVAction& action) {
   kept_for_package_.clear();
+  expected_look_ups_ = 0;
   if (!is_open()) return {};
   if (base::Status flushed = archive_->flush(); !flushed) {
     (void)close();
@@ -154,8 +155,8 @@ std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::N
   if (!archive_) return std::nullopt;
   if (!indexed_) {
     // The look-ups of a single entry (an undo record: the entry, then the one to take out)
-    // are cheaper as scans than as an index.
-    if (scans_ < kScansBeforeIndex) {
+    // are cheaper as scans than as an index; a record of more entries builds it at once.
+    if (scans_ < kScansBeforeIndex && expected_look_ups_ <= kScansBeforeIndex) {
       ++scans_;
       return last ? archive_->find_last(name, match) : archive_->find(name, match);
     }

@@ -64,14 +64,17 @@ class OpenImgArchive {
   bool file_saved() const { return file_saved_; }
   std::string saved_key_of(std::string_view entry_name) const { return saved_key_prefix_ + saved_key(entry_name); }
 
-  // The first (or last) entry named `name`. The names are indexed at the third look-up and
-  // the index kept while the archive stays open, so that each entry of a record costs the
-  // same whatever the archive holds.
+  // The first (or last) entry named `name`. The names are indexed at the third look-up (or
+  // the first, when more are expected) and the index kept while the archive stays open,
+  // so that each entry of a record costs the same whatever the archive holds.
   std::optional<size_t> find(std::string_view name, archives::NameMatch match);
   std::optional<size_t> find_last(std::string_view name, archives::NameMatch match);
   std::optional<size_t> find_ignoring_case(std::string_view name) {
     return find(name, archives::NameMatch::kIgnoreCase);
   }
+  // The look-ups the running record will ask for, at most: with more than a few to come,
+  // the first one builds the index. Until the record's end.
+  void expect_look_ups(size_t count) { expected_look_ups_ = count; }
   // Changes through the archive that keep the index.
   base::Status add(std::string_view name, base::ByteSource& data, uint64_t size);
   base::Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size);
@@ -106,6 +109,7 @@ class OpenImgArchive {
   std::vector<uint64_t, archives::UninitializedAllocator<uint64_t>> hashes_;  // by id
   bool indexed_ = false;
   int scans_ = 0;
+  size_t expected_look_ups_ = 0;
   // The package and payload offset of the record the archive is kept open for.
   std::string kept_for_package_;
   uint64_t kept_for_payload_ = 0;

@@ -156,6 +156,7 @@ void TRVGameArchiveInstall::InstallMod() {
   // The package was checked when it was loaded: a read that fails now is a failing step.
   auto count = read_archive_count(in);
   if (!count) (void)fail_record(m, count.code());
+  if (count) entries_ahead(*count);
   for (uint32_t i = 0; count && i < *count; ++i) {
     auto block = read_archive_entry_block(in);
     if (!block) {

@@ -95,6 +95,8 @@ class TRVGameArchiveInstall : public engine::TRVAction {
   // other steps may write the files.
   virtual void begin_record(engine::TRVActionManager& /*manager*/) { close_archive(); }
   virtual void end_record(engine::TRVActionManager& /*manager*/) { close_archive(); }
+  // The number of entries the record holds, known before the first.
+  virtual void entries_ahead(uint32_t /*count*/) {}
   // The name as the archive keeps it.
   virtual std::string stored_name(std::string_view name) const = 0;
   // Where the entry goes after the renaming by the chosen model (by default through the
