@@ -157,19 +157,45 @@ void TCompressor::AddBlocks(std::span<const std::pair<uint32_t, uint32_t>> block
 TCompressor::Survey TCompressor::SurveyHoles(std::span<const std::pair<uint32_t, uint32_t>> blocks, uint64_t floor,
                                              uint64_t need) {
   Survey survey;
-  Blocks scratch;
-  const std::span<const std::pair<uint32_t, uint32_t>> ordered = in_offset_order(blocks, scratch);
-  survey.sorted = ordered.data() != blocks.data();
-  blocks = ordered;
   std::optional<std::pair<uint64_t, uint64_t>> best;  // (size, start), as the finder orders its holes
-  walk_starts(blocks, floor, [&](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
-    if (!survey.first) survey.first = group.front().first;
-    survey.end = std::max(survey.end, uint64_t{group.back().first} + group.back().second);
-    if (!hole) return;
-    const std::pair<uint64_t, uint64_t> here{group.front().first - covered, covered};
+  const auto note_hole = [&](uint64_t start, uint64_t covered) {
+    const std::pair<uint64_t, uint64_t> here{start - covered, covered};
     survey.largest = std::max(survey.largest, here.first);
     if (here.first > need && (!best || here < *best)) best = here;
-  });
+  };
+  // A directory in offset order, as most are, is walked where it lies in one tight pass,
+  // which finds out on the way whether it is in order: the holes walk_starts would see,
+  // since a block at the offset of the one before starts no hole.
+  uint64_t reach = floor;
+  uint64_t previous = 0;
+  bool in_order = true;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const auto [offset, size] = blocks[i];
+    const uint64_t key = (uint64_t{offset} << 32) | size;
+    if (key < previous) {
+      in_order = false;
+      break;
+    }
+    previous = key;
+    if (i > 0 && offset > reach) note_hole(offset, reach);
+    reach = std::max(reach, uint64_t{offset} + size);
+    survey.end = std::max(survey.end, uint64_t{offset} + size);
+  }
+  if (in_order) {
+    if (!blocks.empty()) survey.first = blocks.front().first;
+  } else {
+    survey = Survey{};
+    best.reset();
+    Blocks sorted(blocks.begin(), blocks.end());
+    sort_blocks(sorted);
+    survey.sorted = true;
+    walk_starts(std::span<const std::pair<uint32_t, uint32_t>>(sorted), floor,
+                [&](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
+                  if (!survey.first) survey.first = group.front().first;
+                  survey.end = std::max(survey.end, uint64_t{group.back().first} + group.back().second);
+                  if (hole) note_hole(group.front().first, covered);
+                });
+  }
   if (best) survey.hole = best->second;
   return survey;
 }
