@@ -47,6 +47,11 @@ namespace {
 
 using Blocks = std::vector<std::pair<uint32_t, uint32_t>>;
 
+// A block as one number that orders blocks as they are sorted: by offset, then size.
+uint64_t block_key(const std::pair<uint32_t, uint32_t>& block) {
+  return (uint64_t{block.first} << std::numeric_limits<uint32_t>::digits) | block.second;
+}
+
 // Sorts by offset, then size, in time linear in the number of blocks: a directory of many
 // thousand entries is sorted at the first write of every run, and is mostly in offset
 // order already. Blocks in order stay where they are and the few out of place (those an
@@ -89,21 +94,18 @@ void sort_blocks(Blocks& blocks) {
   constexpr int kDigitBits = 8;
   constexpr size_t kRadix = size_t{1} << kDigitBits;
   constexpr int kDigits = 64 / kDigitBits;
-  const auto key = [](const std::pair<uint32_t, uint32_t>& block) {
-    return (uint64_t{block.first} << std::numeric_limits<uint32_t>::digits) | block.second;
-  };
   const auto digit = [](uint64_t value, int d) { return static_cast<size_t>((value >> (d * kDigitBits)) & (kRadix - 1)); };
   uint64_t varying = 0;
-  for (const auto& block : blocks) varying |= key(block) ^ key(blocks.front());
+  for (const auto& block : blocks) varying |= block_key(block) ^ block_key(blocks.front());
   Blocks sorted(blocks.size());
   std::array<size_t, kRadix> count{};
   for (int d = 0; d < kDigits; ++d) {
     if (digit(varying, d) == 0) continue;
     count.fill(0);
-    for (const auto& block : blocks) ++count[digit(key(block), d)];
+    for (const auto& block : blocks) ++count[digit(block_key(block), d)];
     size_t start = 0;
     for (size_t& bucket : count) start += std::exchange(bucket, start);
-    for (const auto& block : blocks) sorted[count[digit(key(block), d)]++] = block;
+    for (const auto& block : blocks) sorted[count[digit(block_key(block), d)]++] = block;
     blocks.swap(sorted);
   }
 }
@@ -171,7 +173,7 @@ TCompressor::Survey TCompressor::SurveyHoles(std::span<const std::pair<uint32_t,
   bool in_order = true;
   for (size_t i = 0; i < blocks.size(); ++i) {
     const auto [offset, size] = blocks[i];
-    const uint64_t key = (uint64_t{offset} << 32) | size;
+    const uint64_t key = block_key(blocks[i]);
     if (key < previous) {
       in_order = false;
       break;
