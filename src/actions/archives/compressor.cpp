@@ -52,28 +52,42 @@ uint64_t block_key(const std::pair<uint32_t, uint32_t>& block) {
   return (uint64_t{block.first} << std::numeric_limits<uint32_t>::digits) | block.second;
 }
 
-// Sorts by offset, then size, in time linear in the number of blocks: a directory of many
-// thousand entries is sorted at the first write of every run, and is mostly in offset
-// order already. Blocks in order stay where they are and the few out of place (those an
-// earlier run moved to the end, or into holes) are sorted alone and merged back; when many
-// are out of place, everything goes through a least significant digit first radix sort
-// over the 64-bit key (offset, size) that passes over the digits in which all keys agree,
-// as most do.
-void sort_blocks(Blocks& blocks) {
-  // A block stays when it follows the last one that stayed and does not come after the
-  // next one: an entry moved far away is taken out without taking its neighbours along.
-  Blocks moved;
-  size_t kept = 0;
+constexpr size_t kMovedPart = 16;  // at most one block in so many is sorted apart
+
+// Goes through blocks in directory order and tells the blocks that keep offset order from
+// the few out of place, those an earlier run moved to the end or into holes: a block stays
+// when it follows the last one that stayed and does not come after the next one, so that
+// an entry moved far away is set apart without its neighbours. `stay` may write over the
+// blocks up to the one it is handed (sort_blocks gathers those that stay in place).
+template <class Stay, class Move>
+void split_by_order(std::span<const std::pair<uint32_t, uint32_t>> blocks, Stay stay, Move move) {
+  uint64_t last = 0;
+  uint64_t key = blocks.empty() ? 0 : block_key(blocks.front());
   for (size_t i = 0; i < blocks.size(); ++i) {
     const std::pair<uint32_t, uint32_t> block = blocks[i];
-    const bool stays = (kept == 0 || blocks[kept - 1] <= block) && (i + 1 == blocks.size() || block <= blocks[i + 1]);
-    if (stays) {
-      blocks[kept++] = block;
+    const uint64_t next = i + 1 < blocks.size() ? block_key(blocks[i + 1]) : std::numeric_limits<uint64_t>::max();
+    if (last <= key && key <= next) {
+      last = key;
+      stay(block);
     } else {
-      moved.push_back(block);
+      move(block);
     }
+    key = next;
   }
-  constexpr size_t kMovedPart = 16;  // at most one block in so many is sorted apart
+}
+
+// Sorts by offset, then size, in time linear in the number of blocks: a directory of many
+// thousand entries is sorted at the first write of every run, and is mostly in offset
+// order already. Blocks in order stay where they are and the few out of place are sorted
+// alone and merged back; when many are out of place, everything goes through a least
+// significant digit first radix sort over the 64-bit key (offset, size) that passes over
+// the digits in which all keys agree, as most do.
+void sort_blocks(Blocks& blocks) {
+  Blocks moved;
+  size_t kept = 0;
+  split_by_order(
+      blocks, [&](std::pair<uint32_t, uint32_t> block) { blocks[kept++] = block; },
+      [&](std::pair<uint32_t, uint32_t> block) { moved.push_back(block); });
   if (moved.size() <= blocks.size() / kMovedPart) {
     std::sort(moved.begin(), moved.end());
     // Merged from the back, where the taken-out blocks left room.
@@ -136,6 +150,38 @@ std::span<const std::pair<uint32_t, uint32_t>> in_offset_order(std::span<const s
   return scratch;
 }
 
+// Spans [start, end) in order of start (then end), walked as walk_starts walks blocks:
+// the holes between them (none in front of the first), the first start and the furthest
+// end, for SurveyHoles.
+class HoleWalk {
+ public:
+  HoleWalk(uint64_t floor, uint64_t need) : reach_(floor), need_(need) {}
+
+  void visit(uint64_t start, uint64_t end) {
+    if (!survey_.first) {
+      survey_.first = start;
+    } else if (start > reach_) {
+      const std::pair<uint64_t, uint64_t> hole{start - reach_, reach_};
+      survey_.largest = std::max(survey_.largest, hole.first);
+      if (hole.first > need_ && (!best_ || hole < *best_)) best_ = hole;
+    }
+    reach_ = std::max(reach_, end);
+    survey_.end = std::max(survey_.end, end);
+  }
+
+  TCompressor::Survey survey(bool out_of_order) {
+    if (best_) survey_.hole = best_->second;
+    survey_.out_of_order = out_of_order;
+    return survey_;
+  }
+
+ private:
+  uint64_t reach_;
+  uint64_t need_;
+  std::optional<std::pair<uint64_t, uint64_t>> best_;  // (size, start), as the finder orders its holes
+  TCompressor::Survey survey_;
+};
+
 }  // namespace
 
 void TCompressor::AddBlocks(std::span<const std::pair<uint32_t, uint32_t>> blocks) {
@@ -158,48 +204,64 @@ void TCompressor::AddBlocks(std::span<const std::pair<uint32_t, uint32_t>> block
 
 TCompressor::Survey TCompressor::SurveyHoles(std::span<const std::pair<uint32_t, uint32_t>> blocks, uint64_t floor,
                                              uint64_t need) {
-  Survey survey;
-  std::optional<std::pair<uint64_t, uint64_t>> best;  // (size, start), as the finder orders its holes
-  const auto note_hole = [&](uint64_t start, uint64_t covered) {
-    const std::pair<uint64_t, uint64_t> here{start - covered, covered};
-    survey.largest = std::max(survey.largest, here.first);
-    if (here.first > need && (!best || here < *best)) best = here;
-  };
-  // A directory in offset order, as most are, is walked where it lies in one tight pass,
-  // which finds out on the way whether it is in order: the holes walk_starts would see,
-  // since a block at the offset of the one before starts no hole.
-  uint64_t reach = floor;
+  // A directory in offset order, as a new archive's is, is walked where it lies, and the
+  // same pass finds out whether it is in order.
+  HoleWalk in_order(floor, need);
   uint64_t previous = 0;
-  bool in_order = true;
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    const auto [offset, size] = blocks[i];
-    const uint64_t key = block_key(blocks[i]);
-    if (key < previous) {
-      in_order = false;
-      break;
-    }
+  size_t walked = 0;
+  for (; walked < blocks.size(); ++walked) {
+    const auto [offset, size] = blocks[walked];
+    const uint64_t key = block_key(blocks[walked]);
+    if (key < previous) break;
     previous = key;
-    if (i > 0 && offset > reach) note_hole(offset, reach);
-    reach = std::max(reach, uint64_t{offset} + size);
-    survey.end = std::max(survey.end, uint64_t{offset} + size);
+    in_order.visit(offset, uint64_t{offset} + size);
   }
-  if (in_order) {
-    if (!blocks.empty()) survey.first = blocks.front().first;
-  } else {
-    survey = Survey{};
-    best.reset();
+  if (walked == blocks.size()) return in_order.survey(false);
+
+  // One that earlier runs left nearly in order: the blocks in order are taken where they
+  // lie, as the stretches they cover one after another (a block that starts past the
+  // stretch before starts a new one, even when empty), and the few out of place are set
+  // apart and sorted. Walking both together sees the holes of all blocks sorted.
+  std::vector<std::pair<uint64_t, uint64_t>> stretches;  // [start, end)
+  std::vector<std::pair<uint64_t, uint64_t>> moved;      // [start, end)
+  const auto gather = [&](std::span<const std::pair<uint32_t, uint32_t>> in) {
+    // The stretch being walked, none before the first block.
+    uint64_t start = 0;
+    uint64_t end = 0;
+    bool open = false;
+    split_by_order(
+        in,
+        [&](std::pair<uint32_t, uint32_t> block) {
+          const uint64_t block_end = uint64_t{block.first} + block.second;
+          if (open && block.first <= end) {
+            end = std::max(end, block_end);
+            return;
+          }
+          if (open) stretches.emplace_back(start, end);
+          start = block.first;
+          end = block_end;
+          open = true;
+        },
+        [&](std::pair<uint32_t, uint32_t> block) { moved.emplace_back(block.first, uint64_t{block.first} + block.second); });
+    if (open) stretches.emplace_back(start, end);
+  };
+  gather(blocks);
+  if (moved.size() > blocks.size() / kMovedPart) {
     Blocks sorted(blocks.begin(), blocks.end());
     sort_blocks(sorted);
-    survey.sorted = true;
-    walk_starts(std::span<const std::pair<uint32_t, uint32_t>>(sorted), floor,
-                [&](std::span<const std::pair<uint32_t, uint32_t>> group, uint64_t covered, bool hole) {
-                  if (!survey.first) survey.first = group.front().first;
-                  survey.end = std::max(survey.end, uint64_t{group.back().first} + group.back().second);
-                  if (hole) note_hole(group.front().first, covered);
-                });
+    stretches.clear();
+    moved.clear();
+    gather(sorted);
   }
-  if (best) survey.hole = best->second;
-  return survey;
+  std::sort(moved.begin(), moved.end());
+  HoleWalk merged(floor, need);
+  for (size_t next_stretch = 0, next_moved = 0; next_stretch < stretches.size() || next_moved < moved.size();) {
+    const bool take_moved = next_stretch == stretches.size() ||
+                            (next_moved < moved.size() && moved[next_moved] < stretches[next_stretch]);
+    const auto [start, end] = take_moved ? moved[next_moved++] : stretches[next_stretch++];
+    merged.visit(start, end);
+  }
+  return merged.survey(true);
 }
 
 void TCompressor::RemoveBlock(uint32_t offset, uint32_t size) {

@@ -48,14 +48,14 @@ class TCompressor {
   // One pass over these blocks (offset and size pairs) without keeping them, cheaper than
   // a finder for a few writes: the hole FindHole would choose among them, the size of the
   // largest hole (0 without holes), the lowest offset of any block, how far the blocks
-  // reach, and whether they had to be sorted first (then the pass cost a good part of
-  // making a finder).
+  // reach, and whether some were out of offset order (a directory earlier runs changed,
+  // which another pass finds out of order again: a finder soon pays off).
   struct Survey {
     std::optional<uint64_t> hole;
     uint64_t largest = 0;
     std::optional<uint64_t> first;
     uint64_t end = 0;
-    bool sorted = false;
+    bool out_of_order = false;
   };
   static Survey SurveyHoles(std::span<const std::pair<uint32_t, uint32_t>> blocks, uint64_t floor, uint64_t need);
   // The lowest offset of any block; none without blocks.

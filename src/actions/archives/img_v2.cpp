@@ -110,8 +110,8 @@ std::optional<uint64_t> ImgV2Archive::find_hole(size_t directory_count, uint64_t
       ++surveys_since_load_;
       TCompressor::Survey survey = TCompressor::SurveyHoles(directory_.blocks(), floor, sectors);
       hole_bound_ = HoleBound{survey.largest, survey.first, survey.end};
-      // Another pass over blocks out of order would cost about as much as the finder.
-      if (survey.sorted) surveys_since_load_ = kSurveysBeforeFinder;
+      // Passes over blocks out of order cost more: a few of them, as much as the finder.
+      if (survey.out_of_order) surveys_since_load_ = kSurveysBeforeFinder;
       return survey.hole;
     }
     hole_bound_.reset();

@@ -139,6 +139,41 @@ TEST(TCompressorTest, KeepsItsHolesRightWhileBlocksComeAndGoAndTheFloorMoves) {
   }
 }
 
+TEST(TCompressorTest, SurveysADirectoryLeftNearlyInOrderAsIfSorted) {
+  // Blocks in offset order that touch, overlap, nest, repeat, sit empty and leave holes,
+  // of which up to one in sixteen then moves anywhere (before the first, into a hole, past
+  // the end) where it stands in the directory, as earlier runs leave them.
+  std::mt19937 generator(14122026);
+  const auto below = [&](uint32_t limit) { return static_cast<uint32_t>(generator() % limit); };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<std::pair<uint32_t, uint32_t>> blocks;
+    uint32_t offset = 5 + below(5);
+    for (int i = 0; i < 64; ++i) {
+      blocks.emplace_back(offset, below(5) == 0 ? 0 : below(6) + 1);
+      offset += below(4) == 0 ? below(10) : below(3);
+    }
+    std::sort(blocks.begin(), blocks.end());
+    for (uint32_t moves = below(5); moves > 0; --moves) blocks[below(64)].first = below(offset + 20);
+    const uint64_t floor = below(8);
+    const std::vector<std::pair<uint64_t, uint64_t>> holes = holes_from_scratch(blocks, floor);
+    uint64_t largest = 0;
+    for (const auto& hole : holes) largest = std::max(largest, hole.first);
+    uint64_t first = blocks.front().first;
+    uint64_t end = 0;
+    for (auto [at, size] : blocks) {
+      first = std::min<uint64_t>(first, at);
+      end = std::max<uint64_t>(end, uint64_t{at} + size);
+    }
+    for (uint64_t need : {0u, 1u, 2u, 5u}) {
+      const TCompressor::Survey survey = TCompressor::SurveyHoles(blocks, floor, need);
+      ASSERT_EQ(survey.hole.value_or(std::max(end, floor)), best_fit_from_scratch(blocks, floor, need, end)) << "round " << round;
+      ASSERT_EQ(survey.largest, largest) << "round " << round;
+      ASSERT_EQ(survey.first, first) << "round " << round;
+      ASSERT_EQ(survey.end, end) << "round " << round;
+    }
+  }
+}
+
 TEST(TCompressorTest, FindsTheSameHoleInALargeDirectoryWhateverItsOrder) {
   // A packed directory of many entries with offsets and sizes beyond one byte, a hole
   // between every few of them, given in offset order, with a few entries moved out of
