@@ -185,7 +185,13 @@ Status ImgV2Archive::make_directory_room() {
     if (*sector * kSectorSize >= grown_end) break;
     // The data is copied within the file.
     if (Status status = flush(); !status) return status;
-    const size_t first = *first_data_entry(directory_);
+    // The first entry at that sector is the one first_data_entry finds, most often among
+    // the first few: found without a pass over all offsets.
+    const std::span<const ImgDirectory::Block> blocks = directory_.blocks();
+    const auto at = std::find_if(blocks.begin(), blocks.end(), [&](const ImgDirectory::Block& block) {
+      return block.first == *sector;
+    });
+    const size_t first = at != blocks.end() ? static_cast<size_t>(at - blocks.begin()) : *first_data_entry(directory_);
     const ImgEntry entry = this->entry(first);
     Result<uint32_t> target = img_sector_at(end_sector(grown) * kSectorSize);
     if (!target) return target.error();
