@@ -2,6 +2,7 @@
 // Byte streams and the little-endian fields and fixed text fields that every package,
 // archive and record layout is made of. Readers are bounded: they never read past the
 // bytes that are there, and a short read is an error, not a zero.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -82,6 +83,8 @@ class MemorySink final : public ByteSink {
   Status write_all(std::span<const uint8_t> data) override;
   const std::vector<uint8_t>& bytes() const { return bytes_; }
   std::vector<uint8_t> take() { return std::move(bytes_); }
+  // Drops the bytes from `size` on (all of them with 0), keeping the memory.
+  void cut(size_t size) { bytes_.resize(std::min(size, bytes_.size())); }
 
  private:
   std::vector<uint8_t> bytes_;

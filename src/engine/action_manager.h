@@ -16,6 +16,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/bytes.h"
 #include "base/result.h"
 #include "engine/action.h"
 #include "engine/lang_source.h"
@@ -226,7 +227,7 @@ class TRVActionManager : public TRVLangSource {
   uint64_t undo_end_ = 0;  // where the next undo record goes (the trailer's position)
   std::vector<uint8_t> undo_bytes_;  // the buffer each undo record is gathered in
   bool holding_undo_ = false;
-  std::vector<uint8_t> held_undo_;  // held records, which belong at undo_end_
+  base::MemorySink held_undo_;  // held records, which belong at undo_end_
   uint32_t held_undo_records_ = 0;  // of undo_counter
   // How far the uninstall package is known to reach; past undo_end_ and its trailer only
   // when a record was cut off and the cut may have failed, so the next record cuts again.

@@ -59,19 +59,6 @@ class UndoBuffer final : public base::ByteSink {
   std::vector<uint8_t>& bytes_;
 };
 
-// Appends to bytes held in memory.
-class AppendingSink final : public base::ByteSink {
- public:
-  explicit AppendingSink(std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-  base::Status write_all(std::span<const uint8_t> data) override {
-    bytes_.insert(bytes_.end(), data.begin(), data.end());
-    return {};
-  }
-
- private:
-  std::vector<uint8_t>& bytes_;
-};
-
 }  // namespace
 
 bool TRVActionManager::WritingUninstaller() const {
@@ -133,17 +120,16 @@ base::Status TRVActionManager::AppendUndoRecord(uint8_t kind, uint32_t link, con
 }
 
 base::Status TRVActionManager::HoldUndoRecord(uint8_t kind, uint32_t link, const SinkPayload& small) {
-  const size_t mark = held_undo_.size();
-  AppendingSink out(held_undo_);
-  base::Status made = write_record_header(out, RecordHeader{kind, link});
-  if (made) made = small(out);
+  const size_t mark = held_undo_.bytes().size();
+  base::Status made = write_record_header(held_undo_, RecordHeader{kind, link});
+  if (made) made = small(held_undo_);
   if (!made) {
-    held_undo_.resize(mark);
+    held_undo_.cut(mark);
     return made;
   }
   ++undo_counter;
   ++held_undo_records_;
-  if (held_undo_.size() >= kUndoBufferSize) return WriteHeldUndoRecords();
+  if (held_undo_.bytes().size() >= kUndoBufferSize) return WriteHeldUndoRecords();
   return {};
 }
 
@@ -151,19 +137,18 @@ base::Status TRVActionManager::WriteHeldUndoRecords() {
   if (held_undo_records_ == 0) return {};
   platform::File& out = *uninstall_stream_;
   const uint64_t start = undo_end_;
-  const uint64_t end = start + held_undo_.size();
+  const uint64_t end = start + held_undo_.bytes().size();
   base::Status written = [&]() -> base::Status {
-    AppendingSink tail(held_undo_);
-    if (auto s = write_trailer(tail, program_size_); !s) return s;
+    if (auto s = write_trailer(held_undo_, program_size_); !s) return s;
     if (auto moved = out.seek(static_cast<int64_t>(start), platform::SeekFrom::kBegin); !moved) return moved.error();
-    if (auto s = out.write_all(held_undo_); !s) return s;
+    if (auto s = out.write_all(held_undo_.bytes()); !s) return s;
     if (uninstall_length_ > end + kTrailerSize) {
       if (auto s = out.truncate_here(); !s) return s;
     }
     if (auto moved = out.seek(count_position_, platform::SeekFrom::kBegin); !moved) return moved.error();
     return write_count(out, undo_counter);
   }();
-  held_undo_.clear();
+  held_undo_.cut(0);
   const uint32_t held = std::exchange(held_undo_records_, 0);
   if (!written) {
     undo_counter -= held;
