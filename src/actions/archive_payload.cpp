@@ -90,7 +90,7 @@ base::Status write_archive_removal_one(base::ByteSink& sink, std::string_view ar
 }
 
 base::Status check_entry_name(std::string_view name) {
-  if (std::ranges::any_of(name, [](char c) { return c == '\\' || c == '/'; })) {
+  if (std::ranges::any_of(name, platform::is_separator)) {
     return make_error(error::kInvalidName, "invalid entry name \"" + std::string(name) + "\": holds a path separator");
   }
   if (auto s = platform::check_relative_path(name); !s) {

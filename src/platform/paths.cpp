@@ -35,8 +35,6 @@ base::Error refused(std::string_view path, std::string_view why) {
   return base::make_error(base::error::kInvalidName, "invalid path \"" + std::string(path) + "\": " + std::string(why));
 }
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
-
 bool is_device_name(std::string_view component) {
   std::string_view stem = component.substr(0, component.find('.'));
   while (!stem.empty() && stem.back() == ' ') stem.remove_suffix(1);

@@ -9,6 +9,9 @@
 
 namespace varnel::platform {
 
+// The separators a path from outside input may use: "\" and "/".
+inline bool is_separator(char c) { return c == '\\' || c == '/'; }
+
 // Whether a relative path taken from outside input may be joined onto a folder: refuses
 // empty paths, absolute paths, drive letters, UNC and device paths, ":" anywhere, ".." and
 // "." components, empty components, control characters, and components that end in a dot
