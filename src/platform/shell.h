@@ -44,4 +44,8 @@ std::string_view shell_link_extension();
 // (87) before anything is written.
 base::Status create_shell_link(FileSystem& files, const ShellLink& link);
 
+// Opens a web address (http or https only) in the user's default browser, without waiting
+// for it. Any other kind of address is refused (87): a page is all the installer opens.
+base::Status open_web_address(std::string_view address);
+
 }  // namespace varnel::platform

@@ -1,5 +1,7 @@
 #include "platform/shell_text.h"
 
+#include "base/text.h"
+
 namespace varnel::platform {
 
 namespace {
@@ -71,6 +73,15 @@ std::optional<std::string> xdg_user_dir(std::string_view file_text, std::string_
     found = std::move(path);
   }
   return found;
+}
+
+bool is_web_address(std::string_view text) {
+  for (const std::string_view scheme : {std::string_view("http://"), std::string_view("https://")}) {
+    if (text.size() > scheme.size() && base::equal_ignoring_case(text.substr(0, scheme.size()), scheme)) {
+      return text.find_first_of(" \t") == std::string_view::npos && !has_control_character(text);
+    }
+  }
+  return false;
 }
 
 std::vector<std::string> split_arguments(std::string_view arguments) {

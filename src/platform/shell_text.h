@@ -18,6 +18,10 @@ std::optional<std::string> xdg_user_dir(std::string_view file_text, std::string_
 // Whether a text holds a character below the space or DEL: no line of a shortcut file may.
 bool has_control_character(std::string_view text);
 
+// Whether a text is an http or https address (scheme in any letter case) without control
+// characters or blanks: the only kind of address the installer opens.
+bool is_web_address(std::string_view text);
+
 // The words of a command-line tail: blanks separate them, double quotes group them.
 std::vector<std::string> split_arguments(std::string_view arguments);
 

@@ -51,6 +51,21 @@ TEST(ShellText, command_line_tails_split_into_words) {
   for (const auto& [tail, words] : cases) EXPECT_EQ(split_arguments(tail), words) << tail;
 }
 
+TEST(ShellText, only_http_and_https_addresses_are_opened) {
+  const std::pair<std::string, bool> cases[] = {
+      {"https://www.torlane.com/en/user/Driver99/", true},
+      {"HTTP://example.org", true},
+      {"https://", false},
+      {"file:///etc/passwd", false},
+      {"javascript:alert(1)", false},
+      {"/usr/bin/xterm", false},
+      {"https://a b", false},
+      {"https://a\nb", false},
+      {"--help https://x", false},
+  };
+  for (const auto& [address, web] : cases) EXPECT_EQ(is_web_address(address), web) << address;
+}
+
 TEST(ShellText, desktop_entry_quotes_every_argument_so_the_launcher_passes_it_unchanged) {
   DesktopEntry entry;
   entry.name = "Uninstall New Carcols";

@@ -1,4 +1,7 @@
 // The desktop shell on Linux: XDG user folders and desktop entries.
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -6,6 +9,7 @@
 #include "base/path_text.h"
 #include "base/text.h"
 #include "platform/paths.h"
+#include "platform/posix/errno_map.h"
 #include "platform/shell.h"
 #include "platform/shell_text.h"
 
@@ -107,6 +111,21 @@ base::Status create_shell_link(FileSystem& files, const ShellLink& link) {
   if (!file) return file.error();
   if (auto s = (*file)->write_all({reinterpret_cast<const uint8_t*>(text->data()), text->size()}); !s) return s;
   return (*file)->flush();
+}
+
+base::Status open_web_address(std::string_view address) {
+  if (!is_web_address(address)) return base::make_error(base::error::kInvalidParameter, "not a web address");
+  // The address reaches xdg-open as one argument, never through a shell. xdg-open hands it
+  // to the browser and ends; it is not waited for.
+  const std::string text(address);
+  char* const arguments[] = {const_cast<char*>("xdg-open"), const_cast<char*>(text.c_str()), nullptr};
+  pid_t pid = 0;
+  if (const int error = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, arguments, environ); error != 0) {
+    return posix::error_from_errno(error, "start", "xdg-open");
+  }
+  int status = 0;
+  (void)waitpid(pid, &status, WNOHANG);
+  return {};
 }
 
 }  // namespace varnel::platform

@@ -4,6 +4,7 @@
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <shellapi.h>
 
 #include "base/text.h"
 #include "platform/errors.h"
@@ -94,6 +95,15 @@ base::Status create_shell_link(FileSystem&, const ShellLink& link) {
   result = shell_link.pointer->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file.pointer));
   if (FAILED(result)) return failed(result, "file");
   if (FAILED(result = file.pointer->Save(wide(link.path).c_str(), TRUE))) return failed(result, "save");
+  return {};
+}
+
+base::Status open_web_address(std::string_view address) {
+  if (!is_web_address(address)) return base::make_error(base::error::kInvalidParameter, "not a web address");
+  const auto result = reinterpret_cast<INT_PTR>(
+      ShellExecuteW(nullptr, L"open", wide(address).c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  // Values up to 32 are the shell's error codes.
+  if (result <= 32) return base::make_error(base::error::kFileNotFound, "the web address cannot be opened");
   return {};
 }
 
