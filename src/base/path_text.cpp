@@ -56,4 +56,12 @@ std::vector<std::string> split_path(std::string_view path) {
   return parts;
 }
 
+std::string without_extension(std::string name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return name;
+  const std::string extension = name.substr(dot);
+  name.erase(name.find(extension), extension.size());
+  return name;
+}
+
 }  // namespace varnel::base

@@ -40,15 +40,6 @@ bool remove_if_empty(platform::FileSystem& files, const std::string& folder) {
   return true;
 }
 
-// "Mod.exe" -> "Mod": the first occurrence of the extension (with its dot) removed.
-std::string without_extension(std::string name) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos) return name;
-  const std::string extension = name.substr(dot);
-  name.erase(name.find(extension), extension.size());
-  return name;
-}
-
 }  // namespace
 
 const base::Result<platform::ResolvedFolder>& TRVActionManager::ResolvedGamePath() {
@@ -195,7 +186,7 @@ void TRVActionManager::Start() {
     }
     rollback_pending = false;
     if (!AutoInstall) {
-      wGamePath(game_path_ + without_extension(base::file_name_part(file_name_)));
+      wGamePath(game_path_ + base::without_extension(base::file_name_part(file_name_)));
       if (!files_.folder_exists(game_path_)) (void)files_.create_folders(game_path_);
     }
     if (Installator && AutoInstall && create_uninstaller && package_stream_ && !CreateUninstaller()) {
