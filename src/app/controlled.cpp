@@ -161,6 +161,7 @@ int run_controlled(const std::string& program, const TMParams& params, std::ostr
   };
   const bool installer_mode = manager.Installator;
   manager.Start();
+  discard_rolled_back_uninstaller(manager, installer_mode);
   if (!watch.finished) {
     // The uninstall package could not be written: the run never began, the controller is
     // told all the same.

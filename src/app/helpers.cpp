@@ -204,4 +204,16 @@ std::string FileNameComponent(std::string_view text) {
   return name;
 }
 
+std::string SitePage(std::string_view site, std::string_view page) {
+  std::string address(site);
+  if (!address.empty() && address.back() != '/') address += '/';
+  return address + std::string(page);
+}
+
+std::string SiteHost(std::string_view address) {
+  const size_t scheme = address.find("://");
+  if (scheme != std::string_view::npos) address.remove_prefix(scheme + 3);
+  return std::string(address.substr(0, address.find('/')));
+}
+
 }  // namespace varnel::app

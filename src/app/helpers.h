@@ -21,6 +21,13 @@ using base::MD5Hex;
 // hexadecimal digits ("a b" -> "a%20b").
 std::string UrlEncode(std::string_view text);
 
+// A page of the maker's site: the site's root address (a final "/" added when missing)
+// followed by `page` ("en/toolbar.html"; "" for the root itself).
+std::string SitePage(std::string_view site, std::string_view page);
+// The host part of an address, as the site link shows it ("https://www.torlane.com/" ->
+// "www.torlane.com").
+std::string SiteHost(std::string_view address);
+
 // Whether `folder` (ending in "\") holds a file named `file_name` in lower case. A name
 // that is not one plain file name is never looked for.
 bool FolderHasFile(std::string_view folder, std::string_view file_name,

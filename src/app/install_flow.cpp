@@ -6,6 +6,7 @@
 #include "app/helpers.h"
 
 #include "base/path_text.h"
+#include "base/text.h"
 #include "inifiles/mem_ini_file.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -68,23 +69,49 @@ std::string uninstall_file_name(engine::TRVActionManager& manager) {
   return base::join_path(manager.rGamePath(), std::string(kUninstallFolder) + name);
 }
 
-bool prepare_automatic_run(engine::TRVActionManager& manager, std::ostream& log, const GameRunning& game_running) {
-  platform::FileSystem& files = manager.files();
-  const bool uninstaller = !manager.Installator;
+RunRefusal check_automatic_run(engine::TRVActionManager& manager, const GameRunning& game_running) {
   // Packages of games without an entry of their own keep San Andreas's program.
   const actions::GtaGameInfo& game = actions::gta_archive_game(manager.game_number);
-  if (game_running(game.executable)) {
-    log << "varnel: " << (uninstaller ? kRemoveWhileRunning : kInstallWhileRunning) << "\n";
-    return false;
-  }
-  if (!files.file_exists(base::join_path(manager.rGamePath(), game.executable))) {
-    log << "varnel: " << kNoGame << game.title << "!\n";
-    return false;
-  }
+  if (game_running(game.executable)) return RunRefusal::kGameRunning;
+  if (!manager.files().file_exists(base::join_path(manager.rGamePath(), game.executable))) return RunRefusal::kNoGame;
+  return RunRefusal::kNone;
+}
+
+void SetCreatingBacup(engine::TRVActionManager& manager) {
+  platform::FileSystem& files = manager.files();
   (void)files.create_folders(base::join_path(manager.rGamePath(), kUninstallFolder));
   manager.uninstall_file_name = uninstall_file_name(manager);
   manager.create_uninstaller = !files.file_exists(manager.uninstall_file_name);
+}
+
+bool prepare_automatic_run(engine::TRVActionManager& manager, std::ostream& log, const GameRunning& game_running) {
+  switch (check_automatic_run(manager, game_running)) {
+    case RunRefusal::kGameRunning:
+      log << "varnel: " << (manager.Installator ? kInstallWhileRunning : kRemoveWhileRunning) << "\n";
+      return false;
+    case RunRefusal::kNoGame:
+      log << "varnel: " << kNoGame << actions::gta_archive_game(manager.game_number).title << "!\n";
+      return false;
+    case RunRefusal::kNone:
+      break;
+  }
+  SetCreatingBacup(manager);
   return true;
+}
+
+void discard_rolled_back_uninstaller(engine::TRVActionManager& manager, bool began_as_installer) {
+  if (!began_as_installer || !manager.rollback_started || !manager.create_uninstaller) return;
+  platform::FileSystem& files = manager.files();
+  (void)files.delete_file(manager.uninstall_file_name);
+  const std::string folder = base::folder_part(manager.uninstall_file_name);
+  if (auto entries = files.list(folder); entries && entries->empty()) (void)files.remove_folder(folder);
+}
+
+std::string emptied_uninstaller_folder(engine::TRVActionManager& manager) {
+  if (manager.Installator || !manager.self_delete || manager.silent || manager.rollback_started) return {};
+  const std::string own_folder = base::folder_part(manager.rFileName());
+  if (!base::equal_ignoring_case(own_folder, base::join_path(manager.rGamePath(), kUninstallFolder))) return {};
+  return own_folder;
 }
 
 std::string_view result_text(bool installer, bool failed) {

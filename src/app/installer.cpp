@@ -24,25 +24,48 @@ std::optional<archives::ArchiveKey> archive_key_from_environment() {
 
 }  // namespace
 
-Installer::Installer(platform::FileSystem& files)
+Installer::Installer(platform::FileSystem& files, platform::Registry& registry)
     : manager_(std::make_unique<engine::TRVActionManager>(files)), files_(files),
       archive_key_(archive_key_from_environment()) {
   // The order of the window's components: it is the order of registration.
-  components_.push_back(std::make_unique<records::TRVModDescriptionData>(files));
-  components_.push_back(std::make_unique<records::TRVScrinsReader>(files));
-  auto& xtags = static_cast<records::TRVXTEGData&>(*components_.emplace_back(std::make_unique<records::TRVXTEGData>(files)));
-  components_.push_back(std::make_unique<records::TRVCustomHeaderData>(xtags, files));
-  components_.push_back(std::make_unique<records::TRVUpploaderDescriptionData>(xtags, files));
-  components_.push_back(std::make_unique<records::TRVReplaseModel>(files));
-  components_.push_back(std::make_unique<actions::TRVCopyAction>(files));
-  components_.push_back(std::make_unique<actions::TRVActionDelete>(files));
+  description_ = add<records::TRVModDescriptionData>(files);
+  screenshots_ = add<records::TRVScrinsReader>(files);
+  auto& xtags = *add<records::TRVXTEGData>(files);
+  author_ = add<records::TRVCustomHeaderData>(xtags, files);
+  uploader_ = add<records::TRVUpploaderDescriptionData>(xtags, files);
+  models_ = add<records::TRVReplaseModel>(files, &registry);
+  add<actions::TRVCopyAction>(files);
+  add<actions::TRVActionDelete>(files);
   // Until the package names its game: every game's archive records read alike.
   archive_at_ = components_.size();
   for (auto& action : actions::make_gta_archive_actions(archive_game_, files)) components_.push_back(std::move(action));
-  components_.push_back(std::make_unique<actions::TRVActionReplaseString>(files));
-  components_.push_back(std::make_unique<actions::TRVActionGTASettings>(files));
-  components_.push_back(std::make_unique<actions::TRVRegistry>(platform::native_registry(), files));
+  add<actions::TRVActionReplaseString>(files);
+  add<actions::TRVActionGTASettings>(files);
+  add<actions::TRVRegistry>(registry, files);
   for (auto& component : components_) component->wActionManager(manager_.get());
+}
+
+template <class T, class... Arguments>
+T* Installer::add(Arguments&&... arguments) {
+  auto component = std::make_unique<T>(std::forward<Arguments>(arguments)...);
+  T* made = component.get();
+  components_.push_back(std::move(component));
+  return made;
+}
+
+void Installer::hook_views(const InstallerViews& views) {
+  description_->wView(views.description);
+  models_->wView(views.model);
+  models_->wPageGraphicControl(views.catalogue);
+  author_->wAutorName(views.author);
+  author_->wEMail(views.mail);
+  author_->wWeb(views.web);
+  uploader_->wUploader(views.uploader);
+}
+
+void Installer::refresh_author_rows() {
+  author_->RefreshDataControls();
+  uploader_->RefreshDataControls();
 }
 
 // Components go before the manager so that they unlink from a living manager.

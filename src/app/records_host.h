@@ -51,6 +51,8 @@ class RunRecords {
   // be written; the run stays successful either way.
   base::Status write_after_success();
 
+  installed::ModRecords& records() { return records_; }
+
  private:
   engine::TRVActionManager& manager_;
   platform::Registry& registry_;

@@ -97,6 +97,7 @@ Outcome run(Installer& installer, const std::string& program, const CommandLine&
   manager.AutoInstall = uninstaller || !command.manual;
   if (manager.AutoInstall && !prepare_automatic_run(manager, log, game_running)) return {};
   manager.Start();
+  discard_rolled_back_uninstaller(manager, !uninstaller);
   if (!watch.finished) return {};
   if (manager.rollback_started) {
     log << "varnel: " << result_text(!uninstaller, true) << "\n";
@@ -112,12 +113,7 @@ Outcome run(Installer& installer, const std::string& program, const CommandLine&
     log << "varnel: the installed-mod records were not written: " << recorded.error().message << "\n";
   }
   notify_mod_manager();
-  Outcome outcome{kExitSuccess, {}};
-  const std::string own_folder = base::folder_part(manager.rFileName());
-  if (uninstaller && base::equal_ignoring_case(own_folder, base::join_path(manager.rGamePath(), kUninstallFolder))) {
-    outcome.emptied_folder = own_folder;
-  }
-  return outcome;
+  return Outcome{kExitSuccess, emptied_uninstaller_folder(manager)};
 }
 
 }  // namespace

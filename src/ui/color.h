@@ -26,6 +26,12 @@ constexpr Color color_from_bgr(uint32_t bgr) {
                static_cast<uint8_t>((bgr >> 16) & 0xFF), 255};
 }
 
+// A colour as written in a web page or a picture editor: 0xRRGGBB.
+constexpr Color color_from_rgb(uint32_t rgb) {
+  return Color{static_cast<uint8_t>((rgb >> 16) & 0xFF), static_cast<uint8_t>((rgb >> 8) & 0xFF),
+               static_cast<uint8_t>(rgb & 0xFF), 255};
+}
+
 constexpr uint32_t bgr_of(Color color) { return uint32_t{color.r} | uint32_t{color.g} << 8 | uint32_t{color.b} << 16; }
 
 }  // namespace varnel::ui

@@ -32,6 +32,14 @@ TEST(UrlEncode, keeps_the_unreserved_characters_and_encodes_every_other_byte) {
   for (const auto& [text, encoded] : cases) EXPECT_EQ(UrlEncode(text), encoded) << text;
 }
 
+TEST(SiteAddresses, pages_hang_below_the_root_and_the_link_shows_the_host) {
+  EXPECT_EQ(SitePage("https://www.torlane.com/", "en/toolbar.html"), "https://www.torlane.com/en/toolbar.html");
+  EXPECT_EQ(SitePage("https://www.torlane.com", "ru/user/a%20b/"), "https://www.torlane.com/ru/user/a%20b/");
+  EXPECT_EQ(SitePage("https://www.torlane.com/", ""), "https://www.torlane.com/");
+  EXPECT_EQ(SiteHost("https://www.torlane.com/"), "www.torlane.com");
+  EXPECT_EQ(SiteHost("torlane.example"), "torlane.example");
+}
+
 TEST(FileNameComponent, package_texts_become_one_harmless_name) {
   const std::pair<std::string, std::string> cases[] = {
       {"Infernus", "Infernus"},

@@ -27,6 +27,9 @@ std::filesystem::path bin(std::string_view name) {
   return std::filesystem::path(folder != nullptr ? folder : "build/bin") / std::string(name);
 }
 
+// The stub started as from a desktop that has no display.
+const std::string kWithoutDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u VARNEL_BACKEND ";
+
 class Programs : public ::testing::Test {
  protected:
   // Runs a command line with its output captured in the test's folder.
@@ -62,11 +65,21 @@ std::string u32(uint32_t value) {
 // An installer without records: stub, two counts of 0, trailer.
 std::string empty_package(const std::string& stub) { return stub + u32(0) + u32(0) + u32(static_cast<uint32_t>(stub.size())); }
 
-TEST_F(Programs, stub_with_an_empty_package_loads_it) {
+TEST_F(Programs, stub_without_a_display_names_the_windowless_way_and_exits_2) {
   const std::string stub = stub_bytes();
-  const Ran ran = run(executable("Mod.exe", empty_package(stub)));
-  EXPECT_EQ(ran.exit_code, 0) << ran.err;
-  EXPECT_NE(ran.out.find("mod package loaded"), std::string::npos);
+  const Ran ran = run(kWithoutDisplay + executable("Mod.exe", empty_package(stub)));
+  EXPECT_EQ(ran.exit_code, 2) << ran.err;
+  EXPECT_NE(ran.err.find("no display"), std::string::npos) << ran.err;
+  EXPECT_NE(ran.err.find("--unattended"), std::string::npos) << ran.err;
+  EXPECT_EQ(ran.err.find('\n'), ran.err.size() - 1) << ran.err;
+}
+
+TEST_F(Programs, stub_help_lists_every_mode) {
+  const Ran ran = run(executable("Mod.exe", empty_package(stub_bytes())) + " --help");
+  EXPECT_EQ(ran.exit_code, 0);
+  for (const char* mode : {"--unattended", "--game-path", "--manual", "--language", "h- DIR w- TITLE", "hm-"}) {
+    EXPECT_NE(ran.out.find(mode), std::string::npos) << mode;
+  }
 }
 
 struct NoPackage {
@@ -77,7 +90,7 @@ struct NoPackage {
 class StubWithoutPackage : public Programs, public ::testing::WithParamInterface<NoPackage> {};
 
 TEST_P(StubWithoutPackage, says_so_in_one_line_and_exits_2) {
-  const Ran ran = run(executable("Mod.exe", GetParam().make(stub_bytes())));
+  const Ran ran = run(kWithoutDisplay + executable("Mod.exe", GetParam().make(stub_bytes())));
   EXPECT_EQ(ran.exit_code, 2);
   EXPECT_NE(ran.err.find("carries no mod package"), std::string::npos) << ran.err;
   EXPECT_EQ(ran.err.find('\n'), ran.err.size() - 1) << ran.err;
@@ -98,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Programs, stub_refuses_a_record_no_action_reads) {
   const std::string stub = stub_bytes();
   const std::string package = stub + u32(1) + "V" + u32(99) + "garbage" + u32(0) + u32(static_cast<uint32_t>(stub.size()));
-  const Ran ran = run(executable("Mod.exe", package));
+  const Ran ran = run(kWithoutDisplay + executable("Mod.exe", package));
   EXPECT_EQ(ran.exit_code, 2);
   EXPECT_NE(ran.err.find("record V99 at offset " + std::to_string(stub.size() + 4) + ": no action reads this record"),
             std::string::npos)
