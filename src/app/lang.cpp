@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "engine/lang_source.h"
 
 namespace varnel::app {
 
@@ -50,18 +51,7 @@ std::string TkxLangManager::rLng(int position) const {
   if (static_cast<size_t>(position) >= lines.size()) return {};
   const std::string& line = lines[static_cast<size_t>(position)];
   // Without any "=" the whole line is the text (npos + 1 wraps to 0).
-  const std::string_view text = std::string_view(line).substr(line.rfind('=') + 1);
-  std::string phrase;
-  phrase.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-      phrase.push_back('\n');
-      ++i;
-    } else {
-      phrase.push_back(text[i]);
-    }
-  }
-  return phrase;
+  return engine::expand_line_feeds(std::string_view(line).substr(line.rfind('=') + 1));
 }
 
 void TkxLangManager::wDefaultLanguage(std::string_view code) {

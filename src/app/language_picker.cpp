@@ -57,19 +57,20 @@ base::Result<std::unique_ptr<TfrmLanguage>> TfrmLanguage::make(ui::Application& 
   const std::vector<TkxLangManager::Registered>& registered = languages.rLanguages();
   int caption_width = kMinCaptionWidth;
   for (const TkxLangManager::Registered& language : registered) {
-    caption_width =
-        std::max(caption_width, application.text().width(kCaptionFont, language.language->LangLabel) + 2 * kCaptionMargin);
+    const int label_width = application.text().width(kCaptionFont, language.language->LangLabel);
+    caption_width = std::max(caption_width, label_width + 2 * kCaptionMargin);
   }
   const int rows = static_cast<int>(registered.size());
   // A window needs some height; one with no rows is never shown.
   base::Result<std::unique_ptr<ui::Window>> window = application.create_window(ui::WindowOptions{
-      .title = std::string(kTitle),
       .bounds = ui::Rect::of_size(0, 0, kCaptionLeft + caption_width, std::max(rows, 1) * kRowHeight),
       .borderless = true,
       .centered = true});
   if (!window) return window.error();
   std::unique_ptr<TfrmLanguage> picker(new TfrmLanguage(languages, std::move(*window)));
-  for (int row = 0; row < rows; ++row) picker->add_entry(*registered[static_cast<size_t>(row)].language, row, caption_width);
+  for (int row = 0; row < rows; ++row) {
+    picker->add_entry(*registered[static_cast<size_t>(row)].language, row, caption_width);
+  }
   return picker;
 }
 
