@@ -4,9 +4,6 @@
 
 namespace varnel::engine {
 
-namespace {
-
-// "\n" (a backslash and a lower-case n) becomes a line feed; every other character stays.
 std::string expand_line_feeds(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -20,8 +17,6 @@ std::string expand_line_feeds(std::string_view text) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string TRVLangSource::rLangPhrase(size_t n, std::string_view language) const {
   std::string header;

@@ -9,6 +9,10 @@
 
 namespace varnel::engine {
 
+// A phrase's text as shown: "\n" (a backslash and a lower-case n) becomes a line feed; every
+// other character stays.
+std::string expand_line_feeds(std::string_view text);
+
 class TRVLangSource {
  public:
   virtual ~TRVLangSource() = default;
