@@ -132,8 +132,10 @@ TEST_F(Programs, pack_builds_an_installer_that_the_stub_loads) {
                          std::to_string(stub.size()) +
                          ", \"mode\": \"unknown\", \"presentation\": [], \"install\": [], \"slack\": 0}\n");
 
-  ran = run(out);
-  EXPECT_EQ(ran.exit_code, 0) << ran.err;
+  // The stub takes the package: without a display it only asks for --unattended.
+  ran = run(kWithoutDisplay + out);
+  EXPECT_EQ(ran.exit_code, 2);
+  EXPECT_NE(ran.err.find("no display"), std::string::npos) << ran.err;
 }
 
 TEST_F(Programs, pack_takes_the_stub_given) {

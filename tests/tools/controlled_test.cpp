@@ -143,10 +143,8 @@ TEST_F(Controlled, a_failed_run_reports_40000_and_records_nothing) {
             "sent 20003: accepted\n"
             "received 40000 records missing\n"
             "installer exited 1\n");
-  auto after = game();
-  after.erase("Torlane\\Uninstall New Carcols.exe");
-  after.erase("Torlane");
-  EXPECT_EQ(describe_changes(before, after), "");
+  // The uninstall package that ran the rollback is gone with its folder.
+  EXPECT_EQ(describe_changes(before, game()), "");
 }
 
 TEST_F(Controlled, an_uninstall_package_that_cannot_be_written_ends_the_run_with_40000) {

@@ -134,11 +134,7 @@ TEST_F(GameArchives, gta4_install_without_the_key_is_rolled_back) {
   const auto before = game();
   EXPECT_EQ(install(build(kGta4Manifest), std::string(kArchiveKeyVariable) + "="), kExitRolledBack) << err_;
   EXPECT_NE(err_.find("The game archive cannot be decrypted or opened!"), std::string::npos) << err_;
-  auto after = game();
-  // The uninstall package that ran the rollback stays where it was written.
-  EXPECT_EQ(after.erase("Torlane\\Uninstall Mod.exe"), 1u);
-  EXPECT_EQ(after.erase("Torlane"), 1u);
-  EXPECT_EQ(describe_changes(before, after), "");
+  EXPECT_EQ(describe_changes(before, game()), "");
 }
 
 TEST_F(GameArchives, a_manifest_mixing_games_is_refused) {

@@ -56,11 +56,12 @@ TEST_F(Unattended, a_failing_step_is_rolled_back_and_exits_1) {
   }
   EXPECT_NE(err_.find("locked by another process"), std::string::npos) << err_;
   EXPECT_NE(err_.find("Installation failed!"), std::string::npos) << err_;
-  auto after = game();
-  // The uninstall package that ran the rollback stays where it was written.
-  EXPECT_EQ(after.erase("Torlane\\Uninstall New Carcols.exe"), 1u);
-  EXPECT_EQ(after.erase("Torlane"), 1u);
-  EXPECT_EQ(describe_changes(before, after), "");
+  // The uninstall package that ran the rollback is gone with its folder: a retry is a
+  // first install again, which saves what it overwrites.
+  EXPECT_EQ(describe_changes(before, game()), "");
+  EXPECT_EQ(run(installer, "--unattended --game-path '" + native("game") + "'"), kExitSuccess) << err_;
+  ASSERT_EQ(run(uninstaller(), "--unattended"), kExitSuccess) << err_;
+  EXPECT_EQ(describe_changes(before, game()), "");
 }
 
 struct BlockedTarget {
@@ -88,10 +89,7 @@ files = [ { path = "data\\carcols.dat", source = "carcols.dat" }, { path = ")") 
 )";
   const auto before = game();
   EXPECT_EQ(run(build(manifest), "--unattended --game-path '" + native("game") + "'"), kExitRolledBack) << err_;
-  auto after = game();
-  EXPECT_EQ(after.erase("Torlane\\Uninstall New Carcols.exe"), 1u);
-  EXPECT_EQ(after.erase("Torlane"), 1u);
-  EXPECT_EQ(describe_changes(before, after), "");
+  EXPECT_EQ(describe_changes(before, game()), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnattendedBlockedTarget,
