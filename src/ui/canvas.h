@@ -43,6 +43,9 @@ class Canvas {
   Rect clip() const;
 
   void fill(Rect area, Color color, Blend blend = Blend::kOver);
+  // The area with its corners rounded by `radius` pixels (at most half its shorter side),
+  // without smoothing: a small radius for panels and balloons.
+  void fill_rounded(Rect area, Color color, int radius, Blend blend = Blend::kOver);
   // The outline of area, `thickness` pixels wide, inside area.
   void frame(Rect area, Color color, int thickness = 1);
 
