@@ -81,9 +81,7 @@ class FolderPicker::Backdrop final : public ui::Control {
       const int alpha = x < kAccentSolid ? 255 : 255 - (255 - kAccentFadedAlpha) * (x - kAccentSolid) / fade;
       canvas.fill(ui::Rect{x, 0, x + 1, kAccentHeight}, kAmber.with_alpha(static_cast<uint8_t>(alpha)));
     }
-    canvas.fill_rounded(kPanel, kPanelBorder, kPanelRadius);
-    canvas.fill_rounded(ui::Rect{kPanel.left + 1, kPanel.top + 1, kPanel.right - 1, kPanel.bottom - 1}, kPanelFill,
-                        kPanelRadius - 1);
+    canvas.fill_framed_rounded(kPanel, kPanelFill, kPanelBorder, kPanelRadius);
     draw_frame(canvas, path_frame, kPathFrame, kPathFrameEnd);
     ui::TextEngine* engine = text_engine();
     if (!engine) return;
@@ -173,6 +171,9 @@ base::Status FolderPicker::build() {
   client.handlers.key_down = [this](ui::Control&, const ui::KeyEvent& event) {
     if (event.key == ui::key::kReturn) accept();
     if (event.key == ui::key::kEscape) cancel();
+    if (event.key == ui::key::kTab) {
+      window_->set_focus(window_->focus() == &tree_ ? static_cast<ui::Control*>(&path_line_) : &tree_);
+    }
   };
 
   // The start folder is selected, and the line and the status show it even when it is
@@ -246,6 +247,8 @@ void FolderPicker::update_ok() {
   const std::string folder = chosen_folder();
   const bool usable = !folder.empty() && (!request_.validate || FolderHasFile(folder, request_.check_file, files_));
   ok_.set_enabled(usable);
+  // A disabled button looks the same as an enabled one but for its caption, dimmed here;
+  // the button's font keeps the ink of its kind.
   ok_.wFontColorNormal(usable ? ok_.font().color : kDimInk);
 }
 

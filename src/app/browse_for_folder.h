@@ -3,7 +3,8 @@
 // owner, with its title above a tree of folders, a line that shows the selected folder and
 // takes a typed one, a status line with the selected folder, OK and Cancel, and in manual
 // mode a button that makes a new folder. With validation OK is enabled only on folders
-// that hold the check file. Enter is OK, Escape is Cancel.
+// that hold the check file. Enter is OK, Escape is Cancel, Tab moves the focus between the
+// tree and the line.
 //
 // The line and the tree follow each other: selecting a folder puts its path in the line,
 // and typing the path of a folder selects it. OK takes the folder the line names, when it

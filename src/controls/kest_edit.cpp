@@ -31,6 +31,23 @@ size_t previous_char(std::string_view text, size_t at) {
 // Words of a folder text are separated by spaces and path separators.
 bool is_word_char(char c) { return c != ' ' && c != '\\' && c != '/'; }
 
+// From `at`, back or on over the characters that are (or are not) word characters.
+size_t back_over(std::string_view text, size_t at, bool word) {
+  while (at > 0 && is_word_char(text[previous_char(text, at)]) == word) at = previous_char(text, at);
+  return at;
+}
+
+size_t on_over(std::string_view text, size_t at, bool word) {
+  while (at < text.size() && is_word_char(text[at]) == word) at = next_char(text, at);
+  return at;
+}
+
+size_t previous_word_start(std::string_view text, size_t from) {
+  return back_over(text, back_over(text, from, false), true);
+}
+
+size_t next_word_start(std::string_view text, size_t from) { return on_over(text, on_over(text, from, true), false); }
+
 // What a one-line box takes of typed or pasted text: the first line, without control
 // characters.
 std::string one_line(std::string_view typed) {
@@ -101,20 +118,6 @@ size_t KestEdit::offset_at(int x) const {
     before_x = after_x;
   }
   return text_.size();
-}
-
-size_t KestEdit::previous_word_start(size_t from) const {
-  size_t at = from;
-  while (at > 0 && !is_word_char(text_[previous_char(text_, at)])) at = previous_char(text_, at);
-  while (at > 0 && is_word_char(text_[previous_char(text_, at)])) at = previous_char(text_, at);
-  return at;
-}
-
-size_t KestEdit::next_word_start(size_t from) const {
-  size_t at = from;
-  while (at < text_.size() && is_word_char(text_[at])) at = next_char(text_, at);
-  while (at < text_.size() && !is_word_char(text_[at])) at = next_char(text_, at);
-  return at;
 }
 
 void KestEdit::move_caret(size_t to, bool extend) {
@@ -197,9 +200,7 @@ bool KestEdit::on_pointer_up(const ui::PointerEvent& event) {
 
 void KestEdit::on_double_click() {
   dragging_ = false;
-  size_t start = caret_, end = caret_;
-  while (start > 0 && is_word_char(text_[previous_char(text_, start)])) start = previous_char(text_, start);
-  while (end < text_.size() && is_word_char(text_[end])) end = next_char(text_, end);
+  const size_t start = back_over(text_, caret_, true), end = on_over(text_, caret_, true);
   if (start == end) {
     select_all();
   } else {
@@ -218,14 +219,14 @@ bool KestEdit::on_key_down(const ui::KeyEvent& event) {
       if (selection && !shift && !control) {
         move_caret(selection_start(), false);
       } else {
-        move_caret(control ? previous_word_start(caret_) : previous_char(text_, caret_), shift);
+        move_caret(control ? previous_word_start(text_, caret_) : previous_char(text_, caret_), shift);
       }
       break;
     case ui::key::kRight:
       if (selection && !shift && !control) {
         move_caret(selection_end(), false);
       } else {
-        move_caret(control ? next_word_start(caret_) : next_char(text_, caret_), shift);
+        move_caret(control ? next_word_start(text_, caret_) : next_char(text_, caret_), shift);
       }
       break;
     case ui::key::kHome:
@@ -235,11 +236,11 @@ bool KestEdit::on_key_down(const ui::KeyEvent& event) {
       move_caret(text_.size(), shift);
       break;
     case ui::key::kBack:
-      if (!selection) anchor_ = control ? previous_word_start(caret_) : previous_char(text_, caret_);
+      if (!selection) anchor_ = control ? previous_word_start(text_, caret_) : previous_char(text_, caret_);
       replace_selection("");
       break;
     case ui::key::kDelete:
-      if (!selection) anchor_ = control ? next_word_start(caret_) : next_char(text_, caret_);
+      if (!selection) anchor_ = control ? next_word_start(text_, caret_) : next_char(text_, caret_);
       replace_selection("");
       break;
     case 'A':

@@ -73,8 +73,6 @@ class KestEdit : public ui::Control {
   int text_x(size_t offset) const;
   // The character boundary nearest to x (box coordinates).
   size_t offset_at(int x) const;
-  size_t previous_word_start(size_t from) const;
-  size_t next_word_start(size_t from) const;
   // Moves the caret; with `extend` the anchor stays, else it follows.
   void move_caret(size_t to, bool extend);
   // Replaces the selection with `typed` (control characters left out).

@@ -108,6 +108,11 @@ void Canvas::fill_rounded(Rect area, Color color, int radius, Blend blend) {
   }
 }
 
+void Canvas::fill_framed_rounded(Rect area, Color fill, Color border, int radius) {
+  fill_rounded(area, border, radius);
+  fill_rounded(Rect{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1}, fill, radius - 1);
+}
+
 void Canvas::frame(Rect area, Color color, int thickness) {
   if (area.empty() || thickness <= 0) return;
   if (2 * thickness >= area.width() || 2 * thickness >= area.height()) {

@@ -329,9 +329,7 @@ void Window::paint_balloon(Canvas& canvas) {
   // Kept inside the client area, so that a hint near the right or bottom edge can be read.
   box = box.moved(std::min(0, client_.width() - box.right), std::min(0, client_.height() - box.bottom));
   box = box.moved(std::max(0, -box.left), std::max(0, -box.top));
-  canvas.fill_rounded(box, kBalloonBorder, kBalloonRadius);
-  canvas.fill_rounded(Rect{box.left + 1, box.top + 1, box.right - 1, box.bottom - 1}, kBalloonFill,
-                      kBalloonRadius - 1);
+  canvas.fill_framed_rounded(box, kBalloonFill, kBalloonBorder, kBalloonRadius);
   const Rect inner{box.left + kBalloonPaddingX, box.top + kBalloonPaddingY, box.right - kBalloonPaddingX,
                    box.bottom - kBalloonPaddingY};
   draw_lines(canvas, text, kBalloonFont, lines, inner, HAlign::kLeft, inner.top);

@@ -138,7 +138,9 @@ TEST_F(PickerTest, selecting_a_folder_updates_the_line_the_status_and_the_owners
 
 TEST_F(PickerTest, typing_a_folders_path_selects_it) {
   auto picker = open(path("Games\\GTA SA"));
-  click(*picker, centre(picker->path_line()));
+  EXPECT_EQ(picker->window().focus(), &picker->tree());
+  press(*picker, ui::key::kTab);
+  EXPECT_EQ(picker->window().focus(), &picker->path_line());
   picker->path_line().select_all();
   picker->window().dispatch({.kind = ui::InputKind::kText, .text = path("Games\\Beta")});
   EXPECT_EQ(picker->tree().selected_path(), path("Games\\Beta"));

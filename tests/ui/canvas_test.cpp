@@ -135,6 +135,11 @@ TEST(CanvasTest, rounded_fill_cuts_its_corners_by_the_radius) {
   Picture square = filled(3, 2, kPureBlack);
   Canvas(square).fill_rounded(Rect{0, 0, 3, 2}, kPureRed, 0);
   EXPECT_EQ(map_of(square, kPureRed), "###/###");
+  // A framed one: the border follows the rounded edge, the fill lies inside it.
+  Picture panel = filled(8, 6, kPureBlack);
+  Canvas(panel).fill_framed_rounded(Rect{0, 0, 8, 6}, kPureBlue, kPureRed, 3);
+  EXPECT_EQ(map_of(panel, kPureRed), ".######./##....##/#......#/#......#/##....##/.######.");
+  EXPECT_EQ(map_of(panel, kPureBlue), "......../..####../.######./.######./..####../........");
 }
 
 TEST(CanvasTest, translucent_fill_blends_and_copy_fill_replaces) {
