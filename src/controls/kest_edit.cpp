@@ -42,11 +42,11 @@ size_t on_over(std::string_view text, size_t at, bool word) {
   return at;
 }
 
-size_t previous_word_start(std::string_view text, size_t from) {
-  return back_over(text, back_over(text, from, false), true);
+// Where one step from `from` leads: a character or a word (to its start) either way.
+size_t step(std::string_view text, size_t from, bool forward, bool by_word) {
+  if (forward) return by_word ? on_over(text, on_over(text, from, true), false) : next_char(text, from);
+  return by_word ? back_over(text, back_over(text, from, false), true) : previous_char(text, from);
 }
-
-size_t next_word_start(std::string_view text, size_t from) { return on_over(text, on_over(text, from, true), false); }
 
 // What a one-line box takes of typed or pasted text: the first line, without control
 // characters.
@@ -216,19 +216,15 @@ bool KestEdit::on_key_down(const ui::KeyEvent& event) {
   const bool selection = selection_start() != selection_end();
   switch (event.key) {
     case ui::key::kLeft:
+    case ui::key::kRight: {
+      const bool forward = event.key == ui::key::kRight;
       if (selection && !shift && !control) {
-        move_caret(selection_start(), false);
+        move_caret(forward ? selection_end() : selection_start(), false);
       } else {
-        move_caret(control ? previous_word_start(text_, caret_) : previous_char(text_, caret_), shift);
+        move_caret(step(text_, caret_, forward, control), shift);
       }
       break;
-    case ui::key::kRight:
-      if (selection && !shift && !control) {
-        move_caret(selection_end(), false);
-      } else {
-        move_caret(control ? next_word_start(text_, caret_) : next_char(text_, caret_), shift);
-      }
-      break;
+    }
     case ui::key::kHome:
       move_caret(0, shift);
       break;
@@ -236,11 +232,8 @@ bool KestEdit::on_key_down(const ui::KeyEvent& event) {
       move_caret(text_.size(), shift);
       break;
     case ui::key::kBack:
-      if (!selection) anchor_ = control ? previous_word_start(text_, caret_) : previous_char(text_, caret_);
-      replace_selection("");
-      break;
     case ui::key::kDelete:
-      if (!selection) anchor_ = control ? next_word_start(text_, caret_) : next_char(text_, caret_);
+      if (!selection) anchor_ = step(text_, caret_, event.key == ui::key::kDelete, control);
       replace_selection("");
       break;
     case 'A':
