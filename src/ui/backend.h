@@ -44,6 +44,9 @@ class NativeWindow {
   virtual void present(const Picture& frame) = 0;
   // Told when the window's balloon hint appears or goes (nullopt).
   virtual void balloon_changed(const std::optional<BalloonHint>& hint) = 0;
+  // Shows the progress of a long run, value of total, on the window's taskbar button where
+  // the system has one.
+  virtual void set_taskbar_progress(uint64_t value, uint64_t total) = 0;
 };
 
 class Backend {
@@ -61,6 +64,9 @@ class Backend {
   virtual void take_events(std::vector<InputEvent>& out) = 0;
   // Shows a modal message box and returns the pressed button.
   virtual MessageResult message_box(const MessageBoxRequest& request, NativeWindow* owner) = 0;
+  // The text on the system clipboard in UTF-8 ("" when it holds no text), and replacing it.
+  virtual std::string clipboard_text() = 0;
+  virtual void set_clipboard_text(std::string_view text) = 0;
 };
 
 // A backend of that kind; kWin32 exists only in Windows builds, kSdl needs a display. The

@@ -33,6 +33,9 @@ class HeadlessWindow final : public NativeWindow {
     ++frames_;
   }
   void balloon_changed(const std::optional<BalloonHint>& hint) override;
+  void set_taskbar_progress(uint64_t value, uint64_t total) override {
+    taskbar_progress_ = TaskbarProgress{value, total};
+  }
 
   const std::string& title() const { return title_; }
   bool visible() const { return visible_; }
@@ -45,6 +48,12 @@ class HeadlessWindow final : public NativeWindow {
   // Every balloon shown, in order; and the one showing now.
   const std::vector<BalloonHint>& balloons() const { return balloons_; }
   const std::optional<BalloonHint>& balloon() const { return balloon_; }
+  // The last progress shown on the taskbar button; none before the first.
+  struct TaskbarProgress {
+    uint64_t value = 0;
+    uint64_t total = 0;
+  };
+  const std::optional<TaskbarProgress>& taskbar_progress() const { return taskbar_progress_; }
 
  private:
   HeadlessBackend& backend_;
@@ -59,6 +68,7 @@ class HeadlessWindow final : public NativeWindow {
   int frames_ = 0;
   std::vector<BalloonHint> balloons_;
   std::optional<BalloonHint> balloon_;
+  std::optional<TaskbarProgress> taskbar_progress_;
 };
 
 class HeadlessBackend final : public Backend {
@@ -78,6 +88,9 @@ class HeadlessBackend final : public Backend {
   void wake() override;
   void take_events(std::vector<InputEvent>& out) override;
   MessageResult message_box(const MessageBoxRequest& request, NativeWindow* owner) override;
+  // The clipboard is this backend's own text.
+  std::string clipboard_text() override { return clipboard_; }
+  void set_clipboard_text(std::string_view text) override { clipboard_ = text; }
 
   // Scripted input, delivered at the next turn of the event loop. A pointer event without a
   // screen point gets one from the window's position when it is delivered.
@@ -101,6 +114,7 @@ class HeadlessBackend final : public Backend {
   std::deque<InputEvent> input_;
   std::deque<MessageResult> answers_;
   std::vector<MessageBoxRequest> message_boxes_;
+  std::string clipboard_;
 };
 
 }  // namespace varnel::ui

@@ -106,6 +106,8 @@ class SdlWindow final : public NativeWindow {
     SDL_UpdateWindowSurface(window_);
   }
   void balloon_changed(const std::optional<BalloonHint>&) override {}
+  // The desktops of Linux share no taskbar progress that every one of them shows.
+  void set_taskbar_progress(uint64_t, uint64_t) override {}
 
   SDL_Window* handle() const { return window_; }
 
@@ -189,6 +191,16 @@ class SdlBackend final : public Backend {
     if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) return fallback;
     return static_cast<MessageResult>(pressed);
   }
+
+  std::string clipboard_text() override {
+    char* text = SDL_GetClipboardText();  // "" when there is none, never null unless out of memory
+    if (!text) return {};
+    std::string out(text);
+    SDL_free(text);
+    return out;
+  }
+
+  void set_clipboard_text(std::string_view text) override { SDL_SetClipboardText(std::string(text).c_str()); }
 
   SDL_Cursor* cursor(Cursor kind) {
     static constexpr std::array<std::pair<Cursor, SDL_SystemCursor>, 5> kSystem{{

@@ -1,5 +1,7 @@
 #include "ui/canvas.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -87,6 +89,28 @@ void Canvas::fill(Rect area, Color color, Blend blend) {
   for (int y = r.top; y < r.bottom; ++y) {
     for (int x = r.left; x < r.right; ++x) put(target_->pixel(x, y), color, blend);
   }
+}
+
+void Canvas::fill_rounded(Rect area, Color color, int radius, Blend blend) {
+  if (area.empty()) return;
+  radius = std::clamp(radius, 0, std::min(area.width(), area.height()) / 2);
+  for (int row = 0; row < area.height(); ++row) {
+    // Rows within the radius of the top or bottom edge give up what lies outside the corner's circle.
+    const int from_edge = std::min(row, area.height() - 1 - row);
+    int inset = 0;
+    if (from_edge < radius) {
+      const double r = radius;
+      const double dy = r - from_edge - 0.5;
+      inset = radius - static_cast<int>(std::lround(std::sqrt(r * r - dy * dy)));
+    }
+    const int y = area.top + row;
+    fill(Rect{area.left + inset, y, area.right - inset, y + 1}, color, blend);
+  }
+}
+
+void Canvas::fill_framed_rounded(Rect area, Color fill, Color border, int radius) {
+  fill_rounded(area, border, radius);
+  fill_rounded(Rect{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1}, fill, radius - 1);
 }
 
 void Canvas::frame(Rect area, Color color, int thickness) {

@@ -43,6 +43,11 @@ class Canvas {
   Rect clip() const;
 
   void fill(Rect area, Color color, Blend blend = Blend::kOver);
+  // The area with its corners rounded by `radius` pixels (at most half its shorter side),
+  // without smoothing: a small radius for panels and balloons.
+  void fill_rounded(Rect area, Color color, int radius, Blend blend = Blend::kOver);
+  // A rounded area of `fill` with a one-pixel `border` inside its edge.
+  void fill_framed_rounded(Rect area, Color fill, Color border, int radius);
   // The outline of area, `thickness` pixels wide, inside area.
   void frame(Rect area, Color color, int thickness = 1);
 

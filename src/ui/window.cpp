@@ -9,13 +9,16 @@ namespace varnel::ui {
 
 namespace {
 
-// Balloons: below the pointer's arrow, wrapped at a readable width, in the system's look.
+// Balloons: below the pointer's arrow, wrapped at a readable width, in the skin's dark look:
+// a panel with an amber edge and light text.
 constexpr int kHintBelowPointer = 20;
-constexpr int kBalloonPadding = 4;
+constexpr int kBalloonPaddingX = 6;
+constexpr int kBalloonPaddingY = 4;
+constexpr int kBalloonRadius = 4;
 constexpr int kBalloonTextWidth = 300;
-constexpr Color kBalloonFill{0xFF, 0xFF, 0xE1, 0xFF};
-constexpr Color kBalloonBorder{0x76, 0x76, 0x76, 0xFF};
-const Font kBalloonFont{"Tahoma", 11, false, false, false, Color{0, 0, 0, 255}};
+constexpr Color kBalloonFill = color_from_bgr(0x251E1A);    // #1A1E25
+constexpr Color kBalloonBorder = color_from_bgr(0x34B3F8);  // #F8B334
+const Font kBalloonFont{"Arial", 11, false, false, false, color_from_bgr(0xF7F5F4)};  // #F4F5F7
 
 Point operator-(Point a, Point b) { return Point{a.x - b.x, a.y - b.y}; }
 
@@ -241,7 +244,10 @@ void Window::key(const InputEvent& event) {
 }
 
 void Window::set_focus(Control* control) {
-  focus_ = control && control->window() == this ? control : nullptr;
+  Control* const focus = control && control->window() == this ? control : nullptr;
+  if (focus == focus_) return;
+  focus_ = focus;
+  invalidate();  // controls show whether they have the focus (a text caret)
 }
 
 Control* Window::target_at(Point at) {
@@ -318,14 +324,14 @@ void Window::paint_balloon(Canvas& canvas) {
   int width = 0;
   for (const std::string& line : lines) width = std::max(width, text.width(kBalloonFont, line));
   const int height = static_cast<int>(lines.size()) * text.metrics(kBalloonFont).line_height();
-  Rect box = Rect::of_size(balloon_->at.x, balloon_->at.y, width + 2 * kBalloonPadding, height + 2 * kBalloonPadding);
+  Rect box = Rect::of_size(balloon_->at.x, balloon_->at.y, width + 2 * kBalloonPaddingX,
+                           height + 2 * kBalloonPaddingY);
   // Kept inside the client area, so that a hint near the right or bottom edge can be read.
   box = box.moved(std::min(0, client_.width() - box.right), std::min(0, client_.height() - box.bottom));
   box = box.moved(std::max(0, -box.left), std::max(0, -box.top));
-  canvas.fill(box, kBalloonFill, Blend::kCopy);
-  canvas.frame(box, kBalloonBorder);
-  const Rect inner{box.left + kBalloonPadding, box.top + kBalloonPadding, box.right - kBalloonPadding,
-                   box.bottom - kBalloonPadding};
+  canvas.fill_framed_rounded(box, kBalloonFill, kBalloonBorder, kBalloonRadius);
+  const Rect inner{box.left + kBalloonPaddingX, box.top + kBalloonPaddingY, box.right - kBalloonPaddingX,
+                   box.bottom - kBalloonPaddingY};
   draw_lines(canvas, text, kBalloonFont, lines, inner, HAlign::kLeft, inner.top);
 }
 

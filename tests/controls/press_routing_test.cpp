@@ -8,6 +8,7 @@
 
 #include "controls/kest_check_box.h"
 #include "controls/kest_check_slider.h"
+#include "controls/kest_edit.h"
 #include "controls/kest_image_button.h"
 #include "controls/kest_label_button.h"
 #include "controls/kest_label_color.h"
@@ -85,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Controls, PressRoutingTest,
                                            PressCase{"label_color", label_color}, PressCase{"slider", slider},
                                            PressCase{"stech_button", stech_button},
                                            PressCase{"image_button", std::make_unique<KestImageButton>},
-                                           PressCase{"check_slider", std::make_unique<KestCheckSlider>}),
+                                           PressCase{"check_slider", std::make_unique<KestCheckSlider>},
+                                           PressCase{"edit", std::make_unique<KestEdit>}),
                          [](const ::testing::TestParamInfo<PressCase>& info) { return info.param.name; });
 
 }  // namespace

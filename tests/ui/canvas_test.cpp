@@ -123,6 +123,25 @@ TEST(CanvasTest, frame_draws_the_outline_inside_the_rect) {
   EXPECT_EQ(map_of(small, kPureRed), "####/####/####/####");
 }
 
+TEST(CanvasTest, rounded_fill_cuts_its_corners_by_the_radius) {
+  Picture picture = filled(10, 8, kPureBlack);
+  Canvas(picture).fill_rounded(Rect{0, 0, 10, 8}, kPureRed, 4);
+  EXPECT_EQ(map_of(picture, kPureRed),
+            "..######../.########./##########/##########/##########/##########/.########./..######..");
+  // A radius past half the shorter side is cut down to it; no radius is a plain fill.
+  Picture small = filled(6, 4, kPureBlack);
+  Canvas(small).fill_rounded(Rect{0, 0, 6, 4}, kPureRed, 100);
+  EXPECT_EQ(map_of(small, kPureRed), ".####./######/######/.####.");
+  Picture square = filled(3, 2, kPureBlack);
+  Canvas(square).fill_rounded(Rect{0, 0, 3, 2}, kPureRed, 0);
+  EXPECT_EQ(map_of(square, kPureRed), "###/###");
+  // A framed one: the border follows the rounded edge, the fill lies inside it.
+  Picture panel = filled(8, 6, kPureBlack);
+  Canvas(panel).fill_framed_rounded(Rect{0, 0, 8, 6}, kPureBlue, kPureRed, 3);
+  EXPECT_EQ(map_of(panel, kPureRed), ".######./##....##/#......#/#......#/##....##/.######.");
+  EXPECT_EQ(map_of(panel, kPureBlue), "......../..####../.######./.######./..####../........");
+}
+
 TEST(CanvasTest, translucent_fill_blends_and_copy_fill_replaces) {
   Picture picture = filled(2, 1, kPureBlue);
   Canvas canvas(picture);

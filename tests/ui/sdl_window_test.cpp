@@ -1,6 +1,7 @@
 // Real SDL2 windows. On a private X server (skipped when Xvfb cannot be started): what a
-// window paints must reach the screen, and a close from the system closes it once. On SDL's
-// dummy video driver: SIGTERM and SIGINT, which SDL turns into a quit, close every window.
+// window paints must reach the screen, clipboard text goes through the server, and a close
+// from the system closes it once. On SDL's dummy video driver: SIGTERM and SIGINT, which
+// SDL turns into a quit, close every window.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -121,6 +122,16 @@ TEST_F(SdlWindowOnX, WhatTheControlsPaintReachesTheScreen) {
   made->reset();
   EXPECT_TRUE(poll_until([&] { return !server->window_bounds(title); }, [&] { app->process_pending_events(); }))
       << "the window stayed on the screen";
+}
+
+TEST_F(SdlWindowOnX, ClipboardTextGoesThroughTheServer) {
+  auto made = app->create_window({"Varnel clipboard", Rect::of_size(0, 0, 50, 50)});
+  ASSERT_TRUE(made) << made.error().message;
+  const std::string text = "Z:\\Games\\\xD0\x93\xD0\xA2\xD0\x90\\";
+  app->backend().set_clipboard_text(text);
+  EXPECT_EQ(app->backend().clipboard_text(), text);
+  app->backend().set_clipboard_text("second");
+  EXPECT_EQ(app->backend().clipboard_text(), "second");
 }
 
 TEST_F(SdlWindowOnX, CloseFromTheSystemReachesTheLastWindowOnce) {

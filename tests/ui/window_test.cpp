@@ -310,6 +310,29 @@ TEST_F(WindowTest, HintGoesWhenThePointerLeavesOrPresses) {
   }
 }
 
+TEST_F(WindowTest, BalloonIsADarkPanelWithAnAmberEdgeKeptInsideTheWindow) {
+  constexpr Color kGround{255, 255, 255, 255}, kPanel{0x1A, 0x1E, 0x25, 255}, kEdge{0xF8, 0xB3, 0x34, 255};
+  window->set_background(kGround);
+  window->show_hint("Model is replaced by Street Kings", Point{150, 90});  // near the bottom-right corner
+  h.app->process_pending_events();
+  const Rect box = testing::inked(native().frame());
+  ASSERT_FALSE(box.empty());
+  EXPECT_EQ(box.right, 200);  // moved left and up to stay inside the 200 x 100 client area
+  EXPECT_EQ(box.bottom, 100);
+  EXPECT_GT(box.width(), 100);
+  const auto color_at = [&](int x, int y) { return load(native().frame().pixel(x, y)); };
+  const int middle = (box.top + box.bottom) / 2;
+  EXPECT_EQ(color_at(box.left, middle), kEdge);
+  EXPECT_EQ(color_at(box.right - 1, middle), kEdge);
+  EXPECT_EQ(color_at(box.left + 2, middle), kPanel);
+  EXPECT_EQ(color_at(box.left, box.top), kGround) << "rounded corner";
+  int light = 0;  // the text's pixels, light on the dark panel
+  for (int x = box.left + 2; x < box.right - 2; ++x) {
+    for (int y = box.top + 2; y < box.bottom - 2; ++y) light += color_at(x, y).g > 0xC0;
+  }
+  EXPECT_GT(light, 20);
+}
+
 TEST_F(WindowTest, DraggingFromAHandlerMovesTheWindowWithoutAClick) {
   Control back;
   back.set_bounds(Rect::of_size(0, 0, 200, 100));

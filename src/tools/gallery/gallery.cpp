@@ -1,12 +1,14 @@
 #include "tools/gallery/gallery.h"
 
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 
+#include "app/browse_for_folder.h"
+#include "app/skin.h"
 #include "assets_embed/skin_assets.h"
 #include "controls/kest_check_box.h"
+#include "controls/kest_edit.h"
 #include "controls/kest_image_button.h"
 #include "controls/kest_label.h"
 #include "controls/kest_label_button.h"
@@ -29,6 +31,8 @@
 
 namespace varnel::tools::gallery {
 
+using app::ButtonKind;
+using app::Skin;
 using controls::KestStechButton;
 using ui::Color;
 using ui::Picture;
@@ -41,6 +45,7 @@ constexpr Color kSheet = ui::color_from_bgr(0x251E1A);  // #1A1E25
 constexpr Color kCaptionGrey = ui::color_from_bgr(0xA1938B);
 constexpr Color kSilver = ui::color_from_bgr(0xC0C0C0);
 constexpr Color kAmber = ui::color_from_bgr(3453944);
+constexpr const char* kSampleFolder = "Z:\\home\\player\\Games\\GTA San Andreas\\";
 
 const char* const kDescription =
     "Every control of the installer in its states, dressed in the sample skin. The buttons show their normal look, "
@@ -48,32 +53,21 @@ const char* const kDescription =
     "unchecked and checked, plain and under the pointer. The progress bars stand at 0, 35 and 100. This text "
     "scrolls with the slider beside it, line by line, as the mod description of the main window does.";
 
-// A picture in its own size, or a plain colour when it has none.
+// A picture in its own size, or a plain colour when it has none; a frame picture (with a
+// right end of `frame_end` columns) is drawn to the view's width.
 class PictureView final : public ui::Control {
  public:
   Picture picture;
   Color color = ui::kTransparent;
+  int frame_end = -1;
   void paint(ui::Canvas& canvas) override {
     canvas.fill(client_rect(), color);
-    canvas.draw(picture, ui::Point{0, 0});
+    if (frame_end >= 0) {
+      app::draw_frame(canvas, picture, client_rect(), frame_end);
+    } else {
+      canvas.draw(picture, ui::Point{0, 0});
+    }
   }
-};
-
-// The embedded pictures by name; the first that is missing is remembered.
-class Skin {
- public:
-  const Picture& operator[](const std::string& name) {
-    auto found = pictures_.find(name);
-    if (found != pictures_.end()) return found->second;
-    base::Result<Picture> picture = assets::skin_picture(name);
-    if (!picture && !error_) error_ = picture.error();
-    return pictures_[name] = picture ? std::move(*picture) : Picture{};
-  }
-  const std::optional<base::Error>& error() const { return error_; }
-
- private:
-  std::map<std::string, Picture> pictures_;
-  std::optional<base::Error> error_;
 };
 
 // The strip with its frame `first` moved to the front, so that a control showing its first
@@ -94,16 +88,6 @@ Picture frame_first(const Picture& strip, int first, int frames, bool across) {
 
 ui::Font arial(int size, bool bold, Color color) {
   return ui::Font{.family = "Arial", .size = size, .bold = bold, .color = color};
-}
-
-void dress_button(KestStechButton& button, Skin& skin, const std::string& kind, bool hover_look) {
-  const std::string normal = hover_look ? "_hover" : "";
-  button.wLeftPartButton(skin[kind + "_left" + normal]);
-  button.wCenterPartButton(skin[kind + "_center" + normal]);
-  button.wRightPartButton(skin[kind + "_right" + normal]);
-  button.wLeftPartButtonMouse(skin[kind + "_left_hover"]);
-  button.wCenterPartButtonMouse(skin[kind + "_center_hover"]);
-  button.wRightPartButtonMouse(skin[kind + "_right_hover"]);
 }
 
 // --- the sample band ---
@@ -281,29 +265,37 @@ base::Result<std::unique_ptr<Gallery>> Gallery::make(ui::Window& window) {
   const auto caption = [&](int x, int y, const char* text) { g->add_caption(sheet, x, y, text, kCaptionGrey); };
 
   // Stretched buttons: normal, under the pointer, disabled.
-  caption(16, 8, "Buttons: normal, under the pointer, disabled");
+  caption(16, 8, "Buttons: normal, under the pointer, disabled. The folder box, with the focus and a selection.");
   struct ButtonRow {
-    const char* kind;
+    ButtonKind kind;
     const char* caption;
-    int x, y, width, height, font_size;
-    Color ink;
+    int x, y, width, height;
   };
-  const ButtonRow rows[] = {{"install", "Install", 16, 26, 176, 48, 15, ui::color_from_bgr(0x05141B)},
-                            {"exit", "Exit", 580, 32, 112, 36, 12, kSilver},
-                            {"open", "Browse", 16, 82, 99, 28, 12, ui::color_from_bgr(0xE3DCD8)},
-                            {"lang", "RU", 340, 84, 44, 24, 11, kSilver}};
+  const ButtonRow rows[] = {{ButtonKind::kInstall, "Install", 16, 26, 176, 48},
+                            {ButtonKind::kExit, "Exit", 580, 32, 112, 36},
+                            {ButtonKind::kOpen, "Browse", 16, 82, 99, 28},
+                            {ButtonKind::kLang, "RU", 340, 84, 44, 24}};
   for (const ButtonRow& row : rows) {
     for (int state = 0; state < 3; ++state) {
       auto& button = g->add<KestStechButton>(sheet);
-      dress_button(button, skin, row.kind, state == 1);
-      button.set_font(arial(row.font_size, true, row.ink));
-      button.wFontColorNormal(row.ink);
-      button.FontColorMouse = ui::color_from_bgr(0xFFFFFF);
+      app::dress_button(button, skin, row.kind, state == 1);
       button.set_bounds(Rect::of_size(row.x + state * (row.width + 12), row.y, row.width, row.height));
       button.wCaption(row.caption);
       button.set_enabled(state != 2);
     }
   }
+
+  // The folder box: its frame picture with the edit box over it.
+  constexpr Rect kFolderFrame = Rect::of_size(512, 82, 567, 28);
+  auto& folder_frame = g->add<PictureView>(sheet);
+  folder_frame.picture = skin["path_frame"];
+  folder_frame.frame_end = 8;
+  folder_frame.set_bounds(kFolderFrame);
+  auto& folder = g->add<controls::KestEdit>(sheet);
+  folder.set_bounds(Rect{kFolderFrame.left + 28, kFolderFrame.top + 6, kFolderFrame.right - 10, kFolderFrame.top + 22});
+  folder.wText(kSampleFolder);
+  folder.select(folder.rText().size() - 1, folder.rText().rfind('\\', folder.rText().size() - 2) + 1);
+  window.set_focus(&folder);
 
   // Picture buttons, check boxes and the install-type button.
   caption(16, 122, "Picture buttons: normal, under the pointer, pressed, disabled. Check boxes. Install type.");
@@ -397,7 +389,7 @@ base::Result<std::unique_ptr<Gallery>> Gallery::make(ui::Window& window) {
   disabled.set_enabled(false);
 
   g->add_sample_band(window, sheet);
-  if (skin.error()) return *skin.error();
+  if (base::Status status = skin.status(); !status) return status.error();
   if (!g->sample_status_) return g->sample_status_.error();
   return g;
 }
@@ -479,16 +471,22 @@ void Gallery::add_sample_band(ui::Window& window, ui::Control& sheet) {
     bar.color = kAmber.with_alpha(static_cast<uint8_t>(out));
     bar.set_bounds(Rect::of_size(760 + tick * 11, kBandTop + 90, 9, 18));
   }
-  auto& fade_button = add<KestStechButton>(sheet);
   Skin skin;
-  dress_button(fade_button, skin, "open", false);
-  fade_button.set_font(arial(12, true, ui::color_from_bgr(0xE3DCD8)));
-  fade_button.wFontColorNormal(ui::color_from_bgr(0xE3DCD8));
-  fade_button.FontColorMouse = ui::color_from_bgr(0xFFFFFF);
+  auto& fade_button = add<KestStechButton>(sheet);
+  app::dress_button(fade_button, skin, ButtonKind::kOpen);
   fade_button.set_bounds(Rect::of_size(760, kBandTop + 130, 160, 28));
   fade_button.wCaption("Fade a window in");
   fade_button.handlers.click = [this, &window](ui::Control&) { show_fading_window(window); };
-  if (skin.error() && sample_status_) sample_status_ = *skin.error();
+  // The folder picker as the main window's browse button opens it, over this window.
+  auto& browse_button = add<KestStechButton>(sheet);
+  app::dress_button(browse_button, skin, ButtonKind::kOpen);
+  browse_button.set_bounds(Rect::of_size(932, kBandTop + 130, 148, 28));
+  browse_button.wCaption("Pick a folder");
+  browse_button.handlers.click = [&window](ui::Control&) {
+    app::BrowseForFolder(window.application(), &window, "Select the folder with the installed game:",
+                         platform::windows_path_from_native(sample_mod_folder()), "manifest.toml", true);
+  };
+  if (base::Status status = skin.status(); !status && sample_status_) sample_status_ = status;
 }
 
 void Gallery::show_fading_window(ui::Window& owner) {

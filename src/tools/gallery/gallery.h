@@ -6,8 +6,8 @@
 //
 // The lower band shows the sample mod as the installer reads it: the model catalogue
 // filled by the replacement-model record from the sample's "V6" record, the screenshot
-// strip filled from its "V2" record, and the steps of a window fade (a button fades a
-// small window in; closing it fades it out).
+// strip filled from its "V2" record, the steps of a window fade (a button fades a small
+// window in; closing it fades it out), and a button that opens the folder picker.
 #include <memory>
 #include <string>
 #include <vector>
