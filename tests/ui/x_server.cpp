@@ -21,6 +21,7 @@
 // Last: Xlib defines macros (Status, None, Bool) that would clash with our headers.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 extern char** environ;
 
@@ -223,6 +224,14 @@ bool XServer::request_close(std::string_view title) {
 
 void XServer::move_pointer(Point at) {
   XWarpPointer(connection_, None, DefaultRootWindow(connection_), 0, 0, 0, 0, at.x, at.y);
+  XSync(connection_, False);
+}
+
+void XServer::click(Point at) {
+  move_pointer(at);
+  constexpr unsigned kLeftButton = 1;
+  XTestFakeButtonEvent(connection_, kLeftButton, True, CurrentTime);
+  XTestFakeButtonEvent(connection_, kLeftButton, False, CurrentTime);
   XSync(connection_, False);
 }
 

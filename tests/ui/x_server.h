@@ -45,6 +45,8 @@ class XServer {
   bool request_close(std::string_view title);
   // Puts the pointer at that point of the screen.
   void move_pointer(Point at);
+  // A left click at that point of the screen, delivered by the server as a user's would be.
+  void click(Point at);
 
   // Starts a program (found on PATH unless the path has a slash) that shows its windows
   // here, with its output thrown away; -1 when it cannot be started.
