@@ -88,8 +88,8 @@ TEST(Gallery, SampleBandShowsTheSampleModsRecords) {
   EXPECT_FALSE(catalogue.fImageDataList(0, 0)->enabled);
   EXPECT_EQ(catalogue.fImageDataList(0, 0)->hint, "Model is replaced by Street Kings");
   EXPECT_TRUE(catalogue.fImageDataList(0, 1)->enabled);
-  // The "V2" record's two screenshots, in their cells.
-  EXPECT_EQ(shown.gallery->strip().rImagesCount(), 2);
+  // The "V2" record's four screenshots, in their cells.
+  EXPECT_EQ(shown.gallery->strip().rImagesCount(), 4);
   EXPECT_FALSE(shown.gallery->strip().FindFirst());
 }
 
