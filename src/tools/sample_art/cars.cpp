@@ -1,21 +1,12 @@
 #include "tools/sample_art/cars.h"
 
 #include <cmath>
-#include <numbers>
 #include <vector>
 
 namespace varnel::tools::sample_art {
 
-using skin::fill_box;
-using skin::fill_polygon;
-using skin::glow;
-using skin::stroke;
-using ui::Color;
-using ui::Picture;
-
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr Color kTyre = rgb(0x0C0D10);
 constexpr Color kTrim = rgb(0x14161B);
 

@@ -3,21 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <numbers>
 #include <vector>
 
 #include "tools/sample_art/cars.h"
 #include "tools/sample_art/sample_art.h"
 
 namespace varnel::tools::sample_art {
-
-using skin::blank;
-using skin::fill_box;
-using skin::fill_polygon;
-using skin::glow;
-using skin::stroke;
-using ui::Color;
-using ui::Picture;
 
 namespace {
 
@@ -61,26 +52,23 @@ Picture downtown_night(int width, int height) {
                     .dash = rgb(0xF8C24A),
                     .dashed_lines = {-0.5f, 0.0f, 0.5f}};
   road(picture, avenue);
-  // Headlights far down the avenue, tail lights going away from us.
+  for (const float depth : {14.0f, 8.0f, 4.5f, 2.6f, 1.4f, 0.6f}) {
+    const float post = h * 0.85f * road_scale(depth);
+    for (const float side : {-1.0f, 1.0f}) {
+      street_lamp(picture, on_road(avenue, side * 1.12f, depth), post, -side * post * 0.28f, kStreetLight);
+    }
+  }
+  // Headlights of cars far down the avenue, then the cars nearer by, far to near.
   for (const float depth : {40.0f, 26.0f, 17.0f}) {
     const float size = w * 0.5f * road_scale(depth);
     for (const float side : {-0.2f, 0.2f}) {
       glow(picture, on_road(avenue, -0.55f + side * 0.5f, depth), size * 0.15f, size * 0.1f, rgb(0xFFF4D8, 230));
     }
   }
-  car_end(picture, on_road(avenue, -0.7f, 7.5f), avenue.near_width * 0.22f * road_scale(7.5f), kSilverPaint, true);
-  const float depths[] = {14, 8, 4.5f, 2.6f, 1.4f, 0.6f};
-  for (const float depth : depths) {
-    const float post = h * 0.85f * road_scale(depth);
-    for (const float side : {-1.0f, 1.0f}) {
-      street_lamp(picture, on_road(avenue, side * 1.12f, depth), post, -side * post * 0.28f, kStreetLight);
-    }
-    if (depth == 4.5f) {
-      car_end(picture, on_road(avenue, 0.25f, 3.2f), avenue.near_width * 0.22f * road_scale(3.2f), kSilverPaint,
-              false);
-    }
-  }
-  car_end(picture, on_road(avenue, 0.55f, 0.75f), avenue.near_width * 0.24f * road_scale(0.75f), kRedPaint, false);
+  const float car_width = avenue.near_width * 0.22f;
+  car_end(picture, on_road(avenue, -0.7f, 7.5f), car_width * road_scale(7.5f), kSilverPaint, true);
+  car_end(picture, on_road(avenue, 0.25f, 3.2f), car_width * road_scale(3.2f), kSilverPaint, false);
+  car_end(picture, on_road(avenue, 0.55f, 0.75f), car_width * 1.1f * road_scale(0.75f), kRedPaint, false);
   return picture;
 }
 
@@ -147,7 +135,7 @@ Picture neon_alley(int width, int height) {
     Dot last = at(-1, up, depth);
     for (int i = 1; i <= 16; ++i) {
       const float t = static_cast<float>(i) / 16;
-      const Dot point = at(-1 + 2 * t, up - 0.15f * std::sin(std::numbers::pi_v<float> * t), depth);
+      const Dot point = at(-1 + 2 * t, up - 0.15f * std::sin(kPi * t), depth);
       stroke(picture, last, point, std::max(1.0f, 4 * road_scale(depth)), rgb(0x050508));
       last = point;
     }

@@ -7,13 +7,6 @@
 
 namespace varnel::tools::sample_art {
 
-using skin::blank;
-using skin::fill_box;
-using skin::glow;
-using skin::stroke;
-using ui::Color;
-using ui::Picture;
-
 namespace {
 
 constexpr CarPaint kSunsetPaint{rgb(0xF2A272), rgb(0x4A1E38), rgb(0x3A2A4E)};

@@ -6,12 +6,6 @@
 
 namespace varnel::tools::sample_art {
 
-using skin::blank;
-using skin::fill_box;
-using skin::glow;
-using skin::stroke;
-using ui::Picture;
-
 namespace {
 
 // Moderate: the screenshots are fixtures kept in the source tree, a few tens of kilobytes.

@@ -2,21 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 namespace varnel::tools::sample_art {
 
-using skin::blend;
-using skin::fill_box;
-using skin::fill_polygon;
-using skin::glow;
-using skin::stroke;
-using ui::Color;
-using ui::Picture;
-
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr Color kSilhouette = rgb(0x07080C);
 
 float width_of(const Picture& picture) { return static_cast<float>(picture.width()); }

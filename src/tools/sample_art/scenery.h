@@ -3,6 +3,7 @@
 // rows of buildings with lit windows, roads seen in perspective, street lamps and palms.
 // Each is drawn over what the picture already holds, so a scene paints back to front.
 #include <cstdint>
+#include <numbers>
 #include <random>
 #include <vector>
 
@@ -10,10 +11,21 @@
 
 namespace varnel::tools::sample_art {
 
+// The skin's painting helpers, which every picture here is drawn with.
+using skin::blank;
+using skin::blend;
 using skin::Box;
 using skin::Dot;
+using skin::fill_box;
+using skin::fill_polygon;
+using skin::glow;
 using skin::Ramp;
 using skin::rgb;
+using skin::stroke;
+using ui::Color;
+using ui::Picture;
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
 
 // Numbers from a fixed seed: the pictures come out the same at every run.
 class Dice {
