@@ -9,9 +9,14 @@
 # done, that step runs unattended. With --unpublished the installer is built from a copy of
 # the sample mod marked as not yet reviewed by the site's moderators (the window warns).
 set -euo pipefail
-bin=${1:?usage: demo.sh BIN_DIR [--unpublished]}
+usage="usage: demo.sh BIN_DIR [--unpublished]"
+bin=${1:?$usage}
 unpublished=0
-[ "${2:-}" = "--unpublished" ] && unpublished=1
+case "${2:-}" in
+  "") ;;
+  --unpublished) unpublished=1 ;;
+  *) echo "$usage" >&2; exit 2 ;;
+esac
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -8,7 +8,7 @@ namespace varnel::tools::sample_art {
 
 namespace {
 
-// Moderate: the screenshots are fixtures kept in the source tree, a few tens of kilobytes.
+// Moderate: the screenshots are fixtures kept in the source tree, 50 to 100 KB each.
 constexpr int kJpegQuality = 80;
 // The size of a model picture: the catalogue draws each over its 128 x 115 backdrop.
 constexpr int kModelWidth = 128;
