@@ -1,9 +1,22 @@
 #!/usr/bin/env bash
 # The demo: makes a sample game folder, builds the sample mod's installer and shows what it
-# holds, installs the mod without a window, shows which files changed (hashes before and
-# after), uninstalls, and shows by the hash of the whole folder that it is back as it was.
+# holds, installs the mod, shows which files changed (hashes before and after), uninstalls,
+# and shows by the hash of the whole folder that it is back as it was.
+#
+# With a display (DISPLAY or WAYLAND_DISPLAY set) the installer and then the uninstaller
+# open their windows on the sample game folder: press Install (Uninstall) and close the
+# window when it is done. Without a display, or when a window was closed before its work was
+# done, that step runs unattended. With --unpublished the installer is built from a copy of
+# the sample mod marked as not yet reviewed by the site's moderators (the window warns).
 set -euo pipefail
-bin=${1:?usage: demo.sh BIN_DIR}
+usage="usage: demo.sh BIN_DIR [--unpublished]"
+bin=${1:?$usage}
+unpublished=0
+case "${2:-}" in
+  "") ;;
+  --unpublished) unpublished=1 ;;
+  *) echo "$usage" >&2; exit 2 ;;
+esac
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -13,6 +26,15 @@ installer="$work/New Carcols.exe"
 export VARNEL_REGISTRY="$work/registry"
 mkdir -p "$VARNEL_REGISTRY"
 
+have_display() { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }
+
+# A native folder as the installer writes folders: Windows form, Z: standing for the
+# file-system root, ending in "\"; then quoted as a registry export file quotes texts.
+registry_text() {
+  local text="Z:${1//\//\\}\\"
+  text=${text//\\/\\\\}
+  printf '"%s"' "${text//\"/\\\"}"
+}
 # Every folder and file below a folder, one a line: its MD5 (or "folder"), padded to 32
 # characters, a space, and its path; sorted by path.
 listing() {
@@ -75,10 +97,37 @@ printf 'original cheetah model\n' >"$work/archive/cheetah.dff"
 "$bin/varnel-pack" img create "$game/models/gta3.img" infernus.dff="$work/archive/infernus.dff" \
   cheetah.dff="$work/archive/cheetah.dff" qtz.dff="$work/archive/qtz.dff"
 
+# The sample mod, or a copy of it marked as not reviewed.
+manifest="$here/sample-mod/manifest.toml"
+source_text="examples/sample-mod/manifest.toml"
+if [ $unpublished -eq 1 ]; then
+  cp -R "$here/sample-mod" "$work/sample-mod"
+  manifest="$work/sample-mod/manifest.toml"
+  sed -i 's/^publish = 1$/publish = 0/' "$manifest"
+  grep -q '^publish = 0$' "$manifest" || { echo "demo: the sample manifest has no line publish = 1" >&2; exit 1; }
+  source_text="a copy of $source_text with publish = 0"
+fi
 echo
-echo "== building the installer from examples/sample-mod/manifest.toml"
-"$bin/varnel-pack" build "$here/sample-mod/manifest.toml" -o "$installer"
+echo "== building the installer from $source_text"
+"$bin/varnel-pack" build "$manifest" -o "$installer"
 "$bin/varnel-pack" inspect "$installer"
+
+# The installer's saved settings, in the throwaway store as registry export files: the
+# game folder of an automatic install, and English, so that the window opens on the sample
+# game folder without asking for a language first.
+cat >"$VARNEL_REGISTRY/HKEY_LOCAL_MACHINE.reg" <<EOF
+Windows Registry Editor Version 5.00
+
+[HKEY_LOCAL_MACHINE\SOFTWARE\Torlane\GTA San Andreas]
+"AutoPath"=$(registry_text "$game")
+"InstallType"="1"
+EOF
+cat >"$VARNEL_REGISTRY/HKEY_CURRENT_USER.reg" <<EOF
+Windows Registry Editor Version 5.00
+
+[HKEY_CURRENT_USER\Torlane]
+"Language"="EN"
+EOF
 
 listing "$game" >"$work/before.txt"
 archive_entries "$game" >"$work/entries-before.txt"
@@ -87,20 +136,45 @@ echo "== the game folder before the install: $(folder_hash "$game")"
 cat "$work/before.txt"
 show_archives
 
+# The uninstaller the install left in the game folder; nothing when there is none.
+find_uninstaller() { find "$game/Torlane" -maxdepth 1 -type f -name 'Uninstall *' 2>/dev/null | head -n 1 || true; }
+
 echo
-echo "== install: \"$(basename "$installer")\" --unattended --game-path \"$game\""
-status_of "$installer" --unattended --game-path "$game"
+if have_display; then
+  echo "== install: \"$(basename "$installer")\" opens its window on the sample game folder;"
+  echo "   press Install, and close the window when it is done"
+  status_of "$installer"
+  [ -n "$(find_uninstaller)" ] || echo "the window was closed before an install: the installer runs unattended"
+else
+  echo "no display: the installer runs unattended (to see its window, run the demo on a desktop)"
+fi
+if [ -z "$(find_uninstaller)" ]; then
+  echo "== install: \"$(basename "$installer")\" --unattended --game-path \"$game\""
+  status_of "$installer" --unattended --game-path "$game"
+fi
 listing "$game" >"$work/installed.txt"
 echo
 echo "== what the install changed (MD5 before -> after; - where there was nothing)"
 changes "$work/before.txt" "$work/installed.txt"
 show_archives
 
-uninstaller=$(find "$game/Torlane" -maxdepth 1 -type f -name 'Uninstall *' | head -n 1)
-echo
-echo "== uninstall: \"${uninstaller#"$work/"}\" --unattended"
+uninstaller=$(find_uninstaller)
+if [ -z "$uninstaller" ]; then
+  echo "demo: the install left no uninstaller in \"$game/Torlane\"" >&2
+  exit 1
+fi
 [ -x "$uninstaller" ] || chmod +x "$uninstaller"
-status_of "$uninstaller" --unattended
+echo
+if have_display; then
+  echo "== uninstall: \"${uninstaller#"$work/"}\" opens its window; press Uninstall, and close the"
+  echo "   window when it is done"
+  status_of "$uninstaller"
+  [ ! -e "$uninstaller" ] || echo "the window was closed before an uninstall: the uninstaller runs unattended"
+fi
+if [ -e "$uninstaller" ]; then
+  echo "== uninstall: \"${uninstaller#"$work/"}\" --unattended"
+  status_of "$uninstaller" --unattended
+fi
 listing "$game" >"$work/after.txt"
 
 before=$(md5sum <"$work/before.txt" | cut -d' ' -f1)

@@ -135,7 +135,13 @@ TEST_F(RoundTrip, the_sample_mod_builds_inspects_as_its_manifest_says_and_loads)
   const uint64_t carcols = std::filesystem::file_size(sample / "files" / "data" / "carcols.dat");
   const uint64_t readme = std::filesystem::file_size(sample / "files" / "data" / "readme.txt");
   const std::string description =
-      "Fresh colours for the cars of San Andreas.\nReplaces data\\carcols.dat; the uninstaller puts the old table back.";
+      "Fresh colours for the cars of San Andreas: every car in the colour table gets a new set of factory paints, "
+      "from deep metallic reds and midnight blues to the pale pastels of the beach boulevards.\n"
+      "The Banshee gets a two-tone paint of its own, and the Infernus in the game archive is replaced by a cleaner "
+      "model with sharper wheels.\n"
+      "Replaces data\\carcols.dat, replaces infernus.dff and adds newcarcols.txd in models\\gta3.img; the "
+      "uninstaller puts the old colour table and the old model back.\n"
+      "Works with the original game and with version 1.01.";
   EXPECT_EQ(listed[0].size, 2066 + description.size());
   EXPECT_EQ(listed[4].size, 4 + (1028 + carcols) + (1028 + readme));
   EXPECT_EQ(listed[5].size, 4u + 1024u);

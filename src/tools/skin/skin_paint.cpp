@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ui/blend.h"
 
@@ -41,6 +42,22 @@ Area touched(const Picture& picture, Box box, float margin) {
                std::min(picture.height(), static_cast<int>(std::ceil(box.bottom + margin)))};
 }
 
+// Adds `weight` times the part of each pixel of `row` that the run [from, to) covers.
+void add_run(std::vector<float>& row, float from, float to, float weight) {
+  const float end = static_cast<float>(row.size());
+  from = std::clamp(from, 0.0f, end);
+  to = std::clamp(to, 0.0f, end);
+  if (to <= from) return;
+  const auto first = static_cast<size_t>(from), last = std::min(static_cast<size_t>(to), row.size() - 1);
+  if (first == last) {
+    row[first] += (to - from) * weight;
+    return;
+  }
+  row[first] += (static_cast<float>(first + 1) - from) * weight;
+  for (size_t x = first + 1; x < last; ++x) row[x] += weight;
+  row[last] += (to - static_cast<float>(last)) * weight;
+}
+
 }  // namespace
 
 Color Ramp::at(float position) const {
@@ -76,6 +93,38 @@ void outline_box(Picture& picture, Box box, float radius, Color color, float wid
     for (int x = s.x0; x < s.x1; ++x) {
       blend(picture, x, y, color, box_coverage(x, y, box, radius) - box_coverage(x, y, inner, inner_radius));
     }
+  }
+}
+
+void fill_polygon(Picture& picture, std::span<const Dot> corners, const Ramp& fill) {
+  if (corners.size() < 3) return;
+  Box bounds{corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+  for (const Dot& c : corners) {
+    bounds = Box{std::min(bounds.left, c.x), std::min(bounds.top, c.y), std::max(bounds.right, c.x),
+                 std::max(bounds.bottom, c.y)};
+  }
+  const Area s = touched(picture, bounds, 1);
+  if (s.x1 <= s.x0) return;
+  constexpr int kSamplesDown = 4;
+  std::vector<float> coverage(static_cast<size_t>(s.x1 - s.x0));
+  std::vector<float> crossings;
+  for (int y = s.y0; y < s.y1; ++y) {
+    std::fill(coverage.begin(), coverage.end(), 0.0f);
+    for (int sample = 0; sample < kSamplesDown; ++sample) {
+      const float sy = static_cast<float>(y) + (static_cast<float>(sample) + 0.5f) / kSamplesDown;
+      crossings.clear();
+      for (size_t i = 0; i < corners.size(); ++i) {
+        const Dot a = corners[i], b = corners[(i + 1) % corners.size()];
+        if ((a.y <= sy) != (b.y <= sy)) crossings.push_back(a.x + (sy - a.y) * (b.x - a.x) / (b.y - a.y));
+      }
+      std::sort(crossings.begin(), crossings.end());
+      const auto origin = static_cast<float>(s.x0);
+      for (size_t i = 0; i + 1 < crossings.size(); i += 2) {
+        add_run(coverage, crossings[i] - origin, crossings[i + 1] - origin, 1.0f / kSamplesDown);
+      }
+    }
+    const Color color = fill.at((static_cast<float>(y) + 0.5f - bounds.top) / std::max(bounds.height(), 1.0f));
+    for (int x = s.x0; x < s.x1; ++x) blend(picture, x, y, color, coverage[static_cast<size_t>(x - s.x0)]);
   }
 }
 

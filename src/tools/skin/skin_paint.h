@@ -1,7 +1,8 @@
 #pragma once
-// Anti-aliased shapes for drawing the skin artwork: rounded rectangles with vertical
-// gradients, outlines, strokes and soft glows, all in fractional pixel coordinates and
-// blended over what the picture already holds.
+// Anti-aliased shapes for drawing the skin artwork and the sample mod's pictures: rounded
+// rectangles and polygons with vertical gradients, outlines, strokes and soft glows, all in
+// fractional pixel coordinates and blended over what the picture already holds.
+#include <span>
 #include <vector>
 
 #include "ui/color.h"
@@ -44,6 +45,10 @@ void blend(ui::Picture& picture, int x, int y, ui::Color color, float coverage);
 void fill_box(ui::Picture& picture, Box box, float radius, const Ramp& fill);
 // A line `width` pixels wide just inside the edge of the rounded box.
 void outline_box(ui::Picture& picture, Box box, float radius, ui::Color color, float width = 1);
+// A polygon of any shape (the even-odd rule decides its inside when edges cross), the ramp
+// running over its height. Edges are anti-aliased: exactly across a row, by four samples
+// down a column.
+void fill_polygon(ui::Picture& picture, std::span<const Dot> corners, const Ramp& fill);
 // A straight stroke with round ends.
 void stroke(ui::Picture& picture, Dot from, Dot to, float width, ui::Color color);
 // Light falling off from `centre` over the radii, `color`'s alpha at the centre.

@@ -88,9 +88,10 @@ TEST(Gallery, SampleBandShowsTheSampleModsRecords) {
   EXPECT_FALSE(catalogue.fImageDataList(0, 0)->enabled);
   EXPECT_EQ(catalogue.fImageDataList(0, 0)->hint, "Model is replaced by Street Kings");
   EXPECT_TRUE(catalogue.fImageDataList(0, 1)->enabled);
-  // The "V2" record's two screenshots, in their cells.
-  EXPECT_EQ(shown.gallery->strip().rImagesCount(), 2);
-  EXPECT_FALSE(shown.gallery->strip().FindFirst());
+  // The "V2" record's four screenshots: two in the strip's cells, two more below them.
+  EXPECT_EQ(shown.gallery->strip().rImagesCount(), 4);
+  EXPECT_TRUE(shown.gallery->strip().FindFirst());
+  EXPECT_FALSE(shown.gallery->strip().FindNext());
 }
 
 TEST(Gallery, ScreenshotOptionWritesTheWholeWindow) {
