@@ -293,8 +293,8 @@ void TfrmMain::btnDwnClick() {
 
 void TfrmMain::update_strip_arrows() {
   const bool shown = SPImageScroll.visible();
-  btnUp.set_visible(shown && SPImageScroll.FindFirst());
-  btnDwn.set_visible(shown && SPImageScroll.FindNext());
+  btnUp.set_visible(shown && SPImageScroll.FindNext());
+  btnDwn.set_visible(shown && SPImageScroll.FindFirst());
 }
 
 void TfrmMain::FormMouseWheel(int notches) {

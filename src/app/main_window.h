@@ -97,7 +97,8 @@ class TfrmMain {
 
   // The model window sets this; until then "Change" does nothing.
   std::function<void()> btnRPMClick;
-  // The toolbar download window; until it exists a checked offer opens nothing.
+  // Shows the toolbar download window modally when its offer is checked at the end; until
+  // that window exists a checked offer opens nothing.
   std::function<void()> start_toolbar_download;
   // Told when the window has closed (after its fade-out).
   std::function<void()> on_closed;

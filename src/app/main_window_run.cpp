@@ -152,10 +152,8 @@ void TfrmMain::Finished() {
   if (chkFavorite.rChecked()) AddFavoriteUrl(address, kFavorite, *services_.files);
   if (chkSave.rChecked()) (void)records().SaveSettingToRegistry(kGameName);
   (void)records().SaveGamePath(kGameName, edtPath.rText());
-  if (chkToolBar.rChecked() && start_toolbar_download) {
-    start_toolbar_download();
-    return;
-  }
+  // The download window is modal: the main window closes when it is done.
+  if (chkToolBar.rChecked() && start_toolbar_download) start_toolbar_download();
   Close();
 }
 

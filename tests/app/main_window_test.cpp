@@ -218,9 +218,18 @@ TEST_F(MainWindow, while_a_run_goes_on_a_second_install_press_and_exit_change_no
     EXPECT_FALSE(w.btnExit.enabled());
     finish(sender);
   };
-  post_click(w.btnInstall);
-  post_click(w.btnInstall);
-  post_click(w.btnExit);
+  // The player clicks Install again and then Exit while the run goes on.
+  const auto progress = w.manager().OnProgress;
+  bool clicked = false;
+  w.manager().OnProgress = [&](engine::TRVActionManager& sender) {
+    if (!clicked) {
+      clicked = true;
+      post_click(w.btnInstall);
+      post_click(w.btnExit);
+    }
+    progress(sender);
+  };
+  click(w.btnInstall);
   settle();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(w.state(), State::kFinished);
@@ -263,7 +272,10 @@ TEST_F(MainWindow, ready_and_finished_pages_look_as_they_did) {
   spec.description = "Fresh colours for the cars of San Andreas: forty new shades, metallic and matte.\n"
                      "Close the game before installing. The uninstaller in the game folder puts the old table back.";
   ASSERT_TRUE(open(write_installer(spec)));
+  // The folder box would show the test's own temporary folder.
+  main().edtPath.wText("C:\\Program Files\\Rockstar Games\\Grand Theft Auto San Andreas\\");
   expect_like_golden(main().window(), "main_ready.png");
+  main().edtPath.wText(game_);
   click(main().btnInstall);
   settle();
   expect_like_golden(main().window(), "main_finished.png");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -77,10 +78,15 @@ TEST(MainWindowOnX, a_click_on_install_then_finish_installs_the_mod_and_closes_t
   });
   EXPECT_TRUE(installed);
   EXPECT_TRUE(files.file_exists(game + "Torlane\\Uninstall New Carcols.exe"));
-  // "Finish" stands where Install stood; the window fades out and the process ends.
+  // "Finish" stands where Install stood once the run is over (a click before that is
+  // ignored); the window fades out and the process ends. A click every half second.
   std::optional<int> status;
+  auto last_click = std::chrono::steady_clock::now() - std::chrono::seconds(1);
   const bool ended = ui::testing::poll_until([&] {
-    server->click(install);
+    if (std::chrono::steady_clock::now() - last_click >= std::chrono::milliseconds(500)) {
+      server->click(install);
+      last_click = std::chrono::steady_clock::now();
+    }
     int wait_status = 0;
     if (::waitpid(pid, &wait_status, WNOHANG) == pid) status = wait_status;
     return status.has_value();

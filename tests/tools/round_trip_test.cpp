@@ -145,7 +145,12 @@ TEST_F(RoundTrip, the_sample_mod_builds_inspects_as_its_manifest_says_and_loads)
   EXPECT_EQ(listed[0].size, 2066 + description.size());
   EXPECT_EQ(listed[4].size, 4 + (1028 + carcols) + (1028 + readme));
   EXPECT_EQ(listed[5].size, 4u + 1024u);
-  EXPECT_EQ(std::system(("'" + out + "' >/dev/null").c_str()), 0);
+  // The stub takes the package: without a display it only asks for --unattended (exit 2),
+  // where a package it refuses would be named as such.
+  const std::string err = folder_.native() + "/stderr.txt";
+  const int status = std::system(("env -u DISPLAY -u WAYLAND_DISPLAY -u VARNEL_BACKEND '" + out + "' 2>'" + err + "'").c_str());
+  EXPECT_EQ((status >> 8) & 0xFF, 2);
+  EXPECT_NE(read_file(files_, platform::windows_path_from_native(err))->find("no display"), std::string::npos);
 }
 
 }  // namespace
