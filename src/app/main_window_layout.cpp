@@ -27,7 +27,9 @@ constexpr ui::Color kPathInk = color_from_rgb(0xE6E6E6);
 constexpr int kStripCell = 132;
 constexpr int kStripSpace = 4;
 constexpr int kStripScrollSpeed = 15;
+// Seven whole lines of Arial 11: no line shows cut off at the bottom.
 constexpr int kDescriptionLines = 7;
+constexpr int kDescriptionLineHeight = 13;
 
 ui::Font arial(int size, bool bold, ui::Color color) {
   return ui::Font{.family = "Arial", .size = size, .bold = bold, .color = color};
@@ -87,9 +89,9 @@ void TfrmMain::build_controls() {
   lblDescription.wFont(arial(11, false, kSilver));
   lblDescription.wFontColor(kSilver);
   lblDescription.wTransparent(true);
-  lblDescription.set_bounds(Rect::of_size(32, 136, 319, kDescriptionLines * 14 + 1));
+  lblDescription.set_bounds(Rect::of_size(32, 136, 319, kDescriptionLines * kDescriptionLineHeight));
   lblDescription.set_visible(false);
-  place(KestSlider1, Rect::of_size(364, 136, 8, 99));
+  place(KestSlider1, Rect::of_size(364, 136, 8, kDescriptionLines * kDescriptionLineHeight));
   KestSlider1.set_visible(false);
 
   root.add(lblUploaderCaption);
