@@ -142,27 +142,18 @@ base::Status FolderPicker::build() {
   path_line_.OnChange = [this](controls::KestEdit&) { line_changed(); };
   client.add(path_line_);
 
-  const int cancel_left = kPad + kInner - kButtonWidth;
-  const struct {
-    controls::KestStechButton& button;
-    const std::string& caption;
-    ui::Rect bounds;
-    void (FolderPicker::*action)();
-  } buttons[] = {
-      {ok_, request_.texts.ok, ui::Rect::of_size(cancel_left - kButtonGap - kButtonWidth, kButtonTop, kButtonWidth, 28),
-       &FolderPicker::accept},
-      {cancel_, request_.texts.cancel, ui::Rect::of_size(cancel_left, kButtonTop, kButtonWidth, 28),
-       &FolderPicker::cancel},
-      {make_folder_, request_.texts.make_folder, ui::Rect::of_size(kPad, kButtonTop, kButtonWidth, 28),
-       &FolderPicker::make_folder},
+  const auto place = [&](controls::KestStechButton& button, const std::string& caption, int left,
+                         void (FolderPicker::*action)()) {
+    dress_button(button, skin_, ButtonKind::kOpen);  // its pictures give it its height
+    button.set_bounds(ui::Rect::of_size(left, kButtonTop, kButtonWidth, 0));
+    button.wCaption(caption);
+    button.handlers.click = [this, action](ui::Control&) { (this->*action)(); };
+    client.add(button);
   };
-  for (const auto& b : buttons) {
-    dress_button(b.button, skin_, ButtonKind::kOpen);
-    b.button.set_bounds(b.bounds);
-    b.button.wCaption(b.caption);
-    b.button.handlers.click = [this, action = b.action](ui::Control&) { (this->*action)(); };
-    client.add(b.button);
-  }
+  const int cancel_left = kPad + kInner - kButtonWidth;
+  place(ok_, request_.texts.ok, cancel_left - kButtonGap - kButtonWidth, &FolderPicker::accept);
+  place(cancel_, request_.texts.cancel, cancel_left, &FolderPicker::cancel);
+  place(make_folder_, request_.texts.make_folder, kPad, &FolderPicker::make_folder);
   make_folder_.wTextMargin(kButtonTextMargin);
   make_folder_.AlignPosition = controls::TAligmentPosition::apRight;  // grows to the right
   make_folder_.wAutoSize(true);
