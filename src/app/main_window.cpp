@@ -21,7 +21,6 @@ namespace varnel::app {
 
 namespace {
 
-constexpr std::string_view kGameName = "GTA San Andreas";
 constexpr std::string_view kVersionText = "Varnel v3.10 2014";
 constexpr std::string_view kAutomaticType = "1";
 constexpr int kAlphaSpeed = 20;

@@ -39,6 +39,9 @@
 
 namespace varnel::app {
 
+// The game the window's settings and Start-menu folder are kept under.
+inline constexpr std::string_view kGameName = "GTA San Andreas";
+
 // The failure colour of the status text (#FF5151).
 inline constexpr ui::Color kFailureColor = ui::color_from_bgr(5329407);
 

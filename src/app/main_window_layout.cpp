@@ -220,11 +220,7 @@ base::Status TfrmMain::dress_controls() {
   for (controls::KestCheckBox* box : {&chkSave, &chkToolBar, &chkFavorite, &chkShorcut}) dress_check_box(*box, skin);
   KestSlider1.wSliderImage(skin["slider_track"]);
   KestSlider1.wSliderButton(skin["slider_thumb"]);
-  Progress.wBackgroundImage(skin["progress_background"]);
-  Progress.wProgressImage(skin["progress_fill"]);
-  Progress.wLeftImage(skin["progress_left"]);
-  Progress.wRightImage(skin["progress_right"]);
-  Progress.wTopBottomMargin(1);
+  dress_progress(Progress, skin);
   Progress.wMax(100);
   Progress.Loaded();
   btnUp.SkinEnable = true;

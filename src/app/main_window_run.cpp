@@ -14,7 +14,6 @@ namespace varnel::app {
 
 namespace {
 
-constexpr std::string_view kGameName = "GTA San Andreas";
 constexpr std::string_view kToolbarId = "{c6074749-68fe-323d-ba29-4499825786ce}";
 constexpr std::string_view kDesktopLink = "Torlane.url";
 constexpr std::string_view kFavorite = "\\Torlane.URL";

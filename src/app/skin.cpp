@@ -61,6 +61,14 @@ void dress_button(controls::KestStechButton& button, Skin& skin, ButtonKind kind
 
 void dress_check_box(controls::KestCheckBox& box, Skin& skin) { box.wSkin(skin["check_box"]); }
 
+void dress_progress(controls::KestProgressPng& bar, Skin& skin) {
+  bar.wBackgroundImage(skin["progress_background"]);
+  bar.wProgressImage(skin["progress_fill"]);
+  bar.wLeftImage(skin["progress_left"]);
+  bar.wRightImage(skin["progress_right"]);
+  bar.wTopBottomMargin(1);
+}
+
 void draw_frame(ui::Canvas& canvas, const ui::Picture& frame, ui::Rect to, int end) {
   const int w = frame.width(), h = frame.height();
   if (w == 0 || to.empty()) return;

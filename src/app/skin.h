@@ -9,6 +9,7 @@
 
 #include "base/result.h"
 #include "controls/kest_check_box.h"
+#include "controls/kest_progress_png.h"
 #include "controls/kest_stech_button.h"
 #include "ui/canvas.h"
 #include "ui/picture.h"
@@ -38,6 +39,10 @@ enum class ButtonKind { kInstall, kExit, kOpen, kLang };
 // the kind's size and colour) and its hover colour. With `hover_as_normal` the normal look
 // takes the hover pictures too, to show that look without a pointer.
 void dress_button(controls::KestStechButton& button, Skin& skin, ButtonKind kind, bool hover_as_normal = false);
+
+// The run's progress bar: its well, its fill and the well's two ends. Loaded() stays the
+// caller's, once the bar has its size.
+void dress_progress(controls::KestProgressPng& bar, Skin& skin);
 
 // The check box's strip of four frames.
 void dress_check_box(controls::KestCheckBox& box, Skin& skin);

@@ -341,11 +341,7 @@ base::Result<std::unique_ptr<Gallery>> Gallery::make(ui::Window& window) {
   caption(16, 180, "Progress at 0, 35 and 100; the older bar, stretched and moving; slider; scrolling label.");
   for (int i = 0; i < 3; ++i) {
     auto& bar = g->add<controls::KestProgressPng>(sheet);
-    bar.wBackgroundImage(skin["progress_background"]);
-    bar.wProgressImage(skin["progress_fill"]);
-    bar.wLeftImage(skin["progress_left"]);
-    bar.wRightImage(skin["progress_right"]);
-    bar.wTopBottomMargin(1);
+    app::dress_progress(bar, skin);
     bar.set_bounds(Rect::of_size(16, 198 + i * 32, 241, 28));
     bar.Loaded();
     bar.wPosition(i == 0 ? 0 : i == 1 ? 35 : 100);
