@@ -218,22 +218,30 @@ TEST_F(MainWindow, while_a_run_goes_on_a_second_install_press_and_exit_change_no
     EXPECT_FALSE(w.btnExit.enabled());
     finish(sender);
   };
-  // The player clicks Install again and then Exit while the run goes on.
+  // While the run goes on the player clicks Install again, the language, browse, the install
+  // type, and then Exit.
   const auto progress = w.manager().OnProgress;
   bool clicked = false;
   w.manager().OnProgress = [&](engine::TRVActionManager& sender) {
     if (!clicked) {
       clicked = true;
-      post_click(w.btnInstall);
-      post_click(w.btnExit);
+      for (ui::Control* c : std::initializer_list<ui::Control*>{&w.btnInstall, &w.imgLang, &w.btnOpen,
+                                                                &w.btnTypeInstall, &w.btnExit}) {
+        post_click(*c);
+      }
     }
     progress(sender);
   };
+  browse_answer_ = temp_.join("elsewhere\\");
+  const int pickers_before = pickers_shown_;
   click(w.btnInstall);
   settle();
   EXPECT_EQ(runs, 1);
   EXPECT_EQ(w.state(), State::kFinished);
   EXPECT_FALSE(w.btnExit.enabled());
+  EXPECT_EQ(pickers_shown_, pickers_before);
+  EXPECT_EQ(w.edtPath.rText(), game_);
+  EXPECT_TRUE(w.manager().AutoInstall);
   EXPECT_EQ(game_file("data\\carcols.dat"), "new colours\r\n");
   // "Finish" still closes the window.
   click(w.btnInstall);
