@@ -78,7 +78,7 @@ base::Status TfrmMain::FormCreate(const std::string& program) {
                                        .web = &web_labels_,
                                        .uploader = &uploader_labels_});
   installer_->screenshots().OnScrinLoad = [this](const records::ScrinPicture& shot, int&) {
-    if (base::Result<ui::Picture> picture = ui::decode_picture(shot.bytes)) SPImageScroll.AddPicture(*picture);
+    if (base::Result<ui::Picture> picture = ui::decode_picture(shot.bytes)) SPImageScroll.AddPicture(std::move(*picture));
   };
   records_ = std::make_unique<RunRecords>(manager, *services_.registry);
   manager.ErrorBox = [this](const std::string& caption, const std::string& text) { show_error_box(text, caption); };

@@ -35,10 +35,11 @@ ui::Rect TSPImageScroll::fitted(const ui::Picture& picture, int cell) const {
   return ui::Rect{Margin, top, Margin + inner, bottom};
 }
 
-void TSPImageScroll::AddPicture(const ui::Picture& picture) {
+void TSPImageScroll::AddPicture(ui::Picture picture) {
   const int index = rImagesCount();
   // A picture added after a scroll stands where the others of its row of cells stand.
-  entries_.push_back(Entry{picture, index, fitted(picture, index).moved(0, -scrolled_)});
+  const ui::Rect rect = fitted(picture, index).moved(0, -scrolled_);
+  entries_.push_back(Entry{std::move(picture), index, rect});
   if (!locked_) invalidate();
 }
 

@@ -26,8 +26,8 @@ class TSPImageScroll : public ui::Control {
 
   TSPImageScroll();
 
-  // Appends a copy, placed in the next cell; repaints unless updates are locked.
-  void AddPicture(const ui::Picture& picture);
+  // Appends the picture, placed in the next cell; repaints unless updates are locked.
+  void AddPicture(ui::Picture picture);
   // Removes every picture and returns to the top, ending a running scroll.
   void Clear();
   // While locked the strip draws nothing; unlocking repaints.

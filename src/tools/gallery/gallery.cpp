@@ -214,7 +214,7 @@ base::Status load_sample(controls::KestPageGraphicControl& catalogue, controls::
     models.wActionManager(&manager);
     models.wPageGraphicControl(&adapter);
     screens.OnScrinLoad = [&strip](const records::ScrinPicture& shot, int&) {
-      if (base::Result<Picture> picture = ui::decode_picture(shot.bytes)) strip.AddPicture(*picture);
+      if (base::Result<Picture> picture = ui::decode_picture(shot.bytes)) strip.AddPicture(std::move(*picture));
     };
     manager.wCurrentLanguage(kLanguage);
     manager.wFileName(path);
