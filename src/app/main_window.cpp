@@ -7,6 +7,8 @@
 #include "app/main_phrases.h"
 #include "app/startup_language.h"
 #include <cctype>
+#include <future>
+#include <vector>
 
 #include "base/path_text.h"
 #include "base/text.h"
@@ -54,7 +56,6 @@ base::Status TfrmMain::FormCreate(const std::string& program) {
   if (!made) return made.error();
   window_ = std::move(*made);
   build_controls();
-  if (auto dressed = dress_controls(); !dressed) return dressed;
   fade_ = std::make_unique<controls::TkxAlphaShow>(window_.get());
   fade_->wAlphaSpeed(kAlphaSpeed);
   wire_handlers();
@@ -77,8 +78,14 @@ base::Status TfrmMain::FormCreate(const std::string& program) {
                                        .mail = &mail_labels_,
                                        .web = &web_labels_,
                                        .uploader = &uploader_labels_});
-  installer_->screenshots().OnScrinLoad = [this](const records::ScrinPicture& shot, int&) {
-    if (base::Result<ui::Picture> picture = ui::decode_picture(shot.bytes)) SPImageScroll.AddPicture(std::move(*picture));
+  // Screenshots decode side by side while the package is read and the skin is dressed; the
+  // strip takes them in their order before the window shows. A record's bytes live only
+  // while it is read, so each task keeps its own.
+  std::vector<std::future<base::Result<ui::Picture>>> screenshots;
+  installer_->screenshots().OnScrinLoad = [&screenshots](const records::ScrinPicture& shot, int&) {
+    screenshots.push_back(std::async([bytes = std::vector<uint8_t>(shot.bytes.begin(), shot.bytes.end())] {
+      return ui::decode_picture(bytes);
+    }));
   };
   records_ = std::make_unique<RunRecords>(manager, *services_.registry);
   manager.ErrorBox = [this](const std::string& caption, const std::string& text) { show_error_box(text, caption); };
@@ -91,9 +98,15 @@ base::Status TfrmMain::FormCreate(const std::string& program) {
   LoadSettingToRegistry(kGameName);
 
   // 8: the package. One that cannot be read leaves nothing to offer: say why and stop.
-  SPImageScroll.LockUpdate();
   base::Status loaded = installer_->load(program);
+  installer_->screenshots().OnScrinLoad = nullptr;
+  base::Status dressed = dress_controls();
+  SPImageScroll.LockUpdate();
+  for (auto& screenshot : screenshots) {
+    if (base::Result<ui::Picture> picture = screenshot.get()) SPImageScroll.AddPicture(std::move(*picture));
+  }
   SPImageScroll.UnlockUpdate();
+  if (!dressed) return dressed;
   if (!loaded) {
     show_error_box(loaded.error().message);
     return loaded;
