@@ -134,8 +134,10 @@ base::Status TfrmMain::FormCreate(const std::string& program) {
   }
   if (SPImageScroll.rImagesCount() == 0) {
     SPImageScroll.set_visible(false);
-    window_->set_bounds(ui::Rect::of_size(window_->bounds().left, window_->bounds().top, kMainWidthWithoutScreenshots,
-                                          kMainHeight));
+    // Still centred on the screen, as the full window was.
+    const ui::Rect full = window_->bounds();
+    window_->set_bounds(ui::Rect::of_size(full.left + (kMainWidth - kMainWidthWithoutScreenshots) / 2, full.top,
+                                          kMainWidthWithoutScreenshots, kMainHeight));
   }
   UpdateModerationNotice();
   update_strip_arrows();
