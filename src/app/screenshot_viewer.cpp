@@ -75,11 +75,11 @@ void TfrmScrinShot::wire() {
 
 void TfrmScrinShot::Prepare(const ui::Picture& picture, ui::Point centre) {
   imgScreen.picture = picture;
-  imgScreen.set_bounds(ui::Rect::of_size(imgScreen.left(), imgScreen.top(), picture.width(), picture.height()));
+  // The corner pieces keep their own sizes, so the picture's place is known before the layout.
+  imgScreen.set_bounds(ui::Rect::of_size(Image(1).width(), Image(4).height(), picture.width(), picture.height()));
   LayoutFrame();
   const int width = picture.width() + Image(8).width() + Image(9).width();
   const int height = picture.height() + Image(3).height() + Image(14).height();
-  imgScreen.set_bounds(ui::Rect::of_size(Image(1).width(), Image(4).height(), picture.width(), picture.height()));
   window_->set_bounds(ui::Rect::of_size(centre.x - width / 2, centre.y - height / 2, width, height));
   PlaceCloseButton();
   FormResize();
