@@ -59,6 +59,7 @@ base::Status TfrmMain::FormCreate(const std::string& program) {
   fade_ = std::make_unique<controls::TkxAlphaShow>(window_.get());
   fade_->wAlphaSpeed(kAlphaSpeed);
   wire_handlers();
+  if (auto viewers = make_screenshot_viewers(); !viewers) return viewers;
 
   // 1, 2: version, the manager's file and game.
   lblVersion.wCaption(std::string(kVersionText));

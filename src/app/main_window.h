@@ -17,6 +17,7 @@
 #include "app/installer.h"
 #include "app/main_phrases.h"
 #include "app/records_host.h"
+#include "app/screenshot_viewer.h"
 #include "app/window_views.h"
 #include "controls/kest_check_box.h"
 #include "controls/kest_edit.h"
@@ -98,6 +99,14 @@ class TfrmMain {
   // The mouse wheel anywhere on the window (notches: positive away from the user).
   void FormMouseWheel(int notches);
 
+  // A screenshot was chosen in the strip (or by a viewer's arrows): opens it in a viewer.
+  void SPImageScrollImageClick(const ui::Picture& picture, int index);
+  // The two screenshot viewers, A and B.
+  TfrmScrinShot& viewer_a() { return *viewer_a_; }
+  TfrmScrinShot& viewer_b() { return *viewer_b_; }
+  int last_shown_screenshot() const { return last_shown_screenshot_; }
+  ui::Point viewer_centre() const { return viewer_centre_; }
+
   // The model window sets this; until then "Change" does nothing.
   std::function<void()> btnRPMClick;
   // Shows the toolbar download window modally when its offer is checked at the end; until
@@ -138,6 +147,8 @@ class TfrmMain {
   base::Status dress_controls();
   void wire_handlers();
   void make_draggable(ui::Control& control);
+  base::Status make_screenshot_viewers();
+  void hide_screenshot_viewers();
 
   void LoadSettingToRegistry(std::string_view game);
   void edtPathChange();
@@ -177,6 +188,11 @@ class TfrmMain {
   CatalogueAdapter catalogue_;
   CaptionedLabels author_labels_, mail_labels_, web_labels_, uploader_labels_;
   std::unique_ptr<WindowViews> views_;
+
+  // The screenshot viewers alternate, so that moving to another screenshot cross-fades.
+  std::unique_ptr<TfrmScrinShot> viewer_a_, viewer_b_;
+  int last_shown_screenshot_ = -1;
+  ui::Point viewer_centre_{};  // on the screen: where the next screenshot opens
 
   State state_ = State::kStarting;
   std::string manual_path_;

@@ -157,6 +157,7 @@ void TfrmMain::Finished() {
 }
 
 void TfrmMain::btnExitClick() {
+  hide_screenshot_viewers();
   btnExit.set_enabled(false);
   if (manager().busy) return;
   if (finished_) {

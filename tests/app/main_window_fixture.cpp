@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "actions/copy_payload.h"
 #include "base/bytes.h"
+#include "platform/paths.h"
 #include "records/mod_package.h"
 #include "records/presentation_payloads.h"
 #include "ui/canvas.h"
 #include "ui/picture_codec.h"
+#include "ui/x_server.h"
 
 namespace varnel::app::testing {
 
@@ -17,6 +21,9 @@ using records::testing::build_package;
 
 constexpr uint8_t kPngFormat = 4;
 constexpr int kSettleTurns = 400;
+// Text drawn by another FreeType or font release may move a little; the layout may not.
+constexpr int kChannelTolerance = 48;
+constexpr double kAllowedDifferingShare = 0.01;
 
 std::string png_of_size(int width, int height, ui::Color color) {
   ui::Picture picture = ui::make_picture(width, height).value();
@@ -123,6 +130,25 @@ void MainWindowFixture::post_click(ui::Control& control) {
     event.at = centre;
     backend().post(event);
   }
+}
+
+void expect_like_golden(ui::Window& window, const std::string& name) {
+  for (int i = 0; i < 8 && window.needs_paint(); ++i) window.paint();
+  window.paint();
+  const std::string path = std::string(VARNEL_SOURCE_DIR) + "/tests/app/golden/" + name;
+  if (const char* update = std::getenv("VARNEL_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
+    const std::vector<uint8_t> png = ui::encode_png(window.frame()).value();
+    ASSERT_TRUE(platform::testing::write_file(platform::native_file_system(), platform::windows_path_from_native(path),
+                                              std::string(png.begin(), png.end())));
+    return;
+  }
+  auto bytes = platform::testing::read_file(platform::native_file_system(), platform::windows_path_from_native(path));
+  ASSERT_TRUE(bytes) << path;
+  const std::vector<uint8_t> data(bytes->begin(), bytes->end());
+  const ui::Picture golden = ui::decode_picture(data).value();
+  const int differing = ui::testing::differing_pixels(window.frame(), golden, kChannelTolerance);
+  EXPECT_LE(differing, static_cast<int>(kAllowedDifferingShare * golden.width() * golden.height()))
+      << name << ": " << differing << " pixels differ";
 }
 
 void MainWindowFixture::close() { main_.reset(); }

@@ -30,6 +30,11 @@ struct InstallerSpec {
 // The San Andreas installer "New Carcols" that copies data\carcols.dat.
 InstallerSpec sample_installer();
 
+// Compares the window's painted frame with tests/app/golden/`name`, allowing for text that
+// another FreeType or font release draws a little differently; with VARNEL_UPDATE_GOLDEN=1
+// writes the frame there instead (look at it before committing).
+void expect_like_golden(ui::Window& window, const std::string& name);
+
 class MainWindowFixture {
  public:
   MainWindowFixture();

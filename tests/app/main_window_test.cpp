@@ -8,8 +8,6 @@
 #include "app/main_window_fixture.h"
 #include "base/path_text.h"
 #include "platform/paths.h"
-#include "ui/picture_codec.h"
-#include "ui/x_server.h"
 #include "platform/testing/folder_hash.h"
 #include "records/mod_description_payload.h"
 
@@ -18,31 +16,8 @@ namespace {
 
 using State = TfrmMain::State;
 
-// Text drawn by another FreeType or font release may move a little; the layout may not.
-constexpr int kChannelTolerance = 48;
-constexpr double kAllowedDifferingShare = 0.01;
-
 class MainWindow : public ::testing::Test, public MainWindowFixture {
  protected:
-  void expect_like_golden(ui::Window& window, const std::string& name) {
-    for (int i = 0; i < 8 && window.needs_paint(); ++i) window.paint();
-    window.paint();
-    const std::string path = std::string(VARNEL_SOURCE_DIR) + "/tests/app/golden/" + name;
-    if (const char* update = std::getenv("VARNEL_UPDATE_GOLDEN"); update != nullptr && std::string(update) == "1") {
-      const std::vector<uint8_t> png = ui::encode_png(window.frame()).value();
-      ASSERT_TRUE(platform::testing::write_file(platform::native_file_system(), platform::windows_path_from_native(path),
-                                                std::string(png.begin(), png.end())));
-      return;
-    }
-    auto bytes = platform::testing::read_file(platform::native_file_system(), platform::windows_path_from_native(path));
-    ASSERT_TRUE(bytes) << path;
-    const std::vector<uint8_t> data(bytes->begin(), bytes->end());
-    const ui::Picture golden = ui::decode_picture(data).value();
-    const int differing = ui::testing::differing_pixels(window.frame(), golden, kChannelTolerance);
-    EXPECT_LE(differing, static_cast<int>(kAllowedDifferingShare * golden.width() * golden.height()))
-        << name << ": " << differing << " pixels differ";
-  }
-
   void SetUp() override {
     // Shortcuts and links go into a throwaway home.
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {

@@ -3,6 +3,7 @@
 #include "tools/skin/skin_buttons.h"
 #include "tools/skin/skin_frames.h"
 #include "tools/skin/skin_parts.h"
+#include "tools/skin/skin_viewer.h"
 
 namespace varnel::tools::skin {
 
@@ -52,6 +53,16 @@ std::vector<SkinArt> skin_art() {
   constexpr int kShadowPieces = 16;
   for (int n = 1; n <= kShadowPieces; ++n) {
     art.push_back({"PngImage_" + std::to_string(n), [n] { return shadow_piece(n); }});
+  }
+  constexpr int kViewerFramePieces = 16;
+  for (int n = 1; n <= kViewerFramePieces; ++n) {
+    art.push_back({"viewer_frame_" + std::to_string(n), [n] { return viewer_frame_piece(n); }});
+  }
+  for (const bool next : {false, true}) {
+    for (const bool hover : {false, true}) {
+      art.push_back({std::string(next ? "viewer_next" : "viewer_prev") + (hover ? "_hover" : ""),
+                     [next, hover] { return viewer_arrow(next, hover); }});
+    }
   }
   return art;
 }
