@@ -46,7 +46,9 @@ class FramePiece final : public ui::Control {
 
 class TfrmScrinShot {
  public:
-  static constexpr uint32_t kBackgroundBgr = 11921371;
+  // Behind the frame, whose soft shadow blends into it: the dark of the action bar
+  // (#0B0D10), so that no light edge shows around the frame.
+  static constexpr uint32_t kBackgroundBgr = 0x100D0B;
   static constexpr int kFramePieceCount = 16;
   static constexpr int kFadeStep = 15;
   static constexpr ui::Millis kFadeInterval{1};
