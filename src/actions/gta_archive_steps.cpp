@@ -105,22 +105,36 @@ base::Status OpenImgArchive::end_record(engine::TRVActionManager& m, const engin
 
 void OpenImgArchive::forget_index() {
   index_.clear();
+  ids_.clear();
   indexed_ = false;
 }
 
 void OpenImgArchive::build_index() {
   const archives::ImgDirectory& entries = archive_->directory();
-  index_.clear();
+  forget_index();
   // With room for the entries the directory has room for.
   index_.reserve(entries.capacity());
-  for (size_t i = 0; i < entries.size(); ++i) index_.emplace(archives::img_name_key(entries.name(i)), i);
+  ids_.reserve(entries.capacity());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    ids_.push_back(static_cast<uint32_t>(i));
+    index_.emplace(archives::img_name_key(entries.name(i)), static_cast<uint32_t>(i));
+  }
+  next_id_ = static_cast<uint32_t>(entries.size());
   indexed_ = true;
 }
 
-OpenImgArchive::Index::iterator OpenImgArchive::indexed(std::string_view name, size_t index) {
+size_t OpenImgArchive::position_of(uint32_t id) const {
+  return static_cast<size_t>(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
+}
+
+void OpenImgArchive::index_entry(size_t index) {
+  index_.emplace(archives::img_name_key(archive_->directory().name(index)), ids_[index]);
+}
+
+void OpenImgArchive::unindex(std::string_view name, uint32_t id) {
   auto [first, last] = index_.equal_range(archives::img_name_key(name));
-  const auto at = std::find_if(first, last, [index](const auto& element) { return element.second == index; });
-  return at == last ? index_.end() : at;
+  const auto at = std::find_if(first, last, [id](const auto& element) { return element.second == id; });
+  if (at != last) index_.erase(at);
 }
 
 std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::NameMatch match, bool last) {
@@ -138,7 +152,7 @@ std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::N
   std::optional<size_t> chosen;
   auto [first, end] = index_.equal_range(archives::img_name_key(name));
   for (auto it = first; it != end; ++it) {
-    const size_t at = it->second;
+    const size_t at = position_of(it->second);
     if (chosen && (last ? at < *chosen : at > *chosen)) continue;
     if (archives::img_names_equal(archive_->directory().name(at), name, match)) chosen = at;
   }
@@ -159,8 +173,10 @@ base::Status OpenImgArchive::add(std::string_view name, base::ByteSource& data, 
     forget_index();
     return status;
   }
-  const size_t added = archive_->count() - 1;
-  if (indexed_) index_.emplace(archives::img_name_key(archive_->directory().name(added)), added);
+  if (indexed_) {
+    ids_.push_back(next_id_++);
+    index_entry(archive_->count() - 1);
+  }
   return {};
 }
 
@@ -172,8 +188,8 @@ base::Status OpenImgArchive::replace(size_t index, std::string_view name, base::
     return status;
   }
   if (indexed_) {
-    if (auto at = indexed(old_name, index); at != index_.end()) index_.erase(at);
-    index_.emplace(archives::img_name_key(archive_->directory().name(index)), index);
+    unindex(old_name, ids_[index]);
+    index_entry(index);
   }
   return {};
 }
@@ -185,11 +201,9 @@ base::Status OpenImgArchive::remove(size_t index) {
     forget_index();
     return status;
   }
-  if (!indexed_) return {};
-  if (auto at = indexed(old_name, index); at != index_.end()) index_.erase(at);
-  // The entries after it moved up by one.
-  for (size_t at = index; at < archive_->count(); ++at) {
-    if (auto moved = indexed(archive_->directory().name(at), at + 1); moved != index_.end()) moved->second = at;
+  if (indexed_) {
+    unindex(old_name, ids_[index]);
+    ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(index));
   }
   return {};
 }

@@ -81,10 +81,12 @@ class OpenImgArchive {
   std::optional<size_t> look_up(std::string_view name, archives::NameMatch match, bool last);
   void build_index();
   void forget_index();
-  // Entry indexes by archives::img_name_key of their names.
-  using Index = std::unordered_multimap<std::string, size_t>;
-  // Where the index holds the entry at `index`, named `name`; end() when it does not.
-  Index::iterator indexed(std::string_view name, size_t index);
+  // Where the entry with this id stands in the directory.
+  size_t position_of(uint32_t id) const;
+  // Puts the entry at `index` into the index under its name.
+  void index_entry(size_t index);
+  // Takes the entry with this id, named `name`, out of the index.
+  void unindex(std::string_view name, uint32_t id);
 
   std::string path_;
   std::string relative_;  // the relative path open_below reached it by, as given
@@ -92,7 +94,12 @@ class OpenImgArchive {
   bool file_saved_ = false;
   std::unique_ptr<platform::File> file_;
   std::optional<archives::ImgV2Archive> archive_;
-  Index index_;
+  // Entry ids by the upper case of their names (archives::img_name_key). An entry keeps its
+  // id while it exists, and ids grow in directory order, since entries are only appended
+  // or taken out: ids_ lists them by position, so that a removal moves only ids_.
+  std::unordered_multimap<std::string, uint32_t> index_;
+  std::vector<uint32_t> ids_;
+  uint32_t next_id_ = 0;
   bool indexed_ = false;
   int scans_ = 0;
   size_t expected_look_ups_ = 0;
