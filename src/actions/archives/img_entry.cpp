@@ -157,7 +157,8 @@ std::optional<size_t> find_first_img_entry(std::span<const ImgEntry> entries, st
   return find_first(EntryList{entries}, name, match);
 }
 
-std::optional<size_t> find_first_img_entry(const ImgDirectory& directory, std::string_view name, NameMatch match) {
+std::optional<size_t> find_first_img_entry(const ImgDirectory& directory, std::string_view name,
+                                           NameMatch match) {
   return find_first(directory, name, match);
 }
 
@@ -166,7 +167,8 @@ std::optional<size_t> find_last_img_entry(std::span<const ImgEntry> entries, std
   return find_last(EntryList{entries}, name, match);
 }
 
-std::optional<size_t> find_last_img_entry(const ImgDirectory& directory, std::string_view name, NameMatch match) {
+std::optional<size_t> find_last_img_entry(const ImgDirectory& directory, std::string_view name,
+                                          NameMatch match) {
   return find_last(directory, name, match);
 }
 

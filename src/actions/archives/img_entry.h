@@ -83,10 +83,12 @@ class ImgDirectory {
 
 std::optional<size_t> find_first_img_entry(std::span<const ImgEntry> entries, std::string_view name,
                                            NameMatch match);
-std::optional<size_t> find_first_img_entry(const ImgDirectory& directory, std::string_view name, NameMatch match);
+std::optional<size_t> find_first_img_entry(const ImgDirectory& directory, std::string_view name,
+                                           NameMatch match);
 std::optional<size_t> find_last_img_entry(std::span<const ImgEntry> entries, std::string_view name,
                                           NameMatch match);
-std::optional<size_t> find_last_img_entry(const ImgDirectory& directory, std::string_view name, NameMatch match);
+std::optional<size_t> find_last_img_entry(const ImgDirectory& directory, std::string_view name,
+                                          NameMatch match);
 
 // Refuses entries whose data does not lie inside [data_floor, length) of their data file.
 // Empty entries only need to start inside the file.
