@@ -11,10 +11,8 @@
 // all of its data still in memory. The second is the same work on both sides. The
 // processor time of each side is printed too: on a machine busy with other work it says
 // more than the elapsed times.
-#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -27,6 +25,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 namespace {
 
@@ -58,24 +58,14 @@ constexpr Scenario kScenarios[] = {
     {"one file of 256 MiB, overwriting", "Large File.exe", 1, 1, 256 * kMiB, true},
 };
 
-struct Child {
-  int exit_code = -1;
-  uint64_t peak_memory = 0;  // bytes
-  double cpu = 0;            // user and system seconds
-};
+using varnel::bench::Child;
+using varnel::bench::cpu_seconds;
 
 struct Timing {
   double returned = 0;  // seconds until the work returned
   double on_disk = 0;   // seconds until its data was on the disk
   double cpu = 0;       // user and system seconds of the work
 };
-
-double seconds_of(const timeval& time) {
-  constexpr double kMicrosecondsPerSecond = 1e6;
-  return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / kMicrosecondsPerSecond;
-}
-
-double cpu_seconds(const struct rusage& usage) { return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime); }
 
 double own_cpu_seconds() {
   struct rusage usage {};
@@ -103,35 +93,9 @@ Timing finish(std::chrono::steady_clock::time_point start, double cpu) {
   return timing;
 }
 
-// Runs a program with its output in `log`; the peak memory is that of the child alone
-// (plus what it inherited from this small process before its exec).
-Child run(const std::vector<std::string>& arguments, const fs::path& log) {
-  std::vector<char*> argv;
-  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) die("fork failed");
-  if (pid == 0) {
-    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(127);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  struct rusage usage {};
-  if (::wait4(pid, &status, 0, &usage) != pid) die("wait4 failed");
-  Child child;
-  child.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  child.peak_memory = static_cast<uint64_t>(usage.ru_maxrss) * kKiB;
-  child.cpu = cpu_seconds(usage);
-  return child;
-}
-
 void check(const Child& child, const std::vector<std::string>& arguments, const fs::path& log) {
   if (child.exit_code == 0) return;
-  std::ifstream in(log);
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  die(arguments.front() + " exited with " + std::to_string(child.exit_code) + ":\n" + text);
+  die(arguments.front() + " exited with " + std::to_string(child.exit_code) + ":\n" + varnel::bench::log_text(log));
 }
 
 void write_random_file(const fs::path& path, uint64_t size, std::mt19937_64& random) {
@@ -176,7 +140,7 @@ void prepare(const Scenario& scenario, const fs::path& root, std::mt19937_64& ra
   const std::vector<std::string> pack = {std::string(VARNEL_BIN_DIR) + "/varnel-pack", "build",
                                          (root / "mod" / "manifest.toml").string(), "-o",
                                          (root / scenario.installer).string()};
-  check(run(pack, root / "pack.log"), pack, root / "pack.log");
+  check(varnel::bench::run_child(pack, root / "pack.log"), pack, root / "pack.log");
 }
 
 // The plain copies an install of the scenario stands for: originals saved, then the new
@@ -240,7 +204,7 @@ Timing median(const std::vector<Timing>& timings) {
 Timing timed_run(const std::vector<std::string>& arguments, const fs::path& log, uint64_t& peak_memory) {
   ::sync();
   const auto start = std::chrono::steady_clock::now();
-  const Child child = run(arguments, log);
+  const Child child = varnel::bench::run_child(arguments, log);
   const Timing timing = finish(start, child.cpu);
   check(child, arguments, log);
   peak_memory = std::max(peak_memory, child.peak_memory);
