@@ -69,14 +69,6 @@ void fuzz_img_v2(const Bytes& input, const Bytes& data) {
   if (!archive) return;
   change_img(*archive, data);
   require(ImgV2Archive::open(file).ok());
-  // Holding what goes to the end, then writing it, leaves the same bytes.
-  MemoryFile held_file(input);
-  base::Result<ImgV2Archive> held = ImgV2Archive::open(held_file);
-  require(held.ok());
-  held->hold_appends();
-  change_img(*held, data);
-  require(held->flush().ok());
-  require(held_file.bytes() == file.bytes());
 }
 
 void fuzz_img_v3(const Bytes& input, const Bytes& data) {

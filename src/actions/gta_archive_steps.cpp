@@ -1,21 +1,18 @@
 #include "actions/gta_archive_steps.h"
 
 #include <algorithm>
-#include <bit>
 #include <limits>
 
 #include "actions/action_steps.h"
 #include "actions/archive_payload.h"
 #include "base/path_text.h"
 #include "base/text.h"
-#include "engine/undo_first_file.h"
 
 namespace varnel::actions {
 
 namespace {
 
 constexpr int kScansBeforeIndex = 2;
-constexpr size_t kMinBuckets = 16;
 
 // Others may keep reading and writing the archive, as the game's tools do.
 constexpr unsigned kArchiveSharing = platform::share::kRead | platform::share::kWrite;
@@ -35,18 +32,16 @@ base::Status save_entry_data(engine::TRVActionManager& m, const engine::TRVActio
 
 }  // namespace
 
-base::Status OpenImgArchive::open(platform::FileSystem& files, const std::string& full_path,
-                                  engine::TRVActionManager* undo_holder) {
+base::Status OpenImgArchive::open(platform::FileSystem& files, const std::string& full_path) {
   if (archive_ && base::equal_ignoring_case(path_, full_path)) return {};
   if (base::Status closed = close(); !closed) return closed;
   auto file = files.open(full_path, platform::Access::kReadWrite, kArchiveSharing, platform::Disposition::kOpenExisting);
   if (!file) return file.error();
-  if (undo_holder != nullptr) *file = std::make_unique<engine::UndoRecordsFirst>(*undo_holder, std::move(*file));
   auto archive = archives::ImgV2Archive::open(**file);
   if (!archive) return archive.error();
   file_ = std::move(*file);
   archive_.emplace(std::move(*archive));
-  archive_->hold_appends();
+  archive_->defer_new_entries();
   path_ = full_path;
   // The saved-files key of an entry is that of its path below the archive's.
   saved_key_prefix_ = saved_key(base::join_path(full_path, ""));
@@ -54,12 +49,11 @@ base::Status OpenImgArchive::open(platform::FileSystem& files, const std::string
 }
 
 base::Result<std::string> OpenImgArchive::open_below(engine::TRVActionManager& m, std::string_view relative) {
-  m.HoldUndoRecords();
   if (archive_ && !relative_.empty() && relative == relative_) return path_;
   auto file = target_in_game(m, relative);
   if (!file) return file.error();
   reset_attributes(m.files(), *file);
-  if (auto s = open(m.files(), *file, &m); !s) return s.error();
+  if (auto s = open(m.files(), *file); !s) return s.error();
   // Nothing else runs while the archive stays open: whether the file was saved holds.
   file_saved_ = already_saved(m, *file);
   relative_ = std::string(relative);
@@ -67,7 +61,7 @@ base::Result<std::string> OpenImgArchive::open_below(engine::TRVActionManager& m
 }
 
 base::Status OpenImgArchive::close() {
-  base::Status flushed = archive_ ? archive_->flush() : base::Status();
+  base::Status written = archive_ ? archive_->write_new_entries() : base::Status();
   archive_.reset();
   file_.reset();
   path_.clear();
@@ -77,7 +71,7 @@ base::Status OpenImgArchive::close() {
   forget_index();
   scans_ = 0;
   kept_for_package_.clear();
-  return flushed;
+  return written;
 }
 
 void OpenImgArchive::begin_record(engine::TRVActionManager& m) {
@@ -92,9 +86,9 @@ base::Status OpenImgArchive::end_record(engine::TRVActionManager& m, const engin
   kept_for_package_.clear();
   expected_look_ups_ = 0;
   if (!is_open()) return {};
-  if (base::Status flushed = archive_->flush(); !flushed) {
+  if (base::Status written = archive_->write_new_entries(); !written) {
     (void)close();
-    return flushed;
+    return written;
   }
   const std::vector<engine::RecordEntry>& records = m.Index().install;
   const uint64_t payload_end =
@@ -110,45 +104,37 @@ base::Status OpenImgArchive::end_record(engine::TRVActionManager& m, const engin
 }
 
 void OpenImgArchive::forget_index() {
+  index_.clear();
   ids_.clear();
-  buckets_.clear();
-  chain_.clear();
-  hashes_.clear();
   indexed_ = false;
 }
 
-uint32_t& OpenImgArchive::bucket_of(uint64_t hash) { return buckets_[hash & (buckets_.size() - 1)]; }
-
-void OpenImgArchive::link(size_t id, uint64_t hash) {
-  uint32_t& head = bucket_of(hash);
-  chain_[id] = head;
-  hashes_[id] = hash;
-  head = static_cast<uint32_t>(id + 1);
-}
-
-void OpenImgArchive::unlink(size_t id) {
-  uint32_t* at = &bucket_of(hashes_[id]);
-  while (*at != 0 && *at != id + 1) at = &chain_[*at - 1];
-  if (*at != 0) *at = chain_[id];
-}
-
 void OpenImgArchive::build_index() {
-  forget_index();
   const archives::ImgDirectory& entries = archive_->directory();
-  // Twice as many buckets as entries, so that chains stay short while entries are added.
-  buckets_.assign(std::bit_ceil(std::max(kMinBuckets, entries.size() * 2)), 0);
-  ids_.resize(entries.size());
-  chain_.resize(entries.size());
-  hashes_.resize(entries.size());
+  forget_index();
+  // With room for the entries the directory has room for.
+  index_.reserve(entries.capacity());
+  ids_.reserve(entries.capacity());
   for (size_t i = 0; i < entries.size(); ++i) {
-    ids_[i] = static_cast<uint32_t>(i);
-    link(i, entries.name_hash(i));
+    ids_.push_back(static_cast<uint32_t>(i));
+    index_.emplace(archives::img_name_key(entries.name(i)), static_cast<uint32_t>(i));
   }
+  next_id_ = static_cast<uint32_t>(entries.size());
   indexed_ = true;
 }
 
-size_t OpenImgArchive::position_of(size_t id) const {
+size_t OpenImgArchive::position_of(uint32_t id) const {
   return static_cast<size_t>(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
+}
+
+void OpenImgArchive::index_entry(size_t index) {
+  index_.emplace(archives::img_name_key(archive_->directory().name(index)), ids_[index]);
+}
+
+void OpenImgArchive::unindex(std::string_view name, uint32_t id) {
+  auto [first, last] = index_.equal_range(archives::img_name_key(name));
+  const auto at = std::find_if(first, last, [id](const auto& element) { return element.second == id; });
+  if (at != last) index_.erase(at);
 }
 
 std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::NameMatch match, bool last) {
@@ -162,12 +148,11 @@ std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::N
     }
     build_index();
   }
-  // A chain's entries come in no set order: the first (or last) in the directory wins.
+  // Names that share a key come in no set order: the first (or last) in the directory wins.
   std::optional<size_t> chosen;
-  const uint64_t hash = archives::img_name_hash(name);
-  for (size_t next = bucket_of(hash); next != 0; next = chain_[next - 1]) {
-    if (hashes_[next - 1] != hash) continue;
-    const size_t at = position_of(next - 1);
+  auto [first, end] = index_.equal_range(archives::img_name_key(name));
+  for (auto it = first; it != end; ++it) {
+    const size_t at = position_of(it->second);
     if (chosen && (last ? at < *chosen : at > *chosen)) continue;
     if (archives::img_names_equal(archive_->directory().name(at), name, match)) chosen = at;
   }
@@ -188,43 +173,36 @@ base::Status OpenImgArchive::add(std::string_view name, base::ByteSource& data, 
     forget_index();
     return status;
   }
-  if (!indexed_) return {};
-  const size_t id = chain_.size();
-  // Past one id per bucket the index is built again, with room for more.
-  if (id >= buckets_.size()) {
-    build_index();
-    return {};
+  if (indexed_) {
+    ids_.push_back(next_id_++);
+    index_entry(archive_->count() - 1);
   }
-  ids_.push_back(static_cast<uint32_t>(id));
-  chain_.push_back(0);
-  hashes_.push_back(0);
-  link(id, archive_->directory().name_hash(archive_->count() - 1));
   return {};
 }
 
 base::Status OpenImgArchive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
+  const std::string old_name(index < archive_->count() ? archive_->directory().name(index) : std::string_view());
   base::Status status = archive_->replace(index, name, data, size);
   if (!status) {
     forget_index();
     return status;
   }
-  if (!indexed_) return {};
-  const size_t id = ids_[index];
-  const uint64_t hash = archive_->directory().name_hash(index);
-  if (hash == hashes_[id]) return {};
-  unlink(id);
-  link(id, hash);
+  if (indexed_) {
+    unindex(old_name, ids_[index]);
+    index_entry(index);
+  }
   return {};
 }
 
 base::Status OpenImgArchive::remove(size_t index) {
+  const std::string old_name(index < archive_->count() ? archive_->directory().name(index) : std::string_view());
   base::Status status = archive_->remove(index);
   if (!status) {
     forget_index();
     return status;
   }
   if (indexed_) {
-    unlink(ids_[index]);
+    unindex(old_name, ids_[index]);
     ids_.erase(ids_.begin() + static_cast<std::ptrdiff_t>(index));
   }
   return {};

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "actions/action_steps.h"
@@ -18,32 +19,28 @@
 namespace varnel::actions {
 
 // The archive an action keeps open while consecutive entries target it: its directory is
-// read once and kept, not read again for every entry. Data that goes to the archive's end
-// is held and written in pieces of many entries (see ImgV2Archive::hold_appends), at the
-// latest when the archive is closed or a record ends.
+// read once and kept, not read again for every entry. The directory slots of added entries
+// are written together (see ImgV2Archive::defer_new_entries), at the latest when the
+// archive is closed or a record ends.
 class OpenImgArchive {
  public:
   OpenImgArchive() = default;
   OpenImgArchive(const OpenImgArchive&) = delete;
   OpenImgArchive& operator=(const OpenImgArchive&) = delete;
-  // Writes what is still held; each action closes its archive before this, and reports.
+  // Writes what is still unwritten; each action closes its archive before this, and reports.
   ~OpenImgArchive() { (void)close(); }
 
   // Makes `full_path` the open archive unless it already is (paths compared ignoring
   // case): the other one is closed, this one opened for reading and writing with others
   // allowed to read and write, and its directory read and checked. An archive that does
   // not exist, cannot be opened or is broken fails, and then none is open; so does writing
-  // what the other one held. With `undo_holder`, every write to the archive first writes
-  // the undo records that manager holds.
-  base::Status open(platform::FileSystem& files, const std::string& full_path,
-                    engine::TRVActionManager* undo_holder = nullptr);
+  // what the other one left unwritten.
+  base::Status open(platform::FileSystem& files, const std::string& full_path);
   // Places the archive at `relative` below the manager's game folder (see target_below),
   // resets its attributes and opens it as `open` does; returns its full path. While the
   // archive stays open, the same relative path leads to it again without any of that.
-  // The manager holds the undo records of the step from now on (see HoldUndoRecords):
-  // the archive writes them before anything of its own.
   base::Result<std::string> open_below(engine::TRVActionManager& manager, std::string_view relative);
-  // Writes what is held, then closes; the archive is closed even when that fails.
+  // Writes the new entries' slots, then closes; the archive is closed even when that fails.
   base::Status close();
   bool is_open() const { return archive_.has_value(); }
 
@@ -52,9 +49,9 @@ class OpenImgArchive {
   // them. Called first in a record's InstallMod: closes the archive unless this record is
   // the one `end_record` kept it for.
   void begin_record(engine::TRVActionManager& manager);
-  // Called last in a record's InstallMod: writes what is held (a failure is the record's),
-  // then keeps the archive open only when the package's next record is again this
-  // action's and no rollback is due; otherwise closes it, so that other steps can open
+  // Called last in a record's InstallMod: writes the new entries' slots (a failure is the
+  // record's), then keeps the archive open only when the package's next record is again
+  // this action's and no rollback is due; otherwise closes it, so that other steps can open
   // the file without sharing.
   base::Status end_record(engine::TRVActionManager& manager, const engine::TRVAction& action);
 
@@ -64,9 +61,9 @@ class OpenImgArchive {
   bool file_saved() const { return file_saved_; }
   std::string saved_key_of(std::string_view entry_name) const { return saved_key_prefix_ + saved_key(entry_name); }
 
-  // The first (or last) entry named `name`. The names are indexed at the third look-up (or
-  // the first, when more are expected) and the index kept while the archive stays open,
-  // so that each entry of a record costs the same whatever the archive holds.
+  // The first (or last) entry named `name`. A look-up or two go through the directory;
+  // from the third on (or the first, when more are expected) the names are indexed, and
+  // the index is kept while the archive stays open.
   std::optional<size_t> find(std::string_view name, archives::NameMatch match);
   std::optional<size_t> find_last(std::string_view name, archives::NameMatch match);
   std::optional<size_t> find_ignoring_case(std::string_view name) {
@@ -83,11 +80,13 @@ class OpenImgArchive {
  private:
   std::optional<size_t> look_up(std::string_view name, archives::NameMatch match, bool last);
   void build_index();
-  size_t position_of(size_t id) const;
-  uint32_t& bucket_of(uint64_t hash);
-  void link(size_t id, uint64_t hash);
-  void unlink(size_t id);
   void forget_index();
+  // Where the entry with this id stands in the directory.
+  size_t position_of(uint32_t id) const;
+  // Puts the entry at `index` into the index under its name.
+  void index_entry(size_t index);
+  // Takes the entry with this id, named `name`, out of the index.
+  void unindex(std::string_view name, uint32_t id);
 
   std::string path_;
   std::string relative_;  // the relative path open_below reached it by, as given
@@ -95,18 +94,12 @@ class OpenImgArchive {
   bool file_saved_ = false;
   std::unique_ptr<platform::File> file_;
   std::optional<archives::ImgV2Archive> archive_;
-  // Every entry has an id that stays while it exists; ids grow in directory order, since
-  // entries are only appended or taken out. ids_ holds them by position (so it is sorted).
-  // The names are hashed without regard to case into buckets_, each the head of a chain
-  // through chain_ (by id; 0 ends a chain, else the next id + 1); names equal without
-  // regard to case always share a chain, and the few entries on it are compared. Flat
-  // arrays, so that building, changing and dropping the index allocate next to nothing,
-  // of 32-bit ids (the index is built again before ids outgrow twice the entries), those
-  // by id left unset until the build writes them.
-  std::vector<uint32_t, archives::UninitializedAllocator<uint32_t>> ids_;
-  std::vector<uint32_t> buckets_;
-  std::vector<uint32_t, archives::UninitializedAllocator<uint32_t>> chain_;
-  std::vector<uint64_t, archives::UninitializedAllocator<uint64_t>> hashes_;  // by id
+  // Entry ids by the upper case of their names (archives::img_name_key). An entry keeps its
+  // id while it exists, and ids grow in directory order, since entries are only appended
+  // or taken out: ids_ lists them by position, so that a removal moves only ids_.
+  std::unordered_multimap<std::string, uint32_t> index_;
+  std::vector<uint32_t> ids_;
+  uint32_t next_id_ = 0;
   bool indexed_ = false;
   int scans_ = 0;
   size_t expected_look_ups_ = 0;

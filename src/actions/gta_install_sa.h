@@ -60,7 +60,7 @@ class TRVActionGTAInstallSA : public TRVGameArchiveInstall {
   void close_archive() override { (void)open_.close(); }
   void begin_record(engine::TRVActionManager& manager) override { open_.begin_record(manager); }
   void entries_ahead(uint32_t count) override { open_.expect_look_ups(count); }
-  // The entries' held data is written here at the latest: a failure fails the record.
+  // The new entries' slots are written here at the latest: a failure fails the record.
   void end_record(engine::TRVActionManager& manager) override {
     if (base::Status written = open_.end_record(manager, *this); !written) (void)fail_record(manager, written.code());
   }

@@ -165,19 +165,6 @@ class TRVActionManager : public TRVLangSource {
     }
   }
 
-  // Small undo records of the running step may be held in memory and written together
-  // (records and trailer in one write, then the count) instead of one by one. For a step
-  // that changes the game only through files that write the held records first
-  // (UndoRecordsFirst), so that no change reaches the disk before its record. Held records
-  // are also written before a record that streams data, when they grow large, when the
-  // step's record ends (holding ends there too) and before a rollback. Records that reach
-  // the package without their change do no harm: each brings back the state before the
-  // run, which the game then still has.
-  void HoldUndoRecords() { holding_undo_ = WritingUninstaller(); }
-  // Writes the held records; on failure the package is as it was before them, they are
-  // dropped and the error is returned.
-  base::Status WriteHeldUndoRecords();
-
   // --- the run ---
   // One run over the install records: automatic install, manual install or uninstall;
   // a failed step of an automatic install turns it into the uninstall of the partly
@@ -199,9 +186,6 @@ class TRVActionManager : public TRVLangSource {
   void CloseUninstaller();
   // Exactly one of `small` and `streamed` is set.
   base::Status AppendUndoRecord(uint8_t kind, uint32_t link, const SinkPayload& small, const FilePayload& streamed);
-  base::Status HoldUndoRecord(uint8_t kind, uint32_t link, const SinkPayload& small);
-  // Writes the held records and stops holding; a failure fails the run.
-  void EndHoldingUndoRecords();
   // Ends the uninstall package at `end` with the trailer, cuts off whatever follows, and
   // writes the install count: how a failed undo record is taken back.
   base::Status SealUninstaller(uint64_t end, uint32_t count);
@@ -226,9 +210,6 @@ class TRVActionManager : public TRVLangSource {
   uint32_t count_position_ = 0;
   uint64_t undo_end_ = 0;  // where the next undo record goes (the trailer's position)
   std::vector<uint8_t> undo_bytes_;  // the buffer each undo record is gathered in
-  bool holding_undo_ = false;
-  base::MemorySink held_undo_;  // held records, which belong at undo_end_
-  uint32_t held_undo_records_ = 0;  // of undo_counter
   // How far the uninstall package is known to reach; past undo_end_ and its trailer only
   // when a record was cut off and the cut may have failed, so the next record cuts again.
   uint64_t uninstall_length_ = 0;

@@ -106,12 +106,7 @@ bool TRVActionManager::CreateUninstaller() {
 // The package is complete after every undo record; closing only lets go of it. No flush:
 // the game's files it stands for are not forced to disk either, and forcing a package as
 // large as the files it saved would make the install wait for the disk.
-void TRVActionManager::CloseUninstaller() {
-  // What a step left held is written, whatever it stands for (see HoldUndoRecords).
-  holding_undo_ = false;
-  (void)WriteHeldUndoRecords();
-  uninstall_stream_.reset();
-}
+void TRVActionManager::CloseUninstaller() { uninstall_stream_.reset(); }
 
 void TRVActionManager::Reverse() {
   if (WritingUninstaller()) CloseUninstaller();
@@ -150,7 +145,6 @@ bool TRVActionManager::RunInstallRecords() {
       if (action->rComponentID() != entry.identifier || !action->CheckID(game_number)) continue;
       PayloadOf(entry, true);
       action->InstallMod();
-      EndHoldingUndoRecords();
       // A payload that could not be read was not carried out, whatever the action made of it.
       if (!rollback_pending && !record_payload_->failure()) FailRun(record_payload_->failure().code());
       record_payload_.reset();

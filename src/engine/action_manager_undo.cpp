@@ -1,11 +1,9 @@
 // The undo records of the uninstall package: each one appended where the trailer stood,
 // followed by a new trailer and then the new count, so that the package is valid after
 // every record. The common case (a small record appended at the end) costs a seek and one
-// write for the record and a seek and one write for the count; small records a step holds
-// (HoldUndoRecords) cost that once for all of them.
+// write for the record and a seek and one write for the count.
 #include <algorithm>
 #include <limits>
-#include <utility>
 #include <vector>
 
 #include "engine/action_manager.h"
@@ -79,9 +77,6 @@ base::Status TRVActionManager::SealUninstaller(uint64_t end, uint32_t count) {
 base::Status TRVActionManager::AppendUndoRecord(uint8_t kind, uint32_t link, const SinkPayload& small,
                                                 const FilePayload& streamed) {
   if (!uninstall_stream_) return make_error(error::kInvalidHandle, "no uninstall package is being written");
-  if (holding_undo_ && small) return HoldUndoRecord(kind, link, small);
-  // Records keep their order in the package.
-  if (auto s = WriteHeldUndoRecords(); !s) return s;
   platform::File& out = *uninstall_stream_;
   const uint64_t start = undo_end_;
   auto end = [&]() -> base::Result<uint64_t> {
@@ -117,52 +112,6 @@ base::Status TRVActionManager::AppendUndoRecord(uint8_t kind, uint32_t link, con
   uninstall_length_ = *end + kTrailerSize;
   ++undo_counter;
   return {};
-}
-
-base::Status TRVActionManager::HoldUndoRecord(uint8_t kind, uint32_t link, const SinkPayload& small) {
-  const size_t mark = held_undo_.bytes().size();
-  base::Status made = write_record_header(held_undo_, RecordHeader{kind, link});
-  if (made) made = small(held_undo_);
-  if (!made) {
-    held_undo_.cut(mark);
-    return made;
-  }
-  ++undo_counter;
-  ++held_undo_records_;
-  if (held_undo_.bytes().size() >= kUndoBufferSize) return WriteHeldUndoRecords();
-  return {};
-}
-
-base::Status TRVActionManager::WriteHeldUndoRecords() {
-  if (held_undo_records_ == 0) return {};
-  platform::File& out = *uninstall_stream_;
-  const uint64_t start = undo_end_;
-  const uint64_t end = start + held_undo_.bytes().size();
-  base::Status written = [&]() -> base::Status {
-    if (auto s = write_trailer(held_undo_, program_size_); !s) return s;
-    if (auto moved = out.seek(static_cast<int64_t>(start), platform::SeekFrom::kBegin); !moved) return moved.error();
-    if (auto s = out.write_all(held_undo_.bytes()); !s) return s;
-    if (uninstall_length_ > end + kTrailerSize) {
-      if (auto s = out.truncate_here(); !s) return s;
-    }
-    if (auto moved = out.seek(count_position_, platform::SeekFrom::kBegin); !moved) return moved.error();
-    return write_count(out, undo_counter);
-  }();
-  held_undo_.cut(0);
-  const uint32_t held = std::exchange(held_undo_records_, 0);
-  if (!written) {
-    undo_counter -= held;
-    (void)SealUninstaller(start, undo_counter);
-    return written;
-  }
-  undo_end_ = end;
-  uninstall_length_ = end + kTrailerSize;
-  return {};
-}
-
-void TRVActionManager::EndHoldingUndoRecords() {
-  holding_undo_ = false;
-  if (auto s = WriteHeldUndoRecords(); !s && !rollback_pending) FailRun(s.code());
 }
 
 }  // namespace varnel::engine

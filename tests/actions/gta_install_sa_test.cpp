@@ -149,9 +149,8 @@ TEST_F(GtaInstall, the_open_archives_name_index_and_directory_agree_with_the_fil
       ASSERT_EQ(open.find(name, match), open.archive().find(name, match)) << "step " << step << " " << name;
       ASSERT_EQ(open.find_last(name, match), open.archive().find_last(name, match)) << "step " << step << " " << name;
     }
-    // The directory kept in memory, decoded or read in place, is the one in the file once
-    // what is held is written.
-    ASSERT_TRUE(open.archive().flush());
+    // The directory kept in memory is the one in the file once the new entries are written.
+    ASSERT_TRUE(open.archive().write_new_entries());
     auto file = files_.open(game_file(kArchive), platform::Access::kRead, platform::share::kRead | platform::share::kWrite,
                             platform::Disposition::kOpenExisting);
     ASSERT_TRUE(file);

@@ -2,14 +2,10 @@
 // and a record whose cut-off itself failed.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
-#include <iterator>
 
 #include "engine/action_manager.h"
 #include "engine/package_format.h"
-#include "engine/undo_first_file.h"
-#include "platform/paths.h"
 #include "platform/testing/faulty_file_system.h"
 #include "test_package.h"
 
@@ -61,12 +57,6 @@ class UndoRecords : public ::testing::Test {
   ScriptedAction step_;
   TRVActionManager manager_;
 };
-
-// A file's bytes while the run still has it open.
-std::vector<uint8_t> read_open_file(const std::string& path) {
-  std::ifstream in(platform::native_path_from_windows(path), std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<uint8_t> pattern(size_t size) {
   std::vector<uint8_t> bytes(size);
@@ -140,57 +130,6 @@ TEST_F(UndoRecords, a_record_whose_cut_off_failed_is_cut_by_the_next_record) {
   manager_.Start();
   EXPECT_EQ(files_.injected(), 1u);
   EXPECT_EQ(folder_.read("Uninstall Mod.exe"), uninstaller({{"N6", blob("kept")}, {"N6", blob("next")}}));
-}
-
-TEST_F(UndoRecords, held_records_reach_the_package_together_before_the_game_file_is_written) {
-  const auto small = [](const char* text) {
-    return [text](base::ByteSink& out) { return out.write_all(blob(text)); };
-  };
-  step_.steps = [&](TRVActionManager& m) {
-    auto opened = m.files().open(folder_.path("game.img"), platform::Access::kReadWrite, platform::share::kRead | platform::share::kWrite,
-                                 platform::Disposition::kCreateAlways);
-    ASSERT_TRUE(opened);
-    UndoRecordsFirst game(m, std::move(*opened));
-    m.HoldUndoRecords();
-    files_.reset_counts();
-    for (const char* text : {"a", "b", "c"}) ASSERT_TRUE(m.WriteUndoRecord('N', kUndoLink, small(text)));
-    EXPECT_EQ(files_.calls(Operation::kWrite), 0u);
-    EXPECT_EQ(m.undo_counter, 3u);
-    EXPECT_EQ(read_open_file(folder_.path("Uninstall Mod.exe")), uninstaller({}));
-    // The game file's first write brings the records, in one write and the count.
-    ASSERT_TRUE(game.write_all(blob("change")));
-    EXPECT_EQ(files_.calls(Operation::kWrite), 3u);
-    EXPECT_EQ(read_open_file(folder_.path("Uninstall Mod.exe")), uninstaller({{"N6", blob("a")}, {"N6", blob("b")}, {"N6", blob("c")}}));
-    EXPECT_EQ(read_open_file(folder_.path("game.img")), blob("change"));
-    // A record that streams its data comes after the held ones; the last one is held to
-    // the end of the step.
-    ASSERT_TRUE(m.WriteUndoRecord('N', kUndoLink, small("d")));
-    ASSERT_TRUE(m.WriteUndoRecord('N', kUndoLink, [](platform::File& out) { return out.write_all(blob("streamed")); }));
-    ASSERT_TRUE(m.WriteUndoRecord('N', kUndoLink, small("e")));
-  };
-  manager_.Start();
-  EXPECT_EQ(read_open_file(folder_.path("Uninstall Mod.exe")),
-            uninstaller({{"N6", blob("a")}, {"N6", blob("b")}, {"N6", blob("c")}, {"N6", blob("d")},
-                         {"N6", blob("streamed")}, {"N6", blob("e")}}));
-}
-
-TEST_F(UndoRecords, held_records_that_cannot_be_written_keep_the_game_file_from_being_written) {
-  step_.steps = [&](TRVActionManager& m) {
-    auto opened = m.files().open(folder_.path("game.img"), platform::Access::kReadWrite, platform::share::kRead | platform::share::kWrite,
-                                 platform::Disposition::kCreateAlways);
-    ASSERT_TRUE(opened);
-    UndoRecordsFirst game(m, std::move(*opened));
-    ASSERT_TRUE(m.WriteUndoRecord('N', kUndoLink, [](base::ByteSink& out) { return out.write_all(blob("kept")); }));
-    m.HoldUndoRecords();
-    ASSERT_TRUE(m.WriteUndoRecord('N', kUndoLink, [](base::ByteSink& out) { return out.write_all(blob("held")); }));
-    files_.add_fault(Fault::nth_call(Operation::kWrite, 1).on_paths_containing("Uninstall Mod.exe"));
-    EXPECT_EQ(game.write_all(blob("change")).code(), base::error::kDiskFull);
-    EXPECT_EQ(m.undo_counter, 1u);
-    EXPECT_EQ(read_open_file(folder_.path("game.img")), std::vector<uint8_t>{});
-    EXPECT_EQ(read_open_file(folder_.path("Uninstall Mod.exe")), uninstaller({{"N6", blob("kept")}}));
-  };
-  manager_.Start();
-  EXPECT_EQ(files_.injected(), 1u);
 }
 
 }  // namespace

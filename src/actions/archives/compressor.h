@@ -2,97 +2,63 @@
 // The free-space finder for archive writes: best fit among the holes between data regions,
 // else the end of the archive.
 //
-// The holes are kept up to date as blocks come and go, so that an archive kept open can
-// place each write in time that does not grow with the number of its entries. Holes follow
-// the blocks in offset order: the hole before a block starts where everything before it
-// ends (not only the block just before it, so a block inside a larger one opens no hole
-// over the larger one's data), and there is none before the first block or after the last.
+// The blocks are kept in offset order (then size), in a plain array: archives hold tens of
+// thousands of entries, and a tree of as many nodes costs several times as much to make.
+// The hole in front of a block runs from where everything before it reaches (not only the
+// block just before it, so that a block inside a larger one opens no hole over the larger
+// one's data) to the block's offset; there is none in front of the first block and none
+// after the last. Each block knows that reach, and the holes are kept by size, so that an
+// archive kept open across many writes finds each place without going through all of its
+// blocks again.
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <memory_resource>
 #include <optional>
 #include <set>
-#include <span>
 #include <utility>
 #include <vector>
-
-#include "actions/archives/chunked_map.h"
 
 namespace varnel::archives {
 
 class TCompressor {
  public:
+  using Block = std::pair<uint32_t, uint32_t>;  // offset, size
+
   // Sectors below `floor` (the archive's header and directory) are never handed out.
-  explicit TCompressor(uint64_t floor = 0);
-  TCompressor(TCompressor&&) = default;
-  ~TCompressor() = default;
-  // The trees' nodes belong to the arena: assigning would free it under them.
-  TCompressor& operator=(TCompressor&&) = delete;
+  // `blocks`, in any order, are in use from the start; the finder keeps them, with the
+  // room they were given for blocks to come.
+  explicit TCompressor(uint64_t floor = 0, std::vector<Block> blocks = {});
 
-  // A data region in use, in sectors.
+  // A data region in use, in sectors. Blocks come cheapest in offset order.
   void AddBlock(uint32_t offset, uint32_t size);
-  // Many blocks at once, as AddBlock would add them one by one; into an empty finder in
-  // one pass over them in offset order. Pairs of offset and size, in sectors.
-  void AddBlocks(std::span<const std::pair<uint32_t, uint32_t>> blocks);
-  // Takes back one block added with these numbers: its sectors are free from now on.
+  // Takes back one block added with these numbers (data an entry gave up or that moved):
+  // its sectors are free from now on, unless other blocks cover them.
   void RemoveBlock(uint32_t offset, uint32_t size);
-  // Moves the floor, for a directory that grew or shrank.
-  void SetFloor(uint64_t floor);
-
   // Where `need` sectors go: the start of the smallest hole strictly larger than `need`
   // (an exact fit is not used; of equal holes the lowest), else `end`. Never below the floor.
   uint64_t FindFreeSpace(uint64_t need, uint64_t end) const;
-  // The hole FindFreeSpace would choose; none when it would choose the end.
-  std::optional<uint64_t> FindHole(uint64_t need) const;
-  // One pass over these blocks (offset and size pairs) without keeping them, cheaper than
-  // a finder for a few writes: the hole FindHole would choose among them, the size of the
-  // largest hole (0 without holes), the lowest offset of any block, how far the blocks
-  // reach, and whether some were out of offset order (a directory earlier runs changed,
-  // which another pass finds out of order again: a finder soon pays off).
-  struct Survey {
-    std::optional<uint64_t> hole;
-    uint64_t largest = 0;
-    std::optional<uint64_t> first;
-    uint64_t end = 0;
-    bool out_of_order = false;
-  };
-  static Survey SurveyHoles(std::span<const std::pair<uint32_t, uint32_t>> blocks, uint64_t floor, uint64_t need);
+
+  // Moves the floor, for a directory that grew or shrank.
+  void SetFloor(uint64_t floor);
   // The lowest offset of any block; none without blocks.
   std::optional<uint64_t> FirstOffset() const;
 
  private:
-  // One offset at which blocks start: where the furthest of them ends, whether others start
-  // there too (their ends are in others_, which few offsets need), how far the blocks
-  // before it reach (at least the floor), and whether that leaves a hole up to it.
-  struct Start {
-    uint64_t end = 0;
-    uint64_t covered = 0;
-    bool shared = false;
-    bool hole = false;
-  };
-  using Starts = ChunkedMap<Start>;
-  using Holes = std::pmr::set<std::pair<uint64_t, uint64_t>>;  // (size, start)
-  using OtherEnds = std::pmr::multimap<uint64_t, uint64_t>;     // start, end
+  // Works out the reach of the block at `index` again from the block before it, with its
+  // hole; false when the reach did not change.
+  bool settle(size_t index);
+  // Settles blocks from `index` on while that changes something: past a block that keeps
+  // its reach, the rest keep theirs.
+  void settle_from(size_t index);
+  void erase_hole(size_t index);
 
-  // Works out the start's reach and hole again from the one before it; true when they changed.
-  bool settle(Starts::iterator start);
-  // Settles from `start` on while that changes something: past an unchanged start the
-  // rest cannot change.
-  void settle_from(Starts::iterator start);
-  // Takes the start out, with its hole.
-  Starts::iterator erase(Starts::iterator start);
-
-  // The starts, one per data region of a large archive, are kept in chunks (see
-  // ChunkedMap). The holes and the ends of shared starts are few; their trees and nodes
-  // live in an arena of their own and are dropped with it without visiting each (nothing
-  // in them needs destroying). Nodes taken out are given back only with the finder, which
-  // lasts for the writes of one run to one archive.
-  std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_;
   uint64_t floor_;
-  Starts starts_;
-  Holes* holes_;
-  OtherEnds* others_;
+  std::vector<Block> blocks_;  // in offset order, then size
+  // By block: how far the blocks before it reach, at least the floor; for the first block
+  // at least its own offset, since there is no hole in front of it. There is a hole when
+  // this falls short of the offset; a block not yet settled has none.
+  std::vector<uint64_t> covered_;
+  // Size and start; while blocks settle, one that takes over the hole of another (a block
+  // added in front of it at the same offset) may hold it a moment before the other lets go.
+  std::multiset<std::pair<uint64_t, uint64_t>> holes_;
 };
 
 }  // namespace varnel::archives

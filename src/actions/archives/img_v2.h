@@ -7,7 +7,6 @@
 // file is checked against its length when it is opened; a broken archive is refused.
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -63,51 +62,34 @@ class ImgV2Archive {
   // like it; true when it was added.
   Result<bool> add_marker();
 
-  // From now on the data of adds and replacements that go to the end of the archive is
-  // held in memory, up to kHeldBytes, and written together with the entries that follow
-  // it: the data of all of them in one write, then their directory entries, then the count.
-  // The file reads correctly at every point; until flush it lacks the held changes, which
-  // the object already shows (reads of held data are served from memory). Any other change
-  // writes what is held first.
-  void hold_appends() { holding_ = true; }
-  // Writes what is held. On failure the object is read back from the file, which then
-  // lacks some or all of the held changes.
-  Status flush();
-  static constexpr size_t kHeldBytes = 1024 * 1024;
+  // From now on the directory slots of added entries, and the count, are not written with
+  // each entry but by write_new_entries (at the latest with the next removal), so that a
+  // run of adds writes its part of the directory once. Meanwhile the file reads correctly:
+  // it holds the new entries' data but does not list them yet.
+  void defer_new_entries() { deferring_ = true; }
+  Status write_new_entries();
 
  private:
   explicit ImgV2Archive(platform::File& file) : file_(&file) {}
   Status load();
   Status check_index(size_t index) const;
   uint64_t directory_end(size_t count) const;
+  // Where data appended at the end goes with a directory of `directory_count` entries:
+  // the archive's end, past the directory.
+  uint64_t end_sector(size_t directory_count) const;
+  // The finder of free space, made from the entries at its first use and kept in step with
+  // every change after that, with its floor under a directory of `directory_count` entries.
+  TCompressor& free_space(size_t directory_count);
   // Moves the data that the directory, grown by one entry, would overlap to the end. Data
   // starts on a sector boundary, so the room left is never exactly one entry: moving when
   // the room is "32 bytes or less" and when it is "less than 32 bytes" is the same rule.
   Status make_directory_room();
-  // The lowest data offset of any entry, in sectors; none without entries. The finder or
-  // the hole bound knows it; otherwise, and for scan_first_data_sector, the entries are
-  // looked through.
-  std::optional<uint64_t> first_data_sector() const;
-  std::optional<uint64_t> scan_first_data_sector() const;
-  // Where `sectors` sectors of data go (see TCompressor::FindHole) with a directory of
-  // `directory_count` entries. A need that no hole can meet (HoleBound) goes to the end at
-  // once. Otherwise the first few writes after a load work it out in one pass over the
-  // entries, which also bounds the holes again; from then on (at once after a pass that had
-  // to sort the entries) a finder is kept, fed with every entry once (about as costly as
-  // ten passes over entries in order) and kept up to date by every change.
-  std::optional<uint64_t> find_hole(size_t directory_count, uint64_t sectors);
-  // Keeps the finder (when there is one) or the hole bound in step with an entry's data
-  // moving or going away; called once the directory shows the change.
-  void note_data(const ImgEntry* gone, const ImgEntry* placed);
-  void bound_gone(const ImgEntry& gone);
-  // Where data appended at the end goes: the archive's end, past the directory.
-  uint64_t end_sector(size_t directory_count) const;
   Status write_entry(size_t index, const ImgEntry& entry);
   Status write_count(size_t count);
-  // Writes the entry's data, or holds it when it goes to the end (`at_end`) and holding is
-  // on; true when held. A failed write reads the object back; a failed hold changes nothing.
-  Result<bool> put_data(const ImgEntry& entry, base::ByteSource& data, uint64_t size, bool at_end);
-  Status append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size, bool at_end);
+  // Writes the data, then (unless deferred) its directory entry and the count.
+  Status append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size);
+  // Points the entry at `index` elsewhere in the object and the finder (the file shows it).
+  void move_entry(size_t index, const ImgEntry& moved);
   // Reloads after a failed write so that the object matches what the file now holds.
   Status resync(Status failure);
 
@@ -115,31 +97,10 @@ class ImgV2Archive {
   std::array<uint8_t, img_v2::kTagWidth> tag_{};
   ImgDirectory directory_;
   uint64_t length_ = 0;
+  size_t file_count_ = 0;  // the entries the file's directory lists
+  bool deferring_ = false;
   bool stale_ = false;
   std::optional<TCompressor> free_space_;
-  int surveys_since_load_ = 0;
-  // Until data other than the lowest goes away, holes only shrink, or open in front of
-  // data placed past all other data: the largest hole is bounded without a finder, and
-  // the first data is known. Other data going away drops the bound.
-  struct HoleBound {
-    uint64_t largest = 0;
-    std::optional<uint64_t> first;
-    uint64_t end = 0;
-  };
-  std::optional<HoleBound> hole_bound_;
-
-  // What is held (see hold_appends): data for the file from `start` on, the entries the
-  // file's directory holds when holding began, and those among them rewritten to point at
-  // held data. The entries from file_count on are all held.
-  struct Held {
-    std::unique_ptr<uint8_t[]> data;  // kHeldBytes, made at the first hold
-    size_t size = 0;
-    uint64_t start = 0;
-    size_t file_count = 0;
-    std::vector<size_t> rewritten;
-  };
-  bool holding_ = false;
-  Held held_;
 };
 
 }  // namespace varnel::archives

@@ -26,10 +26,8 @@ TEST_P(FindFreeSpaceTest, PlacesDataAsBestFitElseAtTheEnd) {
   TCompressor one_by_one;
   for (auto [offset, size] : c.blocks) one_by_one.AddBlock(offset, size);
   EXPECT_EQ(one_by_one.FindFreeSpace(c.need, c.end), c.expected) << c.what;
-  TCompressor at_once;
-  at_once.AddBlocks(c.blocks);
+  const TCompressor at_once(0, c.blocks);
   EXPECT_EQ(at_once.FindFreeSpace(c.need, c.end), c.expected) << c.what << ", blocks given at once";
-  EXPECT_EQ(TCompressor::SurveyHoles(c.blocks, 0, c.need).hole.value_or(c.end), c.expected) << c.what << ", one pass";
 }
 
 // Forty packed blocks from sector 10 whose 6th and 21st now lie past the end, at 100 and
@@ -97,17 +95,15 @@ uint64_t best_fit_from_scratch(const std::vector<std::pair<uint32_t, uint32_t>>&
 }
 
 TEST(TCompressorTest, KeepsItsHolesRightWhileBlocksComeAndGoAndTheFloorMoves) {
-  // SurveyHoles, working from the same blocks in one pass, must agree at every step.
   // Small offsets and sizes so that blocks touch, overlap, nest, repeat and sit empty.
   std::mt19937 generator(20261214);
   const auto below = [&](uint32_t limit) { return static_cast<uint32_t>(generator() % limit); };
   for (int round = 0; round < 40; ++round) {
     uint64_t floor = below(4);
-    TCompressor compressor(floor);
     // Every other round starts from many blocks given at once.
     std::vector<std::pair<uint32_t, uint32_t>> blocks;
     for (uint32_t i = 0; round % 2 == 1 && i < 20; ++i) blocks.emplace_back(below(60), below(4) == 0 ? 0 : below(8) + 1);
-    compressor.AddBlocks(blocks);
+    TCompressor compressor(floor, blocks);
     const auto change_one = [&] {
       const uint32_t action = below(10);
       if (action < 5 || blocks.empty()) {
@@ -129,8 +125,6 @@ TEST(TCompressorTest, KeepsItsHolesRightWhileBlocksComeAndGoAndTheFloorMoves) {
       for (uint64_t need : {0u, 1u, 2u, 5u}) {
         const uint64_t expected = best_fit_from_scratch(blocks, floor, need, 70);
         ASSERT_EQ(compressor.FindFreeSpace(need, 70), expected) << "round " << round << " step " << step << " need " << need;
-        ASSERT_EQ(TCompressor::SurveyHoles(blocks, floor, need).hole.value_or(std::max<uint64_t>(70, floor)), expected)
-            << "one pass, round " << round << " step " << step << " need " << need;
       }
       std::optional<uint64_t> first;
       for (const auto& block : blocks) first = std::min<uint64_t>(first.value_or(block.first), block.first);
@@ -139,46 +133,11 @@ TEST(TCompressorTest, KeepsItsHolesRightWhileBlocksComeAndGoAndTheFloorMoves) {
   }
 }
 
-TEST(TCompressorTest, SurveysADirectoryLeftNearlyInOrderAsIfSorted) {
-  // Blocks in offset order that touch, overlap, nest, repeat, sit empty and leave holes,
-  // of which up to one in sixteen then moves anywhere (before the first, into a hole, past
-  // the end) where it stands in the directory, as earlier runs leave them.
-  std::mt19937 generator(14122026);
-  const auto below = [&](uint32_t limit) { return static_cast<uint32_t>(generator() % limit); };
-  for (int round = 0; round < 400; ++round) {
-    std::vector<std::pair<uint32_t, uint32_t>> blocks;
-    uint32_t offset = 5 + below(5);
-    for (int i = 0; i < 64; ++i) {
-      blocks.emplace_back(offset, below(5) == 0 ? 0 : below(6) + 1);
-      offset += below(4) == 0 ? below(10) : below(3);
-    }
-    std::sort(blocks.begin(), blocks.end());
-    for (uint32_t moves = below(5); moves > 0; --moves) blocks[below(64)].first = below(offset + 20);
-    const uint64_t floor = below(8);
-    const std::vector<std::pair<uint64_t, uint64_t>> holes = holes_from_scratch(blocks, floor);
-    uint64_t largest = 0;
-    for (const auto& hole : holes) largest = std::max(largest, hole.first);
-    uint64_t first = blocks.front().first;
-    uint64_t end = 0;
-    for (auto [at, size] : blocks) {
-      first = std::min<uint64_t>(first, at);
-      end = std::max<uint64_t>(end, uint64_t{at} + size);
-    }
-    for (uint64_t need : {0u, 1u, 2u, 5u}) {
-      const TCompressor::Survey survey = TCompressor::SurveyHoles(blocks, floor, need);
-      ASSERT_EQ(survey.hole.value_or(std::max(end, floor)), best_fit_from_scratch(blocks, floor, need, end)) << "round " << round;
-      ASSERT_EQ(survey.largest, largest) << "round " << round;
-      ASSERT_EQ(survey.first, first) << "round " << round;
-      ASSERT_EQ(survey.end, end) << "round " << round;
-    }
-  }
-}
-
 TEST(TCompressorTest, FindsTheSameHoleInALargeDirectoryWhateverItsOrder) {
   // A packed directory of many entries with offsets and sizes beyond one byte, a hole
   // between every few of them, given in offset order, with a few entries moved out of
   // order, with every 20th or 8th entry's data (and then pairs of neighbours) moved past
-  // the end as installs do, reversed and shuffled: each order takes another way to sorting.
+  // the end as installs do, reversed and shuffled.
   std::mt19937 generator(14122026);
   std::vector<std::pair<uint32_t, uint32_t>> packed;
   uint32_t offset = 300;
@@ -218,9 +177,7 @@ TEST(TCompressorTest, FindsTheSameHoleInALargeDirectoryWhateverItsOrder) {
     for (auto [at, size] : blocks) end = std::max<uint64_t>(end, uint64_t{at} + size);
     for (uint64_t need : {1u, 100u, 500u, 899u, 5000u}) {
       const uint64_t expected = best_fit_from_scratch(blocks, 250, need, end);
-      EXPECT_EQ(TCompressor::SurveyHoles(blocks, 250, need).hole.value_or(end), expected) << need;
-      TCompressor compressor(250);
-      compressor.AddBlocks(blocks);
+      const TCompressor compressor(250, blocks);
       EXPECT_EQ(compressor.FindFreeSpace(need, end), expected) << need;
     }
   }

@@ -38,7 +38,7 @@ TEST(ImgNameTest, NamesCompareByTheirRuleWhateverLetterTheyStartWith) {
       // Names that are not UTF-8 fold in their ASCII letters only.
       {"\xFF" "a.dff", "\xFF" "A.DFF", NameMatch::kIgnoreCase, true},
       {"\xFE" "a.dff", "\xFF" "a.dff", NameMatch::kIgnoreCase, false},
-      // Every letter, in pieces of any length (hashes fold eight bytes at a time).
+      // Every letter, in pieces of any length.
       {"abcdefghijklmnopqrstuvwx", "ABCDEFGHIJKLMNOPQRSTUVWX", NameMatch::kIgnoreCase, true},
       {"yz.d", "YZ.D", NameMatch::kIgnoreCase, true},
       {"mixed_Case_over_3_words", "MIXED_case_OVER_3_WORDS", NameMatch::kIgnoreCase, true},
@@ -56,35 +56,33 @@ TEST(ImgNameTest, NamesCompareByTheirRuleWhateverLetterTheyStartWith) {
   };
   for (const NameCase& c : cases) {
     EXPECT_EQ(img_names_equal(c.stored, c.wanted, c.match), c.equal) << c.stored << " / " << c.wanted;
-    EXPECT_EQ(ImgNameMatcher(c.wanted, c.match)(c.stored), c.equal) << c.stored << " / " << c.wanted;
-    // A directory search passes most fields over by their first eight bytes, whatever
-    // follows the terminator there.
+    // A directory search finds the name in its field whatever follows the terminator there.
     ImgEntryBytes field = encode_img_entry({1, 1, c.stored});
     std::fill(field.begin() + img_entry::kNameAt +
                   static_cast<std::ptrdiff_t>(std::min(c.stored.size() + 1, img_entry::kNameWidth)),
               field.end(), uint8_t{'q'});
-    const ImgDirectory directory(DirectoryBytes(field.begin(), field.end()));
+    const std::vector<ImgEntry> directory = decode_img_directory(field, 1);
     EXPECT_EQ(find_first_img_entry(directory, c.wanted, c.match).has_value(), c.equal) << c.stored << " / " << c.wanted;
     if (c.equal && c.match == NameMatch::kIgnoreCase) {
-      EXPECT_EQ(img_name_hash(c.stored), img_name_hash(c.wanted)) << c.stored << " / " << c.wanted;
+      EXPECT_EQ(img_name_key(c.stored), img_name_key(c.wanted)) << c.stored << " / " << c.wanted;
     }
   }
-  // Characters next to the letters keep their own hash, so that they share no chain.
+  // Characters next to the letters keep their own key, so that they meet no other name.
   for (auto [a, b] : {std::pair{"x@.dff", "x`.dff"}, std::pair{"x[.dff", "x{.dff"}}) {
-    EXPECT_NE(img_name_hash(a), img_name_hash(b)) << a << " / " << b;
+    EXPECT_NE(img_name_key(a), img_name_key(b)) << a << " / " << b;
   }
 }
 
-TEST(ImgNameTest, AHashWorkedOutInTheFieldIsThatOfTheName) {
+TEST(ImgNameTest, ANameEndsAtItsTerminatorOrFillsItsField) {
   const std::vector<std::string> names = {"",
                                           "a",
                                           "bmyri.dff",
-                                          "eight.bb",                  // one whole word
-                                          "sixteen_bytes.ab",          // two
+                                          "eight.bb",
+                                          "sixteen_bytes.ab",
                                           "twenty_four_bytes_name.d",  // the whole field, no terminator
                                           "\xC3\xBC" "ber.dff",
                                           "\xFF" "a.dff"};
-  DirectoryBytes bytes;
+  std::vector<uint8_t> bytes;
   for (const std::string& name : names) {
     ImgEntryBytes raw = encode_img_entry({1, 1, name});
     // Bytes after the terminator are not part of the name.
@@ -92,11 +90,8 @@ TEST(ImgNameTest, AHashWorkedOutInTheFieldIsThatOfTheName) {
               raw.end(), uint8_t{'Q'});
     bytes.insert(bytes.end(), raw.begin(), raw.end());
   }
-  const ImgDirectory directory(bytes);
-  for (size_t i = 0; i < names.size(); ++i) {
-    ASSERT_EQ(directory.name(i), names[i]);
-    EXPECT_EQ(directory.name_hash(i), img_name_hash(names[i])) << names[i];
-  }
+  const std::vector<ImgEntry> directory = decode_img_directory(bytes, names.size());
+  for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(directory[i].name, names[i]);
 }
 
 }  // namespace

@@ -279,19 +279,18 @@ TEST(ImgV2Test, RemovingTheOnlyEntryLeavesAnEmptyDirectory) {
   EXPECT_EQ(file.bytes().size(), 3 * kSectorSize);
 }
 
-// One run of changes, each checked on the spot; the archive may hold what goes to its end.
-struct HeldStep {
+// One run of changes, each checked on the spot, while the added entries' slots may wait.
+struct RunStep {
   const char* what;
   std::function<Status(ImgV2Archive&)> change;
 };
 
-std::vector<HeldStep> held_steps() {
+std::vector<RunStep> run_steps() {
   const auto add = [](std::string name, size_t size, uint8_t seed) {
     return [=](ImgV2Archive& a) { return add_bytes(a, name, pattern(size, seed)); };
   };
   const auto read_back = [](std::string name, size_t size, uint8_t seed) {
     return [=](ImgV2Archive& a) -> Status {
-      // Held data is read from memory, padded as the file will hold it.
       if (read_named(a, name) != padded(pattern(size, seed))) return base::make_error(13, name + " reads wrong");
       return {};
     };
@@ -300,9 +299,8 @@ std::vector<HeldStep> held_steps() {
       {"adds at the end", add("n1.dff", 100, 1)},
       {"more adds", add("n2.dff", 3 * kSectorSize + 1, 2)},
       {"replacement at the end", [](ImgV2Archive& a) { return replace_bytes(a, 1, "B.DFF", pattern(5000, 3)); }},
-      {"read of held data", read_back("n2.dff", 3 * kSectorSize + 1, 2)},
+      {"read of an entry not listed yet", read_back("n2.dff", 3 * kSectorSize + 1, 2)},
       {"read of replaced data", read_back("b.dff", 5000, 3)},
-      {"add larger than what is held", add("big.dff", ImgV2Archive::kHeldBytes + 1, 4)},
       {"add after it", add("n3.dff", 10, 5)},
       {"add into the hole b.dff left", add("hole.dff", kSectorSize, 6)},
       {"removal", [](ImgV2Archive& a) { return a.remove(0); }},
@@ -310,32 +308,32 @@ std::vector<HeldStep> held_steps() {
       {"replacement of an added entry", [](ImgV2Archive& a) { return replace_bytes(a, 3, "n3.dff", pattern(20, 7)); }},
       {"marker", [](ImgV2Archive& a) { return a.add_marker().ok() ? Status() : base::make_error(13, "marker"); }},
       {"add last, larger than any hole", add("n4.dff", 10 * kSectorSize, 8)},
+      {"replacement of an entry not listed yet", [](ImgV2Archive& a) { return replace_bytes(a, 7, "n4.dff", pattern(30, 9)); }},
   };
 }
 
-TEST(ImgV2Test, HeldWritesLeaveTheSameBytesAsWritingThroughAndAReadableFileMeanwhile) {
+TEST(ImgV2Test, DeferredNewEntriesLeaveTheSameBytesAsWritingThroughAndAReadableFileMeanwhile) {
   const std::vector<uint8_t> original =
       build_v2({{1, 1, "a.dff", 0xA1}, {2, 3, "b.dff", 0xB2}, {5, 1, "c.dff", 0xC3}}, 6);
   MemoryFile through(original);
-  MemoryFile held(original);
+  MemoryFile deferred(original);
   ImgV2Archive writing = open_ok(through);
-  ImgV2Archive holding = open_ok(held);
-  holding.hold_appends();
-  for (const HeldStep& step : held_steps()) {
+  ImgV2Archive deferring = open_ok(deferred);
+  deferring.defer_new_entries();
+  for (const RunStep& step : run_steps()) {
     ASSERT_TRUE(step.change(writing)) << step.what;
-    ASSERT_TRUE(step.change(holding)) << step.what;
-    ASSERT_EQ(holding.entries(), writing.entries()) << step.what;
-    // The file lags behind, yet reads correctly: every entry it names holds its bytes.
-    MemoryFile meanwhile(held.bytes());
+    ASSERT_TRUE(step.change(deferring)) << step.what;
+    ASSERT_EQ(deferring.entries(), writing.entries()) << step.what;
+    // The file lists fewer entries, yet reads correctly: every entry it names holds its bytes.
+    MemoryFile meanwhile(deferred.bytes());
     ImgV2Archive file_now = open_ok(meanwhile);
     for (const ImgEntry& entry : file_now.entries()) {
-      if (!holding.find(entry.name, NameMatch::kExact) || entry.name == "b.dff" || entry.name == "n3.dff") continue;
       EXPECT_EQ(read_named(file_now, entry.name), read_named(writing, entry.name)) << step.what << ": " << entry.name;
     }
   }
-  EXPECT_NE(held.bytes(), through.bytes()) << "nothing was held";
-  ASSERT_TRUE(holding.flush());
-  EXPECT_EQ(held.bytes(), through.bytes());
+  EXPECT_NE(deferred.bytes(), through.bytes()) << "nothing was deferred";
+  ASSERT_TRUE(deferring.write_new_entries());
+  EXPECT_EQ(deferred.bytes(), through.bytes());
 }
 
 // Passes calls to a memory file and fails one write, as a passing lock by another program does.
@@ -500,15 +498,15 @@ std::vector<InterruptedCase> interrupted_cases(const std::vector<Placed>& entrie
        sector_of(entries[5].fill), padded(data)},
       {"remove", [](ImgV2Archive& a) { return a.remove(7); }, "e7.dff", sector_of(entries[7].fill), {}},
       {"marker", marker, std::string(img_v2::kMarkerName), {}, sector_of(0)},
-      {"adds held, then written together",
+      {"adds whose slots are written together",
        [data](ImgV2Archive& a) {
-         a.hold_appends();
-         for (const char* name : {"held1.dff", "new.dff", "held2.dff"}) {
+         a.defer_new_entries();
+         for (const char* name : {"deferred1.dff", "new.dff", "deferred2.dff"}) {
            if (Status status = add_bytes(a, name, data); !status) return status;
          }
-         return a.flush();
+         return a.write_new_entries();
        },
-       "new.dff", {}, padded(data), {"held1.dff", "held2.dff"}},
+       "new.dff", {}, padded(data), {"deferred1.dff", "deferred2.dff"}},
   };
 }
 
