@@ -44,12 +44,12 @@ std::vector<uint8_t> copy_payload(const std::vector<CopiedFile>& files) {
 
 }  // namespace
 
-InstallerSpec sample_installer() {
-  InstallerSpec spec;
-  spec.header = records::testing::installer_header();
-  spec.description = "Fresh colours for the cars of San Andreas.";
-  spec.files = {{"data\\carcols.dat", "new colours\r\n"}};
-  return spec;
+InstallerRecipe sample_installer() {
+  InstallerRecipe recipe;
+  recipe.header = records::testing::installer_header();
+  recipe.description = "Fresh colours for the cars of San Andreas.";
+  recipe.files = {{"data\\carcols.dat", "new colours\r\n"}};
+  return recipe;
 }
 
 MainWindowFixture::MainWindowFixture() : game_(temp_.join("game\\")) {
@@ -65,19 +65,19 @@ MainWindowFixture::MainWindowFixture() : game_(temp_.join("game\\")) {
 
 MainWindowFixture::~MainWindowFixture() { main_.reset(); }
 
-std::string MainWindowFixture::write_installer(const InstallerSpec& spec, const std::string& name) {
-  records::ModDescriptionHeader header = spec.header;
+std::string MainWindowFixture::write_installer(const InstallerRecipe& recipe, const std::string& name) {
+  records::ModDescriptionHeader header = recipe.header;
   std::vector<records::testing::Record> presentation = {
-      {"V1", records::testing::mod_description(header, spec.description)}};
-  if (spec.screenshots > 0) {
+      {"V1", records::testing::mod_description(header, recipe.description)}};
+  if (recipe.screenshots > 0) {
     std::vector<records::testing::Screenshot> shots;
-    for (int i = 0; i < spec.screenshots; ++i) {
+    for (int i = 0; i < recipe.screenshots; ++i) {
       shots.push_back({kPngFormat, png_of_size(64, 48, ui::Color{static_cast<uint8_t>(40 * i), 90, 160, 255})});
     }
     presentation.push_back({"V2", records::testing::scrins(shots)});
   }
   std::vector<records::testing::Record> install;
-  if (!spec.files.empty()) install.push_back({"N1", copy_payload(spec.files)});
+  if (!recipe.files.empty()) install.push_back({"N1", copy_payload(recipe.files)});
   const std::vector<uint8_t> package = build_package(presentation, install);
   const std::string path = temp_.join(name);
   EXPECT_TRUE(platform::testing::write_file(platform::native_file_system(), path,

@@ -20,7 +20,7 @@ struct CopiedFile {
   std::string bytes;
 };
 
-struct InstallerSpec {
+struct InstallerRecipe {
   records::ModDescriptionHeader header;
   std::string description;
   int screenshots = 0;  // pictures of 64 x 48
@@ -28,7 +28,7 @@ struct InstallerSpec {
 };
 
 // The San Andreas installer "New Carcols" that copies data\carcols.dat.
-InstallerSpec sample_installer();
+InstallerRecipe sample_installer();
 
 // Compares the window's painted frame with tests/app/golden/`name`, allowing for text that
 // another FreeType or font release draws a little differently; with VARNEL_UPDATE_GOLDEN=1
@@ -41,7 +41,7 @@ class MainWindowFixture {
   ~MainWindowFixture();
 
   // Writes the installer as `name` beside the game folder; returns its path (Windows form).
-  std::string write_installer(const InstallerSpec& spec, const std::string& name = "New Carcols.exe");
+  std::string write_installer(const InstallerRecipe& recipe, const std::string& name = "New Carcols.exe");
   // Makes the window for `installer` and runs its start-up; the window is shown when that
   // succeeded. The registry and the folder outlive the window, as they do between starts.
   base::Status open(const std::string& installer);

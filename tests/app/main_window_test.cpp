@@ -64,10 +64,10 @@ TEST_F(MainWindow, a_saved_language_that_is_not_offered_brings_the_picker) {
 }
 
 TEST_F(MainWindow, ready_page_shows_the_mod_and_the_saved_folder) {
-  InstallerSpec spec = sample_installer();
-  spec.screenshots = 6;
-  spec.header.publish = 0;
-  ASSERT_TRUE(open(write_installer(spec)));
+  InstallerRecipe recipe = sample_installer();
+  recipe.screenshots = 6;
+  recipe.header.publish = 0;
+  ASSERT_TRUE(open(write_installer(recipe)));
   TfrmMain& w = main();
   EXPECT_EQ(w.window().bounds().width(), kMainWidth);
   EXPECT_EQ(w.window().native().bounds().width(), kMainWidth);
@@ -114,10 +114,10 @@ TEST_F(MainWindow, install_ends_on_the_finish_page_with_the_result_in_the_chosen
     SCOPED_TRACE(std::string(c.language) + (c.fails ? " failing" : " succeeding"));
     MainWindowFixture fresh;
     fresh.language_picked_ = c.language;
-    InstallerSpec spec = sample_installer();
+    InstallerRecipe recipe = sample_installer();
     // The second file cannot be made: its folder is a file. The first is rolled back.
-    if (c.fails) spec.files.push_back({"gta_sa.exe\\x.txt", "x"});
-    ASSERT_TRUE(fresh.open(fresh.write_installer(spec)));
+    if (c.fails) recipe.files.push_back({"gta_sa.exe\\x.txt", "x"});
+    ASSERT_TRUE(fresh.open(fresh.write_installer(recipe)));
     fresh.click(fresh.main().btnInstall);
     fresh.settle();
     TfrmMain& w = fresh.main();
@@ -182,9 +182,9 @@ TEST_F(MainWindow, refused_runs_say_why_and_change_nothing) {
 
 TEST_F(MainWindow, while_a_run_goes_on_a_second_install_press_and_exit_change_nothing) {
   // A file large enough for several progress reports, during which the later clicks arrive.
-  InstallerSpec spec = sample_installer();
-  spec.files.push_back({"data\\big.bin", std::string(4 << 20, 'x')});
-  ASSERT_TRUE(open(write_installer(spec)));
+  InstallerRecipe recipe = sample_installer();
+  recipe.files.push_back({"data\\big.bin", std::string(4 << 20, 'x')});
+  ASSERT_TRUE(open(write_installer(recipe)));
   TfrmMain& w = main();
   int runs = 0;
   const auto finish = w.manager().OnFinish;
@@ -239,8 +239,8 @@ TEST_F(MainWindow, exit_on_the_finish_page_applies_the_offers_and_saves_the_fold
 }
 
 TEST_F(MainWindow, links_open_the_uploader_page_and_the_site) {
-  InstallerSpec spec = sample_installer();
-  ASSERT_TRUE(open(write_installer(spec)));
+  InstallerRecipe recipe = sample_installer();
+  ASSERT_TRUE(open(write_installer(recipe)));
   click(main().Label1);
   ASSERT_EQ(opened_addresses_.size(), 1u);
   EXPECT_EQ(opened_addresses_[0], "https://www.torlane.com/");
@@ -249,12 +249,12 @@ TEST_F(MainWindow, links_open_the_uploader_page_and_the_site) {
 // Golden pictures of the two pages a player looks at longest. VARNEL_UPDATE_GOLDEN=1 writes
 // them anew (then look at them before committing).
 TEST_F(MainWindow, ready_and_finished_pages_look_as_they_did) {
-  InstallerSpec spec = sample_installer();
-  spec.screenshots = 6;
-  spec.header.publish = 0;
-  spec.description = "Fresh colours for the cars of San Andreas: forty new shades, metallic and matte.\n"
+  InstallerRecipe recipe = sample_installer();
+  recipe.screenshots = 6;
+  recipe.header.publish = 0;
+  recipe.description = "Fresh colours for the cars of San Andreas: forty new shades, metallic and matte.\n"
                      "Close the game before installing. The uninstaller in the game folder puts the old table back.";
-  ASSERT_TRUE(open(write_installer(spec)));
+  ASSERT_TRUE(open(write_installer(recipe)));
   // The folder box would show the test's own temporary folder.
   main().edtPath.wText("C:\\Program Files\\Rockstar Games\\Grand Theft Auto San Andreas\\");
   expect_like_golden(main().window(), "main_ready.png");

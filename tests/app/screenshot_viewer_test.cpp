@@ -258,9 +258,9 @@ TEST_F(ScreenshotViewer, looks_as_it_did) {
 class MainWindowScreenshots : public ::testing::Test, public MainWindowFixture {
  protected:
   void SetUp() override {
-    InstallerSpec spec = sample_installer();
-    spec.screenshots = 3;
-    ASSERT_TRUE(open(write_installer(spec)));
+    InstallerRecipe recipe = sample_installer();
+    recipe.screenshots = 3;
+    ASSERT_TRUE(open(write_installer(recipe)));
   }
   ui::Point main_centre() {
     const ui::Rect bounds = main().window().bounds();
