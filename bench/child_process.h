@@ -16,7 +16,7 @@
 namespace varnel::bench {
 
 struct Child {
-  int exit_code = -1;  // -1 when the program could not be started or did not exit
+  int exit_code = -1;        // -1 when the program could not be started or did not exit
   uint64_t peak_memory = 0;  // bytes
   double cpu = 0;            // user and system seconds
 };
@@ -26,7 +26,9 @@ inline double seconds_of(const timeval& time) {
   return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / kMicrosecondsPerSecond;
 }
 
-inline double cpu_seconds(const struct rusage& usage) { return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime); }
+inline double cpu_seconds(const struct rusage& usage) {
+  return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
+}
 
 // Runs a program with its output in `log` and waits for it; the peak memory is that of the
 // child alone (plus what it inherited from the benchmark before its exec).
