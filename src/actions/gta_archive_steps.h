@@ -61,9 +61,9 @@ class OpenImgArchive {
   bool file_saved() const { return file_saved_; }
   std::string saved_key_of(std::string_view entry_name) const { return saved_key_prefix_ + saved_key(entry_name); }
 
-  // The first (or last) entry named `name`. A look-up or two go through the directory;
-  // from the third on (or the first, when more are expected) the names are indexed, and
-  // the index is kept while the archive stays open.
+  // The first (or last) entry named `name`. The names are indexed at the third look-up (or
+  // the first, when more are expected) and the index kept while the archive stays open,
+  // so that each entry of a record costs the same whatever the archive holds.
   std::optional<size_t> find(std::string_view name, archives::NameMatch match);
   std::optional<size_t> find_last(std::string_view name, archives::NameMatch match);
   std::optional<size_t> find_ignoring_case(std::string_view name) {

@@ -124,11 +124,17 @@ void ImgV2Archive::move_entry(size_t index, const ImgEntry& moved) {
   length_ = std::max(length_, moved.data_end());
 }
 
+std::optional<uint64_t> ImgV2Archive::first_data_sector() const {
+  if (free_space_) return free_space_->FirstOffset();
+  std::optional<uint64_t> first;
+  for (size_t i = 0; i < count(); ++i) first = std::min<uint64_t>(directory_.offset(i), first.value_or(directory_.offset(i)));
+  return first;
+}
+
 Status ImgV2Archive::make_directory_room() {
   const size_t grown = count() + 1;
   const uint64_t grown_end = directory_end(grown);
-  TCompressor& blocks = free_space(grown);
-  while (std::optional<uint64_t> sector = blocks.FirstOffset()) {
+  while (std::optional<uint64_t> sector = first_data_sector()) {
     if (*sector * kSectorSize >= grown_end) break;
     // Among the entries whose data starts there, the first in the directory: the lowest
     // data mostly belongs to one of the first entries.

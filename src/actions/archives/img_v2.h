@@ -80,6 +80,9 @@ class ImgV2Archive {
   // The finder of free space, made from the entries at its first use and kept in step with
   // every change after that, with its floor under a directory of `directory_count` entries.
   TCompressor& free_space(size_t directory_count);
+  // The lowest data offset of any entry, in sectors; none without entries. The finder
+  // knows it; without one (a marker needs no place) the entries are looked through.
+  std::optional<uint64_t> first_data_sector() const;
   // Moves the data that the directory, grown by one entry, would overlap to the end. Data
   // starts on a sector boundary, so the room left is never exactly one entry: moving when
   // the room is "32 bytes or less" and when it is "less than 32 bytes" is the same rule.
