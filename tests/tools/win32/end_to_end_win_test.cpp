@@ -189,11 +189,8 @@ TEST_F(WindowsEndToEnd, a_target_held_without_sharing_is_locked_and_the_install_
   }
   EXPECT_NE(err_.find("locked by another process"), std::string::npos) << err_;
   EXPECT_NE(err_.find("Installation failed!"), std::string::npos) << err_;
-  auto after = game();
-  // The uninstall package that ran the rollback stays where it was written.
-  EXPECT_EQ(after.erase("Torlane\\Uninstall New Carcols.exe"), 1u);
-  EXPECT_EQ(after.erase("Torlane"), 1u);
-  EXPECT_EQ(describe_changes(before, after), "");
+  // The uninstall package that ran the rollback is gone with its folder.
+  EXPECT_EQ(describe_changes(before, game()), "");
   EXPECT_EQ(read_file(files_, folder_.join("game\\data\\carcols.dat")).value(), "original");
 }
 
