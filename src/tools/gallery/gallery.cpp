@@ -6,6 +6,7 @@
 
 #include "app/browse_for_folder.h"
 #include "app/skin.h"
+#include "app/window_views.h"
 #include "assets_embed/skin_assets.h"
 #include "controls/kest_check_box.h"
 #include "controls/kest_edit.h"
@@ -32,6 +33,8 @@
 namespace varnel::tools::gallery {
 
 using app::ButtonKind;
+using app::kModelCellHeight;
+using app::kModelCellWidth;
 using app::Skin;
 using controls::KestStechButton;
 using ui::Color;
@@ -107,8 +110,6 @@ constexpr std::string_view kModelRecord = "V6";
 constexpr std::string_view kLanguage = "en";
 // Stands in for the installer's program part in front of the sample's package.
 constexpr uint32_t kProgramPartSize = 16;
-constexpr int kModelCellWidth = 96;
-constexpr int kModelCellHeight = 72;
 
 const std::vector<std::string> kCatalogueLangs = {"[en]", "0=Model is replaced by <model>", "1=Replaced"};
 
@@ -128,37 +129,6 @@ Picture tab_skin(int width, int height, Color fill, Color border) {
   canvas.fill(Rect{width - 1, 1, width, 2}, kKey, ui::Blend::kCopy);
   return picture;
 }
-
-// The catalogue as the replacement-model record sees it.
-class CatalogueAdapter final : public records::ModelCatalogue {
- public:
-  explicit CatalogueAdapter(controls::KestPageGraphicControl& control) : control_(control) {}
-  int AddPage(const std::string& category_text, uint16_t kind, const std::string& language) override {
-    return control_.AddPage(category_text, kind, language);
-  }
-  // The window shows every model picture at the catalogue's cell size.
-  void AddImage(const std::string& name, int page, std::span<const uint8_t> picture, bool enabled,
-                const std::string& hint, const std::string& data, uint32_t id) override {
-    base::Result<Picture> decoded = ui::decode_picture(picture);
-    Picture cell;
-    if (decoded) {
-      cell = ui::make_picture(kModelCellWidth, kModelCellHeight).value();
-      ui::Canvas(cell).draw(*decoded, Rect{0, 0, decoded->width(), decoded->height()},
-                            Rect{0, 0, kModelCellWidth, kModelCellHeight}, ui::DrawStyle{.filter = ui::Filter::kSmooth});
-    }
-    control_.AddImage(name, page, cell, enabled, hint, data, id);
-  }
-  void SetActiveTab(int page) override { control_.SetActiveTab(page); }
-  int ActiveTabIndex() const override { return control_.rActiveTabIndex(); }
-  void SetLanguage(const std::string& language) override { control_.SetLanguage(language); }
-  void SetDisabledNames(const std::vector<std::string>& names) override { control_.SetDisabledNames(names); }
-  void Select(const std::string& name, int index, const std::string& tab_name) override {
-    control_.Select(name, index, tab_name);
-  }
-
- private:
-  controls::KestPageGraphicControl& control_;
-};
 
 // The sample's screenshot and model records, packed from its manifest behind a stand-in
 // program part, as an installer carries them.
@@ -209,7 +179,7 @@ base::Status load_sample(controls::KestPageGraphicControl& catalogue, controls::
     engine::TRVActionManager manager;
     records::TRVScrinsReader screens;
     records::TRVReplaseModel models;
-    CatalogueAdapter adapter(catalogue);
+    app::CatalogueAdapter adapter(catalogue);
     screens.wActionManager(&manager);
     models.wActionManager(&manager);
     models.wPageGraphicControl(&adapter);
