@@ -55,11 +55,14 @@ base::Status TfrmMain::FormCreate(const std::string& program) {
       .title = "Varnel", .bounds = ui::Rect::of_size(0, 0, kMainWidth, kMainHeight), .borderless = true, .centered = true});
   if (!made) return made.error();
   window_ = std::move(*made);
+  // The largest skin picture decodes on another thread while the window takes shape.
+  Skin skin;
+  skin.decode_ahead("main_background");
   build_controls();
   fade_ = std::make_unique<controls::TkxAlphaShow>(window_.get());
   fade_->wAlphaSpeed(kAlphaSpeed);
   wire_handlers();
-  if (auto viewers = make_screenshot_viewers(); !viewers) return viewers;
+  if (auto viewers = make_screenshot_viewers(skin); !viewers) return viewers;
 
   // 1, 2: version, the manager's file and game.
   lblVersion.wCaption(std::string(kVersionText));
@@ -80,13 +83,15 @@ base::Status TfrmMain::FormCreate(const std::string& program) {
                                        .web = &web_labels_,
                                        .uploader = &uploader_labels_});
   // Screenshots decode side by side while the package is read and the skin is dressed; the
-  // strip takes them in their order before the window shows. A record's bytes live only
-  // while it is read, so each task keeps its own.
+  // strip takes them in their order before the window shows. The strip shows them small,
+  // so they decode at its cell's size; a viewer decodes its screenshot whole when it opens.
+  // A record's bytes live only while it is read, so the window keeps its own.
   std::vector<std::future<base::Result<ui::Picture>>> screenshots;
-  installer_->screenshots().OnScrinLoad = [&screenshots](const records::ScrinPicture& shot, int&) {
-    screenshots.push_back(std::async([bytes = std::vector<uint8_t>(shot.bytes.begin(), shot.bytes.end())] {
-      return ui::decode_picture(bytes);
-    }));
+  const int cell = SPImageScroll.rMaxImageHeight();
+  installer_->screenshots().OnScrinLoad = [this, &screenshots, cell](const records::ScrinPicture& shot, int&) {
+    auto bytes = std::make_shared<const std::vector<uint8_t>>(shot.bytes.begin(), shot.bytes.end());
+    screenshot_files_.push_back(bytes);
+    screenshots.push_back(std::async([bytes, cell] { return ui::decode_picture_for_box(*bytes, cell, cell); }));
   };
   records_ = std::make_unique<RunRecords>(manager, *services_.registry);
   manager.ErrorBox = [this](const std::string& caption, const std::string& text) { show_error_box(text, caption); };
@@ -101,11 +106,17 @@ base::Status TfrmMain::FormCreate(const std::string& program) {
   // 8: the package. One that cannot be read leaves nothing to offer: say why and stop.
   base::Status loaded = installer_->load(program);
   installer_->screenshots().OnScrinLoad = nullptr;
-  base::Status dressed = dress_controls();
+  base::Status dressed = dress_controls(skin);
   SPImageScroll.LockUpdate();
-  for (auto& screenshot : screenshots) {
-    if (base::Result<ui::Picture> picture = screenshot.get()) SPImageScroll.AddPicture(std::move(*picture));
+  // Screenshots that cannot be read are left out of the strip and of the viewers' files.
+  std::vector<std::shared_ptr<const std::vector<uint8_t>>> shown_files;
+  for (size_t i = 0; i < screenshots.size(); ++i) {
+    if (base::Result<ui::Picture> picture = screenshots[i].get()) {
+      SPImageScroll.AddPicture(std::move(*picture));
+      shown_files.push_back(std::move(screenshot_files_[i]));
+    }
   }
+  screenshot_files_ = std::move(shown_files);
   SPImageScroll.UnlockUpdate();
   if (!dressed) return dressed;
   if (!loaded) {

@@ -144,10 +144,10 @@ class TfrmMain {
 
  private:
   void build_controls();
-  base::Status dress_controls();
+  base::Status dress_controls(Skin& skin);
   void wire_handlers();
   void make_draggable(ui::Control& control);
-  base::Status make_screenshot_viewers();
+  base::Status make_screenshot_viewers(Skin& skin);
   void hide_screenshot_viewers();
 
   void LoadSettingToRegistry(std::string_view game);
@@ -192,6 +192,8 @@ class TfrmMain {
   // The screenshot viewers alternate, so that moving to another screenshot cross-fades.
   std::unique_ptr<TfrmScrinShot> viewer_a_, viewer_b_;
   int last_shown_screenshot_ = -1;
+  // The files of the strip's screenshots, in its order: the strip holds them small.
+  std::vector<std::shared_ptr<const std::vector<uint8_t>>> screenshot_files_;
   ui::Point viewer_centre_{};  // on the screen: where the next screenshot opens
 
   State state_ = State::kStarting;

@@ -201,13 +201,12 @@ void TfrmMain::build_controls() {
   btnDwn.set_visible(false);
 }
 
-base::Status TfrmMain::dress_controls() {
-  Skin skin;
-  imgBack.picture = skin["main_background"];
-  imgModFrame.picture = skin["mod_frame"];
-  imgRPM.picture = skin["model_frame"];
-  imgPodlojkaEdt.picture = skin["path_frame"];
-  imgFinishFrame.picture = skin["finish_frame"];
+base::Status TfrmMain::dress_controls(Skin& skin) {
+  imgBack.picture = skin.take("main_background");
+  imgModFrame.picture = skin.take("mod_frame");
+  imgRPM.picture = skin.take("model_frame");
+  imgPodlojkaEdt.picture = skin.take("path_frame");
+  imgFinishFrame.picture = skin.take("finish_frame");
   dress_button(imgLang, skin, ButtonKind::kLang);
   dress_button(btnRPM, skin, ButtonKind::kOpen);
   dress_button(btnOpen, skin, ButtonKind::kOpen);

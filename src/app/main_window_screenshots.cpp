@@ -1,6 +1,7 @@
 // The main window's screenshot viewers: opening a screenshot chosen in the strip, and
 // alternating between the two viewers so that each change cross-fades.
 #include "app/main_window.h"
+#include "ui/picture_codec.h"
 
 namespace varnel::app {
 
@@ -12,8 +13,7 @@ constexpr int kTagFirst = 3;  // A, opened while no viewer was shown
 
 }  // namespace
 
-base::Status TfrmMain::make_screenshot_viewers() {
-  Skin skin;
+base::Status TfrmMain::make_screenshot_viewers(Skin& skin) {
   const ScreenshotViewerOwner owner{
       .picture_count = [this] { return SPImageScroll.rImagesCount(); },
       .current_index = [this] { return SPImageScroll.current_index(); },
@@ -57,7 +57,11 @@ void TfrmMain::SPImageScrollImageClick(const ui::Picture& picture, int index) {
     viewer_centre_ = ui::Point{main.left + main.width() / 2, main.top + main.height() / 2};
     shown = viewer_a_.get();
   }
-  shown->Prepare(picture, viewer_centre_);
+  // The strip's picture stands in for one that no longer decodes (not enough memory).
+  base::Result<ui::Picture> whole = index >= 0 && static_cast<size_t>(index) < screenshot_files_.size()
+                                        ? ui::decode_picture(*screenshot_files_[static_cast<size_t>(index)])
+                                        : base::Result<ui::Picture>(picture);
+  shown->Prepare(whole ? *whole : picture, viewer_centre_);
   shown->Show();
 }
 

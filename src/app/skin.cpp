@@ -34,9 +34,21 @@ ButtonLook look_of(ButtonKind kind) {
 const ui::Picture& Skin::picture(std::string_view name) {
   const auto found = pictures_.find(name);
   if (found != pictures_.end()) return found->second;
-  base::Result<ui::Picture> picture = assets::skin_picture(name);
+  const auto decoding = ahead_.find(name);
+  base::Result<ui::Picture> picture = decoding != ahead_.end() ? decoding->second.get() : assets::skin_picture(name);
+  if (decoding != ahead_.end()) ahead_.erase(decoding);
   if (!picture && !error_) error_ = picture.error();
   return pictures_[std::string(name)] = picture ? std::move(*picture) : ui::Picture{};
+}
+
+void Skin::decode_ahead(std::string_view name) {
+  if (pictures_.contains(name) || ahead_.contains(name)) return;
+  ahead_.emplace(name, std::async(std::launch::async, [name = std::string(name)] { return assets::skin_picture(name); }));
+}
+
+ui::Picture Skin::take(std::string_view name) {
+  picture(name);
+  return std::move(pictures_.extract(pictures_.find(name)).mapped());
 }
 
 base::Status Skin::status() const {

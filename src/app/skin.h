@@ -2,6 +2,7 @@
 // The skin that the installer's windows are dressed in: the embedded pictures by name, and
 // the dressing that several windows share (the stretched buttons of each kind, the check
 // box, frame pictures drawn to another width).
+#include <future>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,11 +23,17 @@ class Skin {
  public:
   const ui::Picture& picture(std::string_view name);
   const ui::Picture& operator[](std::string_view name) { return picture(name); }
+  // The picture handed over instead of copied, for a picture that only one control shows;
+  // a later call decodes it again.
+  ui::Picture take(std::string_view name);
+  // Starts decoding the picture on another thread; picture() and take() wait for it.
+  void decode_ahead(std::string_view name);
   // The first picture that could not be had; success while none is missing.
   base::Status status() const;
 
  private:
   std::map<std::string, ui::Picture, std::less<>> pictures_;
+  std::map<std::string, std::future<base::Result<ui::Picture>>, std::less<>> ahead_;
   std::optional<base::Error> error_;
 };
 

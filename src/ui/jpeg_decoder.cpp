@@ -28,6 +28,8 @@ constexpr int kMaxJpegScans = 1000;
 // library fails instead of allocating.
 constexpr long kMaxJpegWorkMemory = 512L * 1024 * 1024;
 constexpr int kCmykComponents = 4;
+// libjpeg decodes at 1/2, 1/4 or 1/8 of the size directly.
+constexpr int kMaxJpegShrink = 8;
 
 struct JpegErrors {
   jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it is a pointer to us
@@ -137,8 +139,19 @@ class JpegDecoder {
     return true;
   }
 
-  uint32_t width() const { return info_.image_width; }
-  uint32_t height() const { return info_.image_height; }
+  // Chooses the output at 1/denominator of the picture's size.
+  bool scale_by(int denominator) {
+    if (setjmp(errors_.jump)) return false;
+    info_.scale_num = 1;
+    info_.scale_denom = static_cast<unsigned int>(denominator);
+    jpeg_calc_output_dimensions(&info_);
+    return true;
+  }
+
+  uint32_t picture_width() const { return info_.image_width; }
+  uint32_t picture_height() const { return info_.image_height; }
+  uint32_t width() const { return info_.output_width; }
+  uint32_t height() const { return info_.output_height; }
   base::Error error() const { return make_error(kInvalidData, std::string("broken JPEG picture: ") + errors_.message); }
 
  private:
@@ -147,15 +160,31 @@ class JpegDecoder {
   jpeg_progress_mgr progress_{};
 };
 
-}  // namespace
-
-base::Result<Picture> decode_jpeg(std::span<const uint8_t> bytes) {
+// The box chooses the scale; an empty box decodes the picture whole.
+base::Result<Picture> decode(std::span<const uint8_t> bytes, int box_width, int box_height) {
   JpegDecoder decoder;
   if (!decoder.read_header(bytes)) return decoder.error();
+  // A picture too large to show whole is refused at any scale.
+  if (base::Status size = check_picture_size(decoder.picture_width(), decoder.picture_height()); !size) {
+    return size.error();
+  }
+  const int factor = shrink_factor(static_cast<int>(decoder.picture_width()),
+                                   static_cast<int>(decoder.picture_height()), box_width, box_height);
+  int denominator = 1;
+  while (denominator < kMaxJpegShrink && denominator * 2 <= factor) denominator *= 2;
+  if (!decoder.scale_by(denominator)) return decoder.error();
   base::Result<Picture> picture = make_picture(decoder.width(), decoder.height());
   if (!picture) return picture;
   if (!decoder.read_pixels(*picture)) return decoder.error();
   return picture;
+}
+
+}  // namespace
+
+base::Result<Picture> decode_jpeg(std::span<const uint8_t> bytes) { return decode(bytes, 0, 0); }
+
+base::Result<Picture> decode_jpeg_for_box(std::span<const uint8_t> bytes, int box_width, int box_height) {
+  return decode(bytes, box_width, box_height);
 }
 
 }  // namespace varnel::ui

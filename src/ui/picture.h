@@ -7,8 +7,9 @@
 // here keep their rows packed (stride = width * 4).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "base/result.h"
 
@@ -29,27 +30,38 @@ inline constexpr uint64_t kMaxPicturePixels = uint64_t{64} * 1024 * 1024;
 class Picture {
  public:
   Picture() = default;  // empty: 0 x 0
+  Picture(const Picture& other);
+  Picture& operator=(const Picture& other);
+  // A picture moved from is empty.
+  Picture(Picture&& other) noexcept;
+  Picture& operator=(Picture&& other) noexcept;
 
   int width() const { return width_; }
   int height() const { return height_; }
   size_t stride() const { return stride_; }
   bool empty() const { return width_ == 0 || height_ == 0; }
 
-  std::span<uint8_t> bytes() { return pixels_; }
-  std::span<const uint8_t> bytes() const { return pixels_; }
-  uint8_t* row(int y) { return pixels_.data() + static_cast<size_t>(y) * stride_; }
-  const uint8_t* row(int y) const { return pixels_.data() + static_cast<size_t>(y) * stride_; }
+  std::span<uint8_t> bytes() { return {pixels_.get(), size()}; }
+  std::span<const uint8_t> bytes() const { return {pixels_.get(), size()}; }
+  uint8_t* row(int y) { return pixels_.get() + static_cast<size_t>(y) * stride_; }
+  const uint8_t* row(int y) const { return pixels_.get() + static_cast<size_t>(y) * stride_; }
   uint8_t* pixel(int x, int y) { return row(y) + static_cast<size_t>(x) * kBytesPerPixel; }
   const uint8_t* pixel(int x, int y) const { return row(y) + static_cast<size_t>(x) * kBytesPerPixel; }
 
-  friend bool operator==(const Picture&, const Picture&) = default;
+  friend bool operator==(const Picture& a, const Picture& b);
 
  private:
+  // The pixels come from calloc: memory fresh from the system is zero already, so a large
+  // picture costs no clearing pass before its decoder or painter fills it.
+  struct FreePixels {
+    void operator()(uint8_t* pixels) const { std::free(pixels); }
+  };
   friend base::Result<Picture> make_picture(uint64_t width, uint64_t height);
+  size_t size() const { return stride_ * static_cast<size_t>(height_); }
   int width_ = 0;
   int height_ = 0;
   size_t stride_ = 0;
-  std::vector<uint8_t> pixels_;
+  std::unique_ptr<uint8_t[], FreePixels> pixels_;
 };
 
 // Refuses empty and absurd sizes with a message that names them (code kInvalidData).

@@ -18,6 +18,36 @@ bool starts_with(std::span<const uint8_t> bytes, const std::array<uint8_t, N>& m
   return bytes.size() >= N && std::equal(magic.begin(), magic.end(), bytes.begin());
 }
 
+// Each pixel of the result is the average of the factor x factor pixels it stands for
+// (fewer at the right and bottom edges).
+base::Result<Picture> shrink(const Picture& source, int factor) {
+  if (factor == 1) return source;
+  const int width = (source.width() + factor - 1) / factor;
+  const int height = (source.height() + factor - 1) / factor;
+  base::Result<Picture> result = make_picture(static_cast<uint64_t>(width), static_cast<uint64_t>(height));
+  if (!result) return result;
+  std::vector<uint32_t> sums(static_cast<size_t>(width) * kBytesPerPixel);
+  for (int y = 0; y < height; ++y) {
+    std::fill(sums.begin(), sums.end(), 0);
+    const int rows = std::min(factor, source.height() - y * factor);
+    for (int sy = y * factor; sy < y * factor + rows; ++sy) {
+      const uint8_t* pixel = source.row(sy);
+      for (int sx = 0; sx < source.width(); ++sx, pixel += kBytesPerPixel) {
+        uint32_t* sum = &sums[static_cast<size_t>(sx / factor) * kBytesPerPixel];
+        for (size_t c = 0; c < kBytesPerPixel; ++c) sum[c] += pixel[c];
+      }
+    }
+    uint8_t* out = result->row(y);
+    for (int x = 0; x < width; ++x) {
+      const auto count = static_cast<uint32_t>(rows * std::min(factor, source.width() - x * factor));
+      for (size_t c = 0; c < kBytesPerPixel; ++c, ++out) {
+        *out = static_cast<uint8_t>((sums[static_cast<size_t>(x) * kBytesPerPixel + c] + count / 2) / count);
+      }
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 PictureFormat detect_picture_format(std::span<const uint8_t> bytes) {
@@ -42,6 +72,24 @@ base::Result<Picture> decode_picture(std::span<const uint8_t> bytes) {
       break;
   }
   return base::make_error(base::error::kInvalidData, "not a PNG, JPEG, GIF or BMP picture");
+}
+
+}  // namespace varnel::ui
+
+namespace varnel::ui {
+
+int shrink_factor(int width, int height, int box_width, int box_height) {
+  if (box_width <= 0 || box_height <= 0) return 1;
+  const double fit = std::max(static_cast<double>(width) / box_width, static_cast<double>(height) / box_height);
+  return std::max(1, static_cast<int>(fit));
+}
+
+base::Result<Picture> decode_picture_for_box(std::span<const uint8_t> bytes, int box_width, int box_height) {
+  base::Result<Picture> picture = detect_picture_format(bytes) == PictureFormat::kJpeg
+                                      ? decode_jpeg_for_box(bytes, box_width, box_height)
+                                      : decode_picture(bytes);
+  if (!picture) return picture;
+  return shrink(*picture, shrink_factor(picture->width(), picture->height(), box_width, box_height));
 }
 
 }  // namespace varnel::ui

@@ -19,10 +19,22 @@ PictureFormat detect_picture_format(std::span<const uint8_t> bytes);
 
 // Decodes whatever format the magic bytes name.
 base::Result<Picture> decode_picture(std::span<const uint8_t> bytes);
+// The largest whole factor by which a width x height picture may shrink and still cover
+// its fit into the box (1 for pictures that fit already, and for an empty box).
+int shrink_factor(int width, int height, int box_width, int box_height);
+// Decodes a picture that is only ever shown fitted into a box of `box_width` x `box_height`
+// (a thumbnail): the result keeps the picture's proportions and is at least as large as
+// that fit, but may be smaller than the picture, which saves its decoding and memory.
+// JPEG decodes at 1/2, 1/4 or 1/8 of its size; the other formats decode whole and shrink
+// by a whole factor, averaging the pixels they merge.
+base::Result<Picture> decode_picture_for_box(std::span<const uint8_t> bytes, int box_width, int box_height);
 
 base::Result<Picture> decode_png(std::span<const uint8_t> bytes);
 // Baseline and progressive; greyscale, YCbCr, RGB, CMYK and YCCK.
 base::Result<Picture> decode_jpeg(std::span<const uint8_t> bytes);
+// The same at 1/2, 1/4 or 1/8 of its size (sides rounded up) where that still covers the
+// picture's fit into the box: the largest of those at most shrink_factor.
+base::Result<Picture> decode_jpeg_for_box(std::span<const uint8_t> bytes, int box_width, int box_height);
 // The first frame on the logical screen; its transparent colour becomes alpha 0.
 base::Result<Picture> decode_gif(std::span<const uint8_t> bytes);
 // Windows and OS/2 bitmaps: 1, 4, 8, 16, 24 and 32 bits, RLE4 and RLE8, bit fields.

@@ -72,7 +72,7 @@ std::string MainWindowFixture::write_installer(const InstallerRecipe& recipe, co
   if (recipe.screenshots > 0) {
     std::vector<records::testing::Screenshot> shots;
     for (int i = 0; i < recipe.screenshots; ++i) {
-      shots.push_back({kPngFormat, png_of_size(64, 48, ui::Color{static_cast<uint8_t>(40 * i), 90, 160, 255})});
+      shots.push_back({kPngFormat, png_of_size(recipe.screenshot_size.x, recipe.screenshot_size.y, ui::Color{static_cast<uint8_t>(40 * i), 90, 160, 255})});
     }
     presentation.push_back({"V2", records::testing::scrins(shots)});
   }

@@ -23,7 +23,8 @@ struct CopiedFile {
 struct InstallerRecipe {
   records::ModDescriptionHeader header;
   std::string description;
-  int screenshots = 0;  // pictures of 64 x 48
+  int screenshots = 0;  // pictures of screenshot_size
+  ui::Point screenshot_size{64, 48};
   std::vector<CopiedFile> files;
 };
 

@@ -306,6 +306,22 @@ TEST_F(MainWindowScreenshots, another_screenshot_cross_fades_into_the_other_view
   EXPECT_FALSE(b.window().shown());
 }
 
+// The strip keeps its pictures small; the viewer shows the screenshot whole.
+TEST(MainWindowLargeScreenshots, the_strip_holds_a_thumbnail_and_the_viewer_the_whole_picture) {
+  MainWindowFixture fixture;
+  InstallerRecipe recipe = sample_installer();
+  recipe.screenshots = 2;
+  recipe.screenshot_size = ui::Point{640, 480};
+  ASSERT_TRUE(fixture.open(fixture.write_installer(recipe)));
+  TfrmMain& main = fixture.main();
+  const int cell = main.SPImageScroll.rMaxImageHeight();
+  const ui::Picture& thumbnail = *main.SPImageScroll.fPicture(1);
+  EXPECT_GE(thumbnail.width(), cell);
+  EXPECT_LT(thumbnail.width(), 2 * cell);
+  EXPECT_EQ(main.viewer_a().window().bounds().width(), 660);
+  EXPECT_EQ(main.viewer_a().window().bounds().height(), 498);
+}
+
 TEST_F(MainWindowScreenshots, the_shown_screenshot_opens_again_only_after_closing) {
   main().SPImageScroll.fPicture(0);
   settle();

@@ -49,5 +49,23 @@ TEST(PictureTest, refused_size_makes_no_picture) {
   EXPECT_NE(picture.error().message.find("20000 x 20000"), std::string::npos);
 }
 
+// Pictures are handed between threads and controls by copy and by move.
+TEST(PictureTest, copies_are_equal_and_independent_and_a_moved_picture_is_empty) {
+  Picture original = make_picture(2, 2).value();
+  original.pixel(1, 1)[kRed] = 7;
+  Picture copy = original;
+  EXPECT_EQ(copy, original);
+  copy.pixel(0, 0)[kGreen] = 9;
+  EXPECT_NE(copy, original);
+  EXPECT_EQ(original.pixel(0, 0)[kGreen], 0);
+
+  const Picture moved = std::move(original);
+  EXPECT_EQ(moved.pixel(1, 1)[kRed], 7);
+  EXPECT_TRUE(original.empty());  // NOLINT(bugprone-use-after-move): moved-from state is part of the contract
+  EXPECT_TRUE(original.bytes().empty());
+  copy = original;
+  EXPECT_TRUE(copy.empty());
+}
+
 }  // namespace
 }  // namespace varnel::ui
