@@ -109,8 +109,8 @@ class TfrmMain {
 
   // The model window sets this; until then "Change" does nothing.
   std::function<void()> btnRPMClick;
-  // Shows the toolbar download window modally when its offer is checked at the end; until
-  // that window exists a checked offer opens nothing.
+  // Shows the toolbar download window modally when its offer is checked at the end; the
+  // finish page offers the toolbar only when this is set.
   std::function<void()> start_toolbar_download;
   // Told when the window has closed (after its fade-out).
   std::function<void()> on_closed;

@@ -110,6 +110,13 @@ void TfrmMain::ShowFinishPage() {
                                                             &chkShorcut}) {
     c->set_visible(true);
   }
+  // Nothing downloaded could be checked and started here: no offer.
+  if (!start_toolbar_download) {
+    chkToolBar.wChecked(false);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&chkToolBar, &lblToolBar, &lblToolBarAbout}) {
+      c->set_visible(false);
+    }
+  }
   btnInstall.wCaption(phrase(MainPhrase::kFinish));
 }
 

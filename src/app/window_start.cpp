@@ -6,8 +6,10 @@
 #include "app/browse_for_folder.h"
 #include "app/language_picker.h"
 #include "app/main_window.h"
+#include "app/progress_window.h"
 #include "app/records_host.h"
 #include "app/unattended.h"
+#include "platform/download.h"
 #include "platform/shell.h"
 #include "ui/application.h"
 
@@ -72,6 +74,18 @@ int run_window(const std::string& program, std::ostream& log) {
     return kExitNothingDone;
   }
   main.on_closed = [&app] { app.quit(); };
+  // The toolbar is offered only where a downloaded program's signature can be checked.
+  if (platform::can_start_signed_programs()) {
+    main.start_toolbar_download = [&app, &main] {
+      ProgressWindowServices services = native_progress_window_services();
+      services.phrase = [&main](MainPhrase number) { return phrase(main.languages(), number); };
+      services.language = [&main] {
+        const TkxLang* current = main.languages().rCurrent();
+        return current != nullptr ? current->LangName : std::string();
+      };
+      if (auto form = TfrmProgress::make(app, std::move(services))) (*form)->ShowModalOver(main.window());
+    };
+  }
   main.Show();
   if (environment_is(kExitAfterFirstFrameVariable, "1")) {
     main.window().paint();

@@ -238,6 +238,21 @@ TEST_F(MainWindow, exit_on_the_finish_page_applies_the_offers_and_saves_the_fold
   EXPECT_EQ(*saved, game_);
 }
 
+// Where nothing downloaded could be checked and started, the toolbar is not offered.
+TEST_F(MainWindow, without_a_toolbar_download_the_offer_is_hidden_and_nothing_starts) {
+  ASSERT_TRUE(open(write_installer(sample_installer())));
+  main().start_toolbar_download = nullptr;
+  click(main().btnInstall);
+  settle();
+  EXPECT_TRUE(main().chkFavorite.visible());
+  EXPECT_FALSE(main().chkToolBar.visible() || main().lblToolBar.visible() || main().lblToolBarAbout.visible());
+  EXPECT_FALSE(main().chkToolBar.rChecked());
+  click(main().btnExit);
+  settle();
+  EXPECT_EQ(main().state(), State::kClosing);
+  EXPECT_EQ(downloads_started_, 0);
+}
+
 TEST_F(MainWindow, links_open_the_uploader_page_and_the_site) {
   InstallerRecipe recipe = sample_installer();
   ASSERT_TRUE(open(write_installer(recipe)));
