@@ -37,7 +37,7 @@ Child run_child(const std::vector<std::string>& arguments, const std::filesystem
     if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(127);
     // A pending alarm outlives the exec.
     if (time_limit_seconds > 0) ::alarm(time_limit_seconds);
-    ::execv(argv[0], argv.data());
+    ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
   int status = 0;

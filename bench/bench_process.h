@@ -15,7 +15,8 @@ struct Child {
   double cpu = 0;            // user and system seconds
 };
 
-// Runs `arguments` (the program first) with its output and errors in `log` and waits for it.
+// Runs `arguments` (the program first; a name without "/" is looked up on PATH) with its
+// output and errors in `log` and waits for it.
 // With a time limit the child is ended by SIGALRM once that many seconds have passed. The
 // peak memory is that of the child alone, plus what it shared with this process from its
 // start up to its exec (own_resident_memory tells how much that can be).
