@@ -1,12 +1,16 @@
 // Downloads through libcurl. Its easy interface pushes the answer to callbacks: the
 // Content-Range header is kept as it passes, and the head is made at the first piece of
 // the body (or at the end, for an empty body).
+//
+// libcurl and the two dozen libraries it needs are loaded on the first download, not at
+// every start of the program: most runs download nothing.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <stdlib.h>
 
 #include <cerrno>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -25,8 +29,52 @@ constexpr long kConnectTimeoutSeconds = 30;
 constexpr long kStallSeconds = 60;
 constexpr std::string_view kContentRange = "content-range:";
 
+constexpr const char* kCurlLibrary = "libcurl.so.4";
+
+// The entry points of the loaded library.
+struct Curl {
+  CURLcode (*global_init)(long flags) = nullptr;
+  CURL* (*easy_init)() = nullptr;
+  CURLcode (*easy_setopt)(CURL* curl, CURLoption option, ...) = nullptr;
+  CURLcode (*easy_perform)(CURL* curl) = nullptr;
+  CURLcode (*easy_getinfo)(CURL* curl, CURLINFO info, ...) = nullptr;
+  void (*easy_cleanup)(CURL* curl) = nullptr;
+  const char* (*easy_strerror)(CURLcode code) = nullptr;
+  std::string failure;  // why the library could not be had
+};
+
+template <class Function>
+bool find(void* library, const char* name, Function& function) {
+  function = reinterpret_cast<Function>(::dlsym(library, name));
+  return function != nullptr;
+}
+
+// Loaded once; the library stays for the rest of the process.
+const Curl& curl_library() {
+  static const Curl loaded = [] {
+    Curl curl;
+    void* library = ::dlopen(kCurlLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+      curl.failure = std::string("the HTTP client ") + kCurlLibrary + " cannot be loaded: " + ::dlerror();
+      return curl;
+    }
+    if (!find(library, "curl_global_init", curl.global_init) || !find(library, "curl_easy_init", curl.easy_init) ||
+        !find(library, "curl_easy_setopt", curl.easy_setopt) ||
+        !find(library, "curl_easy_perform", curl.easy_perform) ||
+        !find(library, "curl_easy_getinfo", curl.easy_getinfo) ||
+        !find(library, "curl_easy_cleanup", curl.easy_cleanup) ||
+        !find(library, "curl_easy_strerror", curl.easy_strerror)) {
+      curl.failure = std::string("the HTTP client ") + kCurlLibrary + " lacks an entry point";
+      return curl;
+    }
+    curl.global_init(CURL_GLOBAL_DEFAULT);
+    return curl;
+  }();
+  return loaded;
+}
+
 struct CurlDeleter {
-  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+  void operator()(CURL* curl) const { curl_library().easy_cleanup(curl); }
 };
 
 struct Transfer {
@@ -45,8 +93,8 @@ struct Transfer {
     head_given = true;
     long status = 0;
     curl_off_t length = -1;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl_library().easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_library().easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     std::optional<uint64_t> content_length;
     if (length >= 0) content_length = static_cast<uint64_t>(length);
     base::Result<HttpResponseHead> head = response_head(request, status, content_length, content_range);
@@ -91,49 +139,48 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return 1;
 }
 
-std::once_flag curl_ready;
-
 }  // namespace
 
 base::Status http_get(const HttpRequest& request, HttpReceiver& receiver) {
-  std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  const std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
+  const Curl& library = curl_library();
+  if (!library.failure.empty()) return base::make_error(0, "cannot download " + request.url + ": " + library.failure);
+  const std::unique_ptr<CURL, CurlDeleter> curl(library.easy_init());
   if (!curl) return base::make_error(0, "cannot download " + request.url + ": the HTTP client did not start");
   Transfer transfer{.request = request, .receiver = receiver, .curl = curl.get(), .content_range = {}, .failure = {}};
   char failure[CURL_ERROR_SIZE] = {};
   const std::string range = std::to_string(request.from) + "-";
   CURL* c = curl.get();
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
-  curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
-  curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
-  curl_easy_setopt(c, CURLOPT_ERRORBUFFER, failure);
-  curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
-  if (request.from > 0) curl_easy_setopt(c, CURLOPT_RANGE, range.c_str());
+  library.easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  library.easy_setopt(c, CURLOPT_USERAGENT, request.user_agent.c_str());
+  library.easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
+  library.easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  library.easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+  library.easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects);
+  library.easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+  library.easy_setopt(c, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+  library.easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  library.easy_setopt(c, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+  library.easy_setopt(c, CURLOPT_ERRORBUFFER, failure);
+  library.easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
+  library.easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
+  library.easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
+  library.easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+  library.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  library.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+  library.easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
+  if (request.from > 0) library.easy_setopt(c, CURLOPT_RANGE, range.c_str());
   if (!request.trust_anchors.empty()) {
-    curl_easy_setopt(c, CURLOPT_CAINFO, request.trust_anchors.c_str());
-    curl_easy_setopt(c, CURLOPT_CAPATH, nullptr);
+    library.easy_setopt(c, CURLOPT_CAINFO, request.trust_anchors.c_str());
+    library.easy_setopt(c, CURLOPT_CAPATH, nullptr);
   }
-  const CURLcode result = curl_easy_perform(c);
+  const CURLcode result = library.easy_perform(c);
   // An empty body calls no body callback: the head still comes.
   if (result == CURLE_OK) transfer.give_head();
   if (transfer.failure) return *transfer.failure;
   if (transfer.stopped) return base::make_error(kTransferStopped, "the download of " + request.url + " was stopped");
   if (result != CURLE_OK) {
     return base::make_error(0, "cannot download " + request.url + ": " +
-                                   (failure[0] != 0 ? std::string(failure) : curl_easy_strerror(result)));
+                                   (failure[0] != 0 ? std::string(failure) : library.easy_strerror(result)));
   }
   return {};
 }
