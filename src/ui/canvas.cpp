@@ -135,6 +135,10 @@ void Canvas::draw(const Picture& source, Rect from, Rect to, const DrawStyle& st
   const Rect r = visible(to);
   if (r.empty()) return;
   const Rect placed = to.moved(origin_.x, origin_.y);
+  if (from.width() == to.width() && from.height() == to.height()) {
+    draw_unscaled(source, Point{from.left - placed.left, from.top - placed.top}, r, style);
+    return;
+  }
   std::vector<Span> columns(static_cast<size_t>(r.width()));
   for (int x = r.left; x < r.right; ++x) {
     columns[static_cast<size_t>(x - r.left)] =
@@ -149,6 +153,23 @@ void Canvas::draw(const Picture& source, Rect from, Rect to, const DrawStyle& st
         put(dst, *c, style.blend);
       }
       dst += kBytesPerPixel;
+    }
+  }
+}
+
+// At its own size each target pixel takes one source pixel: what the sampling above comes
+// to, without working out the spans.
+void Canvas::draw_unscaled(const Picture& source, Point offset, Rect r, const DrawStyle& style) {
+  const int left = std::max(r.left, -offset.x), right = std::min(r.right, source.width() - offset.x);
+  const int top = std::max(r.top, -offset.y), bottom = std::min(r.bottom, source.height() - offset.y);
+  for (int y = top; y < bottom; ++y) {
+    const uint8_t* src = source.pixel(left + offset.x, y + offset.y);
+    uint8_t* dst = target_->pixel(left, y);
+    for (int x = left; x < right; ++x, src += kBytesPerPixel, dst += kBytesPerPixel) {
+      Color c = load(src);
+      if (style.key && c.same_rgb(*style.key)) continue;
+      c.a = scale255(c.a, style.opacity);
+      put(dst, c, style.blend);
     }
   }
 }

@@ -64,6 +64,8 @@ class Canvas {
   Canvas(Picture* target, Point origin, Rect clip) : target_(target), origin_(origin), clip_(clip) {}
   // Clips `area` (canvas coordinates) and returns it in picture coordinates.
   Rect visible(Rect area) const;
+  // Draws into `r` (picture coordinates, visible) the source pixels at target + offset.
+  void draw_unscaled(const Picture& source, Point offset, Rect r, const DrawStyle& style);
 
   Picture* target_;
   Point origin_;
