@@ -38,13 +38,11 @@ int CatalogueAdapter::AddPage(const std::string& category_text, uint16_t kind, c
 void CatalogueAdapter::AddImage(const std::string& name, int page, std::span<const uint8_t> picture, bool enabled,
                                 const std::string& hint, const std::string& data, uint32_t id) {
   base::Result<ui::Picture> decoded = ui::decode_picture(picture);
-  // The catalogue shows every model picture at its cell size.
   ui::Picture cell;
   if (decoded) {
-    cell = ui::make_picture(kModelCellWidth, kModelCellHeight).value();
+    cell = ui::make_picture(cell_width_, cell_height_).value();
     ui::Canvas(cell).draw(*decoded, ui::Rect{0, 0, decoded->width(), decoded->height()},
-                          ui::Rect{0, 0, kModelCellWidth, kModelCellHeight},
-                          ui::DrawStyle{.filter = ui::Filter::kSmooth});
+                          ui::Rect{0, 0, cell_width_, cell_height_}, ui::DrawStyle{.filter = ui::Filter::kSmooth});
   }
   const int index = static_cast<int>(std::count_if(models_.begin(), models_.end(), [page](const Model& m) {
     return m.page == page;

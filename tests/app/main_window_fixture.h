@@ -24,6 +24,7 @@ struct InstallerRecipe {
   records::ModDescriptionHeader header;
   std::string description;
   int screenshots = 0;  // pictures of 64 x 48
+  std::vector<uint8_t> models;  // the "V6" record's payload; no such record when empty
   std::vector<CopiedFile> files;
 };
 

@@ -1,6 +1,8 @@
 // The installer as a player meets it: built by varnel-pack, started without arguments on a
-// private X server, Install clicked through the server, then Finish; the game folder holds
-// the mod and the window is gone. Skipped when Xvfb cannot be started.
+// private X server; "Change" opens the model window, where a model is picked; a screenshot
+// opens in its viewer, which is closed again; then Install is clicked through the server,
+// then Finish; the game folder holds the mod and the window is gone. Skipped when Xvfb
+// cannot be started.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -12,9 +14,11 @@
 #include <string>
 
 #include "app/main_window.h"
+#include "app/model_window.h"
 #include "platform/paths.h"
 #include "platform/registry_file.h"
 #include "platform/testing/test_files.h"
+#include "ui/blend.h"
 #include "ui/x_server.h"
 
 namespace varnel::app {
@@ -26,8 +30,57 @@ using platform::testing::write_file;
 using ui::testing::XServer;
 
 constexpr std::string_view kTitle = "New Carcols";
+// The model window and the screenshot viewer.
+constexpr std::string_view kOwnTitle = "Varnel";
 
-TEST(MainWindowOnX, a_click_on_install_then_finish_installs_the_mod_and_closes_the_window) {
+// A mod with one screenshot (800 x 600) and two models to choose from.
+constexpr std::string_view kManifest = R"([[presentation]]
+id = "V1"
+mod_name = "New Carcols"
+type_mod = 53
+id_mod = 15067
+id_game = 2
+
+[[presentation]]
+id = "V2"
+screenshots = [ { source = "downtown_night.png" } ]
+
+[[presentation]]
+id = "V6"
+changeable = 1
+
+[[presentation.categories]]
+kind = 1
+text = "[1]\nen=All"
+
+[[presentation.categories]]
+kind = 2
+text = "[2]\nen=Sports cars"
+models = [
+  { id = 411, picture = "infernus.png", data = "[411]\nen=Infernus\n[N3]\n0=infernus.dff" },
+  { id = 415, picture = "cheetah.png", data = "[415]\nen=Cheetah\n[N3]\n0=cheetah.dff" },
+]
+
+[[install]]
+id = "N1"
+files = [ { path = "data\\carcols.dat", source = "carcols.dat" } ]
+)";
+
+// Waits for the window of that title to be up in that size; its place.
+std::optional<ui::Rect> window_of_size(XServer& server, std::string_view title, int width, int height) {
+  std::optional<ui::Rect> placed;
+  const bool up = ui::testing::poll_until([&] {
+    placed = server.window_bounds(title);
+    return placed && placed->width() == width && placed->height() == height;
+  });
+  return up ? placed : std::nullopt;
+}
+
+bool window_gone(XServer& server, std::string_view title) {
+  return ui::testing::poll_until([&] { return !server.window_bounds(title).has_value(); });
+}
+
+TEST(MainWindowOnX, a_player_picks_a_model_looks_at_a_screenshot_installs_and_finishes) {
   std::string why;
   std::unique_ptr<XServer> server = XServer::start(why, kMainWidth + 200, kMainHeight + 200);
   if (!server) GTEST_SKIP() << "no X server: " << why;
@@ -41,10 +94,12 @@ TEST(MainWindowOnX, a_click_on_install_then_finish_installs_the_mod_and_closes_t
   ASSERT_TRUE(write_file(files, game + "gta_sa.exe", "the game"));
   ASSERT_TRUE(write_file(files, game + "data\\carcols.dat", "old colours\r\n"));
   ASSERT_TRUE(write_file(files, temp.join("carcols.dat"), "new colours\r\n"));
-  ASSERT_TRUE(write_file(files, temp.join("manifest.toml"),
-                         "[[presentation]]\nid = \"V1\"\nmod_name = \"New Carcols\"\ntype_mod = 53\nid_mod = 15067\n"
-                         "id_game = 2\n\n[[install]]\nid = \"N1\"\n"
-                         "files = [ { path = \"data\\\\carcols.dat\", source = \"carcols.dat\" } ]\n"));
+  ASSERT_TRUE(write_file(files, temp.join("manifest.toml"), std::string(kManifest)));
+  const std::filesystem::path pictures = std::filesystem::path(VARNEL_SOURCE_DIR) / "examples/sample-mod/pictures";
+  for (const char* picture : {"screens/downtown_night.png", "models/infernus.png", "models/cheetah.png"}) {
+    std::filesystem::copy_file(pictures / picture, std::filesystem::path(temp.native()) /
+                                                       std::filesystem::path(picture).filename());
+  }
   const std::string installer = temp.native() + "/New Carcols.exe";
   const std::string build = std::string(bin) + "/varnel-pack build '" + temp.native() + "/manifest.toml' -o '" +
                             installer + "' >/dev/null";
@@ -68,7 +123,33 @@ TEST(MainWindowOnX, a_click_on_install_then_finish_installs_the_mod_and_closes_t
   std::optional<ui::Rect> placed;
   ASSERT_TRUE(ui::testing::poll_until([&] { return (placed = server->window_bounds(kTitle)).has_value(); }))
       << "no installer window appeared";
-  EXPECT_EQ(placed->width(), kMainWidthWithoutScreenshots);
+  EXPECT_EQ(placed->width(), kMainWidth);
+
+  // "Change": the model window, centred on the main one and cut to its painting, so that the
+  // main window shows through its corner. A click on the Cheetah (the first model of the "All"
+  // page) picks it and closes the window; the model card shows its picture.
+  const ui::Rect card = ui::Rect::of_size(placed->left + 536, placed->top + 140, 128, 115);
+  const ui::Picture empty_card = server->screen(card);
+  server->click(ui::Point{placed->left + 600, placed->top + 297 + 14});
+  const std::optional<ui::Rect> picker = window_of_size(*server, kOwnTitle, TfrmRPM::kWidth, TfrmRPM::kHeight);
+  ASSERT_TRUE(picker) << "no model window appeared";
+  EXPECT_EQ(picker->left, placed->left + (placed->width() - TfrmRPM::kWidth) / 2);
+  const ui::Picture picker_shot = server->screen(*picker);
+  EXPECT_FALSE(ui::load(picker_shot.pixel(5, 5)).same_rgb(TfrmRPM::kTransparentColor))
+      << "the window was not cut to its painting";
+  server->click(ui::Point{picker->left + 60 + 64, picker->top + 175 + 57});
+  EXPECT_TRUE(window_gone(*server, kOwnTitle)) << "picking a model did not close the model window";
+  EXPECT_TRUE(ui::testing::poll_until([&] { return ui::testing::differing_pixels(server->screen(card), empty_card) > 0; }))
+      << "the model card did not change";
+
+  // The screenshot in the strip opens in its viewer (800 x 600 in a frame of 820 x 618); its
+  // close button closes it.
+  server->click(ui::Point{placed->left + 860 + 67, placed->top + 60});
+  const std::optional<ui::Rect> viewer = window_of_size(*server, kOwnTitle, 820, 618);
+  ASSERT_TRUE(viewer) << "no screenshot viewer appeared";
+  server->click(ui::Point{viewer->left + 800 - 30 + 17, viewer->top + 13 + 16});
+  EXPECT_TRUE(window_gone(*server, kOwnTitle)) << "the viewer's close button did not close it";
+
   // Install, at the button's place on the window; the run is over when carcols.dat changed.
   const ui::Point install{placed->left + 619 + 88, placed->top + 528 + 24};
   server->click(install);
