@@ -79,7 +79,11 @@ class SdlWindow final : public NativeWindow {
   }
   void set_bounds(Rect bounds) override {
     SDL_SetWindowPosition(window_, bounds.left, bounds.top);
-    SDL_SetWindowSize(window_, bounds.width(), bounds.height());
+    // A new size takes a shaped window's outline away until the next one comes, and moves
+    // the window off the screen until then: only a real change of size is passed on.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w != bounds.width() || h != bounds.height()) SDL_SetWindowSize(window_, bounds.width(), bounds.height());
   }
   void set_visible(bool visible) override {
     if (visible) {
@@ -339,6 +343,9 @@ void SdlWindow::set_cursor(Cursor cursor) {
 
 base::Result<std::unique_ptr<Backend>> make_sdl_backend() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // A click into a window that is just getting the focus (a window that opened under the
+  // pointer) is a click, as on Windows; SDL would drop it.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return base::make_error(base::error::kInvalidHandle, std::string("no display: ") + SDL_GetError());
   }

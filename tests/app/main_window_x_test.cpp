@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -76,8 +77,17 @@ std::optional<ui::Rect> window_of_size(XServer& server, std::string_view title, 
   return up ? placed : std::nullopt;
 }
 
-bool window_gone(XServer& server, std::string_view title) {
-  return ui::testing::poll_until([&] { return !server.window_bounds(title).has_value(); });
+// Clicks at `at` every half second until `done` holds, as a player clicks again when a
+// window takes its time.
+bool clicked_until(XServer& server, ui::Point at, const std::function<bool()>& done) {
+  auto last_click = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  return ui::testing::poll_until([&] {
+    if (std::chrono::steady_clock::now() - last_click >= std::chrono::milliseconds(500)) {
+      server.click(at);
+      last_click = std::chrono::steady_clock::now();
+    }
+    return done();
+  });
 }
 
 TEST(MainWindowOnX, a_player_picks_a_model_looks_at_a_screenshot_installs_and_finishes) {
@@ -130,15 +140,23 @@ TEST(MainWindowOnX, a_player_picks_a_model_looks_at_a_screenshot_installs_and_fi
   // page) picks it and closes the window; the model card shows its picture.
   const ui::Rect card = ui::Rect::of_size(placed->left + 536, placed->top + 140, 128, 115);
   const ui::Picture empty_card = server->screen(card);
+  // A point above the model window's tabs, left of its splash, on the main window's banner.
+  const ui::Point hole{placed->left + (kMainWidth - TfrmRPM::kWidth) / 2 + 300,
+                       placed->top + (kMainHeight - TfrmRPM::kHeight) / 2 + 100};
+  const auto screen_at = [&](ui::Point at) { return ui::load(server->screen(ui::Rect::of_size(at.x, at.y, 1, 1)).pixel(0, 0)); };
+  std::optional<ui::Color> banner;
+  ASSERT_TRUE(ui::testing::poll_until([&] { return !(banner = screen_at(hole))->same_rgb(ui::Color{0, 0, 0}); }))
+      << "the main window was never drawn";
   server->click(ui::Point{placed->left + 600, placed->top + 297 + 14});
   const std::optional<ui::Rect> picker = window_of_size(*server, kOwnTitle, TfrmRPM::kWidth, TfrmRPM::kHeight);
   ASSERT_TRUE(picker) << "no model window appeared";
   EXPECT_EQ(picker->left, placed->left + (placed->width() - TfrmRPM::kWidth) / 2);
-  const ui::Picture picker_shot = server->screen(*picker);
-  EXPECT_FALSE(ui::load(picker_shot.pixel(5, 5)).same_rgb(TfrmRPM::kTransparentColor))
-      << "the window was not cut to its painting";
-  server->click(ui::Point{picker->left + 60 + 64, picker->top + 175 + 57});
-  EXPECT_TRUE(window_gone(*server, kOwnTitle)) << "picking a model did not close the model window";
+  EXPECT_EQ(picker->top, placed->top + (kMainHeight - TfrmRPM::kHeight) / 2);
+  EXPECT_TRUE(ui::testing::poll_until([&] { return screen_at(hole).same_rgb(*banner); }))
+      << "the model window was not cut to its painting";
+  const auto own_window_gone = [&] { return !server->window_bounds(kOwnTitle).has_value(); };
+  EXPECT_TRUE(clicked_until(*server, ui::Point{picker->left + 60 + 64, picker->top + 175 + 57}, own_window_gone))
+      << "picking a model did not close the model window";
   EXPECT_TRUE(ui::testing::poll_until([&] { return ui::testing::differing_pixels(server->screen(card), empty_card) > 0; }))
       << "the model card did not change";
 
@@ -147,18 +165,19 @@ TEST(MainWindowOnX, a_player_picks_a_model_looks_at_a_screenshot_installs_and_fi
   server->click(ui::Point{placed->left + 860 + 67, placed->top + 60});
   const std::optional<ui::Rect> viewer = window_of_size(*server, kOwnTitle, 820, 618);
   ASSERT_TRUE(viewer) << "no screenshot viewer appeared";
-  server->click(ui::Point{viewer->left + 800 - 30 + 17, viewer->top + 13 + 16});
-  EXPECT_TRUE(window_gone(*server, kOwnTitle)) << "the viewer's close button did not close it";
+  EXPECT_TRUE(clicked_until(*server, ui::Point{viewer->left + 800 - 30 + 17, viewer->top + 13 + 16}, own_window_gone))
+      << "the viewer's close button did not close it";
 
   // Install, at the button's place on the window; the run is over when carcols.dat changed.
   const ui::Point install{placed->left + 619 + 88, placed->top + 528 + 24};
-  server->click(install);
-  const bool installed = ui::testing::poll_until([&] {
+  const bool installed = clicked_until(*server, install, [&] {
     auto text = read_file(files, game + "data\\carcols.dat");
     return text && *text == "new colours\r\n";
   });
   EXPECT_TRUE(installed);
-  EXPECT_TRUE(files.file_exists(game + "Torlane\\Uninstall New Carcols.exe"));
+  // The uninstaller, named after the chosen model, takes its name once the run has succeeded.
+  EXPECT_TRUE(ui::testing::poll_until(
+      [&] { return files.file_exists(game + "Torlane\\Uninstall(Cheetah)New Carcols.exe"); }));
   // "Finish" stands where Install stood once the run is over (a click before that is
   // ignored); the window fades out and the process ends. A click every half second.
   std::optional<int> status;

@@ -339,6 +339,27 @@ TEST_F(MainWindowModels, change_opens_the_window_and_a_chosen_model_reaches_the_
   EXPECT_EQ(store("N3", "1"), "Cheetah.txd");
 }
 
+TEST_F(MainWindowModels, the_uninstaller_of_a_run_after_a_choice_carries_the_chosen_model) {
+  change_and_click(Point{60 + 64, 175 + 57});  // the Cheetah
+  click(main().btnInstall);
+  settle();
+  ASSERT_EQ(main().state(), TfrmMain::State::kFinished);
+  EXPECT_FALSE(main().manager().rollback_started);
+  EXPECT_FALSE(main().btnRPM.visible()) << "the run's end hides \"Change\"";
+  click(main().btnInstall);  // "Finish"
+  settle();
+  // Named after the chosen model.
+  const std::string uninstaller = game_ + "Torlane\\Uninstall(Cheetah)New Carcols.exe";
+  ASSERT_TRUE(platform::native_file_system().file_exists(uninstaller));
+  ASSERT_TRUE(open(uninstaller));
+  EXPECT_FALSE(main().btnRPM.visible()) << "an uninstaller's model is fixed";
+  // Its catalogue holds the chosen model alone.
+  const controls::KestPageGraphicControl& catalogue = main().frmRPM().KestPageGraphicControl1;
+  ASSERT_EQ(catalogue.page_count(), 1);
+  ASSERT_EQ(catalogue.image_count(0), 1);
+  EXPECT_EQ(catalogue.fImageDataList(0, 0)->id, kCheetah);
+}
+
 TEST_F(MainWindowModels, closing_the_window_changes_nothing) {
   change_and_click(centre_of(main().frmRPM().KestImageButton1.bounds()));
   EXPECT_FALSE(main().frmRPM().window().shown());

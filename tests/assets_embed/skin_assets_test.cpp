@@ -96,7 +96,9 @@ TEST(SkinAssets, ModelWindowPicturesAreOpaqueOrTransparentNothingBetween) {
       }
     }
     EXPECT_EQ(between, 0) << c.name;
-    if (c.keyed_by_colour) EXPECT_EQ(transparent, 0) << c.name;
+    if (c.keyed_by_colour) {
+      EXPECT_EQ(transparent, 0) << c.name;
+    }
   }
 }
 

@@ -130,7 +130,8 @@ TEST_F(SdlWindowOnX, TheTransparentColourShowsTheWindowBehind) {
   ASSERT_TRUE(behind) << behind.error().message;
   (*behind)->set_background(kYellow);
   const Rect placed = Rect::of_size(60, 50, 120, 80);
-  auto made = app->create_window({.title = "Varnel shaped", .bounds = placed, .transparent_color = kKey});
+  auto made = app->create_window(
+      {.title = "Varnel shaped", .bounds = placed.moved(30, 30), .transparent_color = kKey});
   ASSERT_TRUE(made) << made.error().message;
   Window& shaped = **made;
   shaped.set_background(kKey);
@@ -139,6 +140,7 @@ TEST_F(SdlWindowOnX, TheTransparentColourShowsTheWindowBehind) {
   server->move_pointer(Point{1000, 1000});
   (*behind)->show();
   shown("Varnel behind", **behind);
+  shaped.move_to(Point{placed.left, placed.top});
   shaped.show();
   std::optional<Picture> shot;
   const bool cut = poll_until(
@@ -151,6 +153,19 @@ TEST_F(SdlWindowOnX, TheTransparentColourShowsTheWindowBehind) {
   EXPECT_EQ(server->window_bounds("Varnel shaped"), placed) << "the shape did not move the window";
   EXPECT_EQ(screen_pixel(*shot, {59, 79}), kYellow);
   EXPECT_EQ(screen_pixel(*shot, {60, 0}), kRed);
+  // What the window behind paints later shows through too.
+  (*behind)->set_background(kBlue);
+  EXPECT_TRUE(poll_until([&] { return screen_pixel(server->screen(placed), {10, 40}) == kBlue; },
+                         [&] { app->process_pending_events(); }))
+      << "a repaint of the window behind did not reach the cut-out part";
+  // Moved (as a drag moves it), it goes where it was moved, cut as before.
+  const Rect moved = placed.moved(15, 10);
+  shaped.move_to(Point{moved.left, moved.top});
+  EXPECT_TRUE(poll_until([&] { return server->window_bounds("Varnel shaped") == moved; },
+                         [&] { app->process_pending_events(); }))
+      << "the moved window is not where it was moved";
+  EXPECT_TRUE(poll_until([&] { return screen_pixel(server->screen(moved), {10, 40}) == kBlue; },
+                         [&] { app->process_pending_events(); }));
 }
 
 TEST_F(SdlWindowOnX, ClipboardTextGoesThroughTheServer) {
