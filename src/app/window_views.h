@@ -44,13 +44,14 @@ class CatalogueAdapter final : public records::ModelCatalogue {
   void SetDisabledNames(const std::vector<std::string>& names) override;
   void Select(const std::string& name, int index, const std::string& tab_name) override;
 
-  // The decoded picture of the model at `index` on page `page`; empty when there is none.
+  // The decoded picture of the model shown at `index` on page `page`, in the catalogue's
+  // order (which sorts by name); empty when there is none.
   const ui::Picture& picture(int index, int page) const;
 
  private:
   struct Model {
     int page = 0;
-    int index = 0;
+    uint32_t id = 0;
     ui::Picture picture;
   };
   controls::KestPageGraphicControl& control_;

@@ -14,6 +14,7 @@
 #include "platform/testing/test_files.h"
 #include "records/presentation_payloads.h"
 #include "records/replase_model.h"
+#include "ui/picture_codec.h"
 
 namespace varnel::app::testing {
 namespace {
@@ -34,6 +35,12 @@ std::string sample_model(const std::string& name) {
                                          name + ".png"));
   EXPECT_TRUE(bytes) << name;
   return bytes ? *bytes : std::string();
+}
+
+// The picture as the main window's model card, which is its size, shows it.
+ui::Picture decoded_model(const std::string& name) {
+  const std::string bytes = sample_model(name);
+  return ui::decode_picture(std::vector<uint8_t>(bytes.begin(), bytes.end())).value();
 }
 
 std::string model_data(uint32_t id, const std::string& name) {
@@ -327,7 +334,7 @@ TEST_F(MainWindowModels, change_opens_the_window_and_a_chosen_model_reaches_the_
   EXPECT_FALSE(main().frmRPM().window().shown());
   EXPECT_TRUE(main().lblReplaseModelText.visible());
   EXPECT_EQ(main().lblReplaseModelText.rCaption(), "Infernus");
-  EXPECT_FALSE(main().imgReplaseModel.picture.empty());
+  EXPECT_TRUE(main().imgReplaseModel.picture == decoded_model("infernus")) << "the card shows another model";
   EXPECT_EQ(store(records::kReplaceSection, records::kReplaceModelNameKey), "Infernus");
   EXPECT_EQ(store(records::kReplaceSection, records::kReplaceModelKey), "411");
   EXPECT_EQ(store("XTags", "10_ID"), "411");
@@ -335,6 +342,7 @@ TEST_F(MainWindowModels, change_opens_the_window_and_a_chosen_model_reaches_the_
   // Chosen again, the other one wins.
   change_and_click(Point{60 + 64, 175 + 57});
   EXPECT_EQ(main().lblReplaseModelText.rCaption(), "Cheetah");
+  EXPECT_TRUE(main().imgReplaseModel.picture == decoded_model("cheetah")) << "the card shows another model";
   EXPECT_EQ(store(records::kReplaceSection, records::kReplaceModelNameKey), "Cheetah");
   EXPECT_EQ(store("N3", "1"), "Cheetah.txd");
 }
