@@ -137,7 +137,8 @@ void TfrmRPM::wire() {
 void TfrmRPM::ShowModal(ui::Window* owner) {
   if (owner) {
     const ui::Rect around = owner->bounds();
-    window_->move_to(ui::Point{around.left + (around.width() - kWidth) / 2, around.top + (around.height() - kHeight) / 2});
+    window_->move_to(
+        ui::Point{around.left + (around.width() - kWidth) / 2, around.top + (around.height() - kHeight) / 2});
   }
   window_->application().show_modal(*window_);
   dragging_ = false;

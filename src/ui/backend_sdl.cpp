@@ -121,7 +121,9 @@ class SdlWindow final : public NativeWindow {
     if (!mask) return;
     for (int y = 0; y < shape.height(); ++y) {
       auto* row = static_cast<uint8_t*>(mask->pixels) + static_cast<ptrdiff_t>(y) * mask->pitch;
-      for (int x = 0; x < shape.width(); ++x) row[x * kBytesPerPixel + kAlpha] = shape.contains(Point{x, y}) ? kOpaque : 0;
+      for (int x = 0; x < shape.width(); ++x) {
+        row[x * kBytesPerPixel + kAlpha] = shape.contains(Point{x, y}) ? kOpaque : 0;
+      }
     }
     SDL_WindowShapeMode mode{};
     mode.mode = ShapeModeBinarizeAlpha;

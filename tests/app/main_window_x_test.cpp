@@ -143,7 +143,9 @@ TEST(MainWindowOnX, a_player_picks_a_model_looks_at_a_screenshot_installs_and_fi
   // A point above the model window's tabs, left of its splash, on the main window's banner.
   const ui::Point hole{placed->left + (kMainWidth - TfrmRPM::kWidth) / 2 + 300,
                        placed->top + (kMainHeight - TfrmRPM::kHeight) / 2 + 100};
-  const auto screen_at = [&](ui::Point at) { return ui::load(server->screen(ui::Rect::of_size(at.x, at.y, 1, 1)).pixel(0, 0)); };
+  const auto screen_at = [&](ui::Point at) {
+    return ui::load(server->screen(ui::Rect::of_size(at.x, at.y, 1, 1)).pixel(0, 0));
+  };
   std::optional<ui::Color> banner;
   ASSERT_TRUE(ui::testing::poll_until([&] { return !(banner = screen_at(hole))->same_rgb(ui::Color{0, 0, 0}); }))
       << "the main window was never drawn";
@@ -157,7 +159,8 @@ TEST(MainWindowOnX, a_player_picks_a_model_looks_at_a_screenshot_installs_and_fi
   const auto own_window_gone = [&] { return !server->window_bounds(kOwnTitle).has_value(); };
   EXPECT_TRUE(clicked_until(*server, ui::Point{picker->left + 60 + 64, picker->top + 175 + 57}, own_window_gone))
       << "picking a model did not close the model window";
-  EXPECT_TRUE(ui::testing::poll_until([&] { return ui::testing::differing_pixels(server->screen(card), empty_card) > 0; }))
+  EXPECT_TRUE(
+      ui::testing::poll_until([&] { return ui::testing::differing_pixels(server->screen(card), empty_card) > 0; }))
       << "the model card did not change";
 
   // The screenshot in the strip opens in its viewer (800 x 600 in a frame of 820 x 618); its

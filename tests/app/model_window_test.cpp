@@ -49,6 +49,18 @@ std::string model_data(uint32_t id, const std::string& name) {
 
 Point centre_of(const Rect& r) { return Point{r.left + r.width() / 2, r.top + r.height() / 2}; }
 
+// A left click at `at` in `window`, queued for the next turn of the event loop.
+void post_click(ui::HeadlessBackend& backend, ui::Window& window, Point at) {
+  using ui::InputKind;
+  for (const InputKind kind : {InputKind::kPointerMove, InputKind::kPointerDown, InputKind::kPointerUp}) {
+    ui::InputEvent event;
+    event.kind = kind;
+    event.window = window.native().id();
+    event.at = at;
+    backend.post(event);
+  }
+}
+
 class ModelWindow : public ::testing::Test {
  protected:
   ModelWindow() : form_(TfrmRPM::make(*harness_.app, skin_).value()) {}
@@ -264,13 +276,7 @@ TEST_F(ModelWindow, shown_modally_over_its_owner_until_the_close_button_or_a_sel
   // The first model's cell: three rows of margins and tabs above it, 60 pixels in.
   const Point first_model{60 + 64, 175 + 57};
   for (const Point at : {centre_of(form_->KestImageButton1.bounds()), first_model}) {
-    for (const ui::InputKind kind : {ui::InputKind::kPointerMove, ui::InputKind::kPointerDown, ui::InputKind::kPointerUp}) {
-      ui::InputEvent event;
-      event.kind = kind;
-      event.window = form_->window().native().id();
-      event.at = at;
-      harness_.backend->post(event);
-    }
+    post_click(*harness_.backend, form_->window(), at);
     form_->ShowModal(owner.get());
     EXPECT_FALSE(form_->window().shown());
     EXPECT_EQ(form_->window().bounds(), Rect::of_size(100 + (1095 - 809) / 2, 60 + (601 - 743) / 2, 809, 743));
@@ -303,16 +309,7 @@ class MainWindowModels : public ::testing::Test, public MainWindowFixture {
   // "Change", then a click at `at` in the model window once it is up.
   void change_and_click(Point at) {
     post_click(main().btnRPM);
-    harness_.app->post([this, at] {
-      for (const ui::InputKind kind :
-           {ui::InputKind::kPointerMove, ui::InputKind::kPointerDown, ui::InputKind::kPointerUp}) {
-        ui::InputEvent event;
-        event.kind = kind;
-        event.window = main().frmRPM().window().native().id();
-        event.at = at;
-        backend().post(event);
-      }
-    });
+    harness_.app->post([this, at] { testing::post_click(backend(), main().frmRPM().window(), at); });
     harness_.app->process_pending_events();
   }
   std::string store(std::string_view section, std::string_view key) {

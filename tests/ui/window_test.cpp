@@ -398,7 +398,8 @@ TEST(WindowShape, TheTransparentColourIsCutOutOfTheWindow) {
   testing::HeadlessApp h;
   constexpr Color kKey{255, 0, 255, 255}, kPanel{20, 30, 40, 255};
   std::unique_ptr<Window> window =
-      h.app->create_window({.title = "shaped", .bounds = Rect::of_size(0, 0, 60, 40), .transparent_color = kKey}).value();
+      h.app->create_window({.title = "shaped", .bounds = Rect::of_size(0, 0, 60, 40), .transparent_color = kKey})
+          .value();
   window->set_background(kKey);
   Swatch panel(Rect::of_size(10, 5, 30, 20), kPanel);
   Swatch hole(Rect::of_size(20, 10, 5, 5), kKey);  // at 30, 15 in the window
