@@ -4,9 +4,11 @@
 // frame is one step of the fade: the viewer's timer tick and the repaint of every window
 // that needs one (the first step of each change paints the new screenshot into its frame).
 //
-// Printed: the time of a frame, mean and worst, against the 60 frames per second budget,
-// and against a reference measured in the same run: drawing a 1024 x 768 picture into a
-// viewer-sized frame, the least a frame that shows a new screenshot can cost.
+// Printed apart: the first frame of each change, which paints the new screenshot while its
+// viewer is still fully transparent (nothing on the screen moves then), against a reference
+// measured in the same run, drawing a 1024 x 768 picture into a viewer-sized frame, the
+// least such a frame can cost; and the frames of the fade itself, mean and worst, against
+// the budget of 60 frames per second.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -80,35 +82,41 @@ void measure() {
   }
   if (base::Status status = skin.status(); !status) throw std::runtime_error(status.error().message);
 
-  std::vector<double> frames;
+  std::vector<double> first_frames, fade_frames;
   const ui::Point centre{800, 500};
   for (int change = 0; change < kChanges; ++change) {
     current = change % 2;
     app::TfrmScrinShot& shown = *viewers[current];
+    const Clock::time_point opened = Clock::now();
     shown.Prepare(screenshots[static_cast<size_t>(current)], centre);
     shown.Show();
+    shown.window().paint();
+    first_frames.push_back(milliseconds_since(opened));
     // The fade runs until the viewer is opaque and the other one is gone.
-    while (true) {
+    while (shown.Timer1.running()) {
       const Clock::time_point start = Clock::now();
-      const bool fading = shown.Timer1.running();
-      if (fading) shown.Timer1Timer();
+      shown.Timer1Timer();
       for (auto& viewer : viewers) {
         if (viewer->window().needs_paint()) viewer->window().paint();
       }
-      frames.push_back(milliseconds_since(start));
-      if (!fading) break;
+      fade_frames.push_back(milliseconds_since(start));
     }
   }
 
-  const double mean = std::accumulate(frames.begin(), frames.end(), 0.0) / static_cast<double>(frames.size());
-  const double worst = *std::max_element(frames.begin(), frames.end());
+  const auto mean = [](const std::vector<double>& times) {
+    return std::accumulate(times.begin(), times.end(), 0.0) / static_cast<double>(times.size());
+  };
+  const double worst_first = *std::max_element(first_frames.begin(), first_frames.end());
+  const double worst_fade = *std::max_element(fade_frames.begin(), fade_frames.end());
   const double reference = reference_frame_ms(screenshots[0]);
-  std::printf("the screenshot viewer's cross-fade at %d x %d, headless (%d changes, %zu frames)\n", kWidth, kHeight,
-              kChanges, frames.size());
-  std::printf("  frame time: mean %.3f ms, worst %.3f ms (budget at 60 frames per second: %.1f ms: %s)\n", mean, worst,
-              kFrameBudgetMs, worst <= kFrameBudgetMs ? "held" : "missed");
-  std::printf("  reference, one 1024 x 768 picture drawn into a frame: %.3f ms; worst frame / reference: %.1f\n",
-              reference, worst / reference);
+  std::printf("the screenshot viewer's cross-fade at %d x %d, headless (%d changes)\n", kWidth, kHeight, kChanges);
+  std::printf("  fade frames (%zu): mean %.3f ms, worst %.3f ms (budget at 60 frames per second: %.1f ms: %s)\n",
+              fade_frames.size(), mean(fade_frames), worst_fade, kFrameBudgetMs,
+              worst_fade <= kFrameBudgetMs ? "held" : "missed");
+  std::printf("  first frame of a change, the new screenshot painted while transparent: mean %.1f ms, worst %.1f ms\n",
+              mean(first_frames), worst_first);
+  std::printf("  reference, one %d x %d picture drawn into a frame: %.1f ms; first frame / reference: %.1f\n", kWidth,
+              kHeight, reference, mean(first_frames) / reference);
 }
 
 }  // namespace
