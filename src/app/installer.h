@@ -58,6 +58,8 @@ class Installer {
   void unhook_views() { hook_views({}); }
   // The screenshot record, whose OnScrinLoad receives each picture during load.
   records::TRVScrinsReader& screenshots() { return *screenshots_; }
+  // The replacement-model record, which takes the clicks on the catalogue's models.
+  records::TRVReplaseModel& models() { return *models_; }
   // The author and uploader rows again, in the current language.
   void refresh_author_rows();
 

@@ -34,7 +34,6 @@ TfrmMain::TfrmMain(ui::Application& application, MainWindowServices services)
     : application_(application),
       services_(std::move(services)),
       installer_(std::make_unique<Installer>(*services_.files, *services_.registry)),
-      catalogue_(rpm_catalogue_),
       author_labels_(lblAutorNameCaption, lblAutorName),
       mail_labels_(lblEmailCaption, lblEmail),
       web_labels_(lblWebCaption, lblWeb),
@@ -70,14 +69,15 @@ base::Status TfrmMain::FormCreate(const std::string& program) {
   engine::TRVActionManager& manager = this->manager();
   manager.game_name = std::string(kGameName);
 
-  // 4: the records show themselves through the window's views.
+  // 4: the model window; the records show themselves through the window's views.
+  if (auto model_window = make_model_window(skin); !model_window) return model_window;
   views_ = std::make_unique<WindowViews>(
       MainWindowLabels{lblModName, lblDescription, lblNameReplaseModel, lblReplaseModelText, btnRPM, imgReplaseModel,
                        imgRPM.left() + imgRPM.width() / 2},
-      catalogue_);
+      frmRPM_->catalogue());
   installer_->hook_views(InstallerViews{.description = views_.get(),
                                        .model = views_.get(),
-                                       .catalogue = &catalogue_,
+                                       .catalogue = &frmRPM_->catalogue(),
                                        .author = &author_labels_,
                                        .mail = &mail_labels_,
                                        .web = &web_labels_,
@@ -184,7 +184,7 @@ void TfrmMain::wire_handlers() {
   on_click(Label1, &TfrmMain::Label1Click);
   on_click(lblToolBarAbout, &TfrmMain::lblToolBarAboutClick);
   btnRPM.handlers.click = [this](ui::Control&) {
-    if (!manager().busy && btnRPMClick) btnRPMClick();
+    if (!manager().busy) btnRPMClick();
   };
   // A click on an offer's text toggles its box.
   for (auto [text, box] : {std::pair{&lblToolBar, &chkToolBar}, std::pair{&lblFavorite, &chkFavorite},

@@ -16,6 +16,7 @@
 #include "app/install_flow.h"
 #include "app/installer.h"
 #include "app/main_phrases.h"
+#include "app/model_window.h"
 #include "app/records_host.h"
 #include "app/screenshot_viewer.h"
 #include "app/window_views.h"
@@ -107,8 +108,9 @@ class TfrmMain {
   int last_shown_screenshot() const { return last_shown_screenshot_; }
   ui::Point viewer_centre() const { return viewer_centre_; }
 
-  // The model window sets this; until then "Change" does nothing.
-  std::function<void()> btnRPMClick;
+  // "Change": the model window, modally.
+  void btnRPMClick();
+  TfrmRPM& frmRPM() { return *frmRPM_; }
   // Shows the toolbar download window modally when its offer is checked at the end; the
   // finish page offers the toolbar only when this is set.
   std::function<void()> start_toolbar_download;
@@ -148,6 +150,7 @@ class TfrmMain {
   void wire_handlers();
   void make_draggable(ui::Control& control);
   base::Status make_screenshot_viewers(Skin& skin);
+  base::Status make_model_window(Skin& skin);
   void hide_screenshot_viewers();
 
   void LoadSettingToRegistry(std::string_view game);
@@ -182,10 +185,8 @@ class TfrmMain {
   TkxLangManager languages_;
   MainLanguages language_components_{languages_};
   std::unique_ptr<controls::TkxAlphaShow> fade_;
-  // Stands in for the model window's catalogue until that window exists: the record fills
-  // it, and the model card shows its prepared picture of the chosen model.
-  controls::KestPageGraphicControl rpm_catalogue_;
-  CatalogueAdapter catalogue_;
+  // The record fills its catalogue; the model card shows the chosen model's picture.
+  std::unique_ptr<TfrmRPM> frmRPM_;
   CaptionedLabels author_labels_, mail_labels_, web_labels_, uploader_labels_;
   std::unique_ptr<WindowViews> views_;
 

@@ -38,18 +38,13 @@ int CatalogueAdapter::AddPage(const std::string& category_text, uint16_t kind, c
 void CatalogueAdapter::AddImage(const std::string& name, int page, std::span<const uint8_t> picture, bool enabled,
                                 const std::string& hint, const std::string& data, uint32_t id) {
   base::Result<ui::Picture> decoded = ui::decode_picture(picture);
-  // The catalogue shows every model picture at its cell size.
   ui::Picture cell;
   if (decoded) {
-    cell = ui::make_picture(kModelCellWidth, kModelCellHeight).value();
+    cell = ui::make_picture(cell_width_, cell_height_).value();
     ui::Canvas(cell).draw(*decoded, ui::Rect{0, 0, decoded->width(), decoded->height()},
-                          ui::Rect{0, 0, kModelCellWidth, kModelCellHeight},
-                          ui::DrawStyle{.filter = ui::Filter::kSmooth});
+                          ui::Rect{0, 0, cell_width_, cell_height_}, ui::DrawStyle{.filter = ui::Filter::kSmooth});
   }
-  const int index = static_cast<int>(std::count_if(models_.begin(), models_.end(), [page](const Model& m) {
-    return m.page == page;
-  }));
-  models_.push_back(Model{page, index, decoded ? std::move(*decoded) : ui::Picture{}});
+  models_.push_back(Model{page, id, decoded ? std::move(*decoded) : ui::Picture{}});
   control_.AddImage(name, page, cell, enabled, hint, data, id);
 }
 
@@ -63,8 +58,10 @@ void CatalogueAdapter::Select(const std::string& name, int index, const std::str
 
 const ui::Picture& CatalogueAdapter::picture(int index, int page) const {
   static const ui::Picture none;
+  const controls::TImageData* shown = control_.fImageDataList(page, index);
+  if (shown == nullptr) return none;
   for (const Model& model : models_) {
-    if (model.page == page && model.index == index) return model.picture;
+    if (model.page == page && model.id == shown->id) return model.picture;
   }
   return none;
 }

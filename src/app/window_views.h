@@ -28,15 +28,13 @@ class PictureView final : public ui::Control {
   void paint(ui::Canvas& canvas) override;
 };
 
-// The cell size the catalogue shows every model picture at.
-inline constexpr int kModelCellWidth = 96;
-inline constexpr int kModelCellHeight = 72;
-
-// The model catalogue control as the replacement-model record sees it. Keeps each model's
-// picture as decoded, so that the main window can show the chosen one at its own size.
+// The model catalogue control as the replacement-model record sees it: every model picture
+// is shown at the cell size. Keeps each model's picture as decoded, so that the main window
+// can show the chosen one at its own size.
 class CatalogueAdapter final : public records::ModelCatalogue {
  public:
-  explicit CatalogueAdapter(controls::KestPageGraphicControl& control) : control_(control) {}
+  CatalogueAdapter(controls::KestPageGraphicControl& control, int cell_width, int cell_height)
+      : control_(control), cell_width_(cell_width), cell_height_(cell_height) {}
   int AddPage(const std::string& category_text, uint16_t kind, const std::string& language) override;
   void AddImage(const std::string& name, int page, std::span<const uint8_t> picture, bool enabled,
                 const std::string& hint, const std::string& data, uint32_t id) override;
@@ -46,16 +44,19 @@ class CatalogueAdapter final : public records::ModelCatalogue {
   void SetDisabledNames(const std::vector<std::string>& names) override;
   void Select(const std::string& name, int index, const std::string& tab_name) override;
 
-  // The decoded picture of the model at `index` on page `page`; empty when there is none.
+  // The decoded picture of the model shown at `index` on page `page`, in the catalogue's
+  // order (which sorts by name); empty when there is none.
   const ui::Picture& picture(int index, int page) const;
 
  private:
   struct Model {
     int page = 0;
-    int index = 0;
+    uint32_t id = 0;
     ui::Picture picture;
   };
   controls::KestPageGraphicControl& control_;
+  int cell_width_;
+  int cell_height_;
   std::vector<Model> models_;
 };
 

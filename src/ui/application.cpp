@@ -15,7 +15,7 @@ Application::~Application() = default;
 base::Result<std::unique_ptr<Window>> Application::create_window(const WindowOptions& options) {
   base::Result<std::unique_ptr<NativeWindow>> native = backend_->create_window(options);
   if (!native) return native.error();
-  return std::make_unique<Window>(*this, std::move(*native));
+  return std::make_unique<Window>(*this, std::move(*native), options.transparent_color);
 }
 
 void Application::run() {

@@ -11,6 +11,7 @@
 
 #include "base/result.h"
 #include "ui/clock.h"
+#include "ui/color.h"
 #include "ui/events.h"
 #include "ui/geometry.h"
 #include "ui/message_box.h"
@@ -25,6 +26,29 @@ struct WindowOptions {
   Rect bounds{};  // position on the screen and client size
   bool borderless = true;
   bool centered = false;  // centre on the screen, ignoring the position in `bounds`
+  // Pixels painted in exactly this colour (alpha aside) are no part of the window: what lies
+  // behind shows through them and gets their clicks, so that the painting gives the window
+  // its outline.
+  std::optional<Color> transparent_color{};
+};
+
+// The pixels that belong to a window with a transparent colour.
+class WindowShape {
+ public:
+  WindowShape() = default;
+  // Every pixel of `frame` whose colour is not `key`'s.
+  WindowShape(const Picture& frame, Color key);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  // False outside the shape's size.
+  bool contains(Point at) const;
+  friend bool operator==(const WindowShape&, const WindowShape&) = default;
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<bool> inside_;  // row by row
 };
 
 class NativeWindow {
@@ -47,6 +71,8 @@ class NativeWindow {
   // Shows the progress of a long run, value of total, on the window's taskbar button where
   // the system has one.
   virtual void set_taskbar_progress(uint64_t value, uint64_t total) = 0;
+  // The outline of a window made with a transparent colour, as its frames change it.
+  virtual void set_shape(const WindowShape& shape) = 0;
 };
 
 class Backend {

@@ -36,6 +36,10 @@ class HeadlessWindow final : public NativeWindow {
   void set_taskbar_progress(uint64_t value, uint64_t total) override {
     taskbar_progress_ = TaskbarProgress{value, total};
   }
+  void set_shape(const WindowShape& shape) override {
+    shape_ = shape;
+    ++shapes_;
+  }
 
   const std::string& title() const { return title_; }
   bool visible() const { return visible_; }
@@ -54,6 +58,9 @@ class HeadlessWindow final : public NativeWindow {
     uint64_t total = 0;
   };
   const std::optional<TaskbarProgress>& taskbar_progress() const { return taskbar_progress_; }
+  // The outline last given, and how many were.
+  const WindowShape& shape() const { return shape_; }
+  int shapes() const { return shapes_; }
 
  private:
   HeadlessBackend& backend_;
@@ -69,6 +76,8 @@ class HeadlessWindow final : public NativeWindow {
   std::vector<BalloonHint> balloons_;
   std::optional<BalloonHint> balloon_;
   std::optional<TaskbarProgress> taskbar_progress_;
+  WindowShape shape_;
+  int shapes_ = 0;
 };
 
 class HeadlessBackend final : public Backend {

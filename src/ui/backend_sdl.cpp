@@ -7,6 +7,7 @@
 #include "ui/backend_sdl.h"
 
 #include <SDL.h>
+#include <SDL_shape.h>
 
 #include <array>
 #include <map>
@@ -78,7 +79,11 @@ class SdlWindow final : public NativeWindow {
   }
   void set_bounds(Rect bounds) override {
     SDL_SetWindowPosition(window_, bounds.left, bounds.top);
-    SDL_SetWindowSize(window_, bounds.width(), bounds.height());
+    // A new size takes a shaped window's outline away until the next one comes, and moves
+    // the window off the screen until then: only a real change of size is passed on.
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    if (w != bounds.width() || h != bounds.height()) SDL_SetWindowSize(window_, bounds.width(), bounds.height());
   }
   void set_visible(bool visible) override {
     if (visible) {
@@ -108,6 +113,24 @@ class SdlWindow final : public NativeWindow {
   void balloon_changed(const std::optional<BalloonHint>&) override {}
   // The desktops of Linux share no taskbar progress that every one of them shows.
   void set_taskbar_progress(uint64_t, uint64_t) override {}
+  // SDL cuts the window to the opaque pixels of a surface of the window's size.
+  void set_shape(const WindowShape& shape) override {
+    if (!SDL_IsShapedWindow(window_) || shape.width() <= 0 || shape.height() <= 0) return;
+    SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, shape.width(), shape.height(),
+                                                       static_cast<int>(8 * kBytesPerPixel), SDL_PIXELFORMAT_RGBA32);
+    if (!mask) return;
+    for (int y = 0; y < shape.height(); ++y) {
+      auto* row = static_cast<uint8_t*>(mask->pixels) + static_cast<ptrdiff_t>(y) * mask->pitch;
+      for (int x = 0; x < shape.width(); ++x) {
+        row[x * kBytesPerPixel + kAlpha] = shape.contains(Point{x, y}) ? kOpaque : 0;
+      }
+    }
+    SDL_WindowShapeMode mode{};
+    mode.mode = ShapeModeBinarizeAlpha;
+    mode.parameters.binarizationCutoff = 1;
+    SDL_SetWindowShape(window_, mask, &mode);
+    SDL_FreeSurface(mask);
+  }
 
   SDL_Window* handle() const { return window_; }
 
@@ -133,8 +156,18 @@ class SdlBackend final : public Backend {
     if (options.borderless) flags |= SDL_WINDOW_BORDERLESS;
     const int x = options.centered ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : options.bounds.left;
     const int y = options.centered ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : options.bounds.top;
-    SDL_Window* window =
-        SDL_CreateWindow(options.title.c_str(), x, y, options.bounds.width(), options.bounds.height(), flags);
+    SDL_Window* window = nullptr;
+    if (options.transparent_color) {
+      // Made at the origin: SDL moves a shaped window to a position given here when its
+      // first shape arrives, which would undo every move made before that.
+      window = SDL_CreateShapedWindow(options.title.c_str(), 0, 0, static_cast<unsigned>(options.bounds.width()),
+                                      static_cast<unsigned>(options.bounds.height()), flags);
+      if (window) SDL_SetWindowPosition(window, x, y);
+    }
+    // A video driver without shaped windows still shows the window, as a rectangle.
+    if (!window) {
+      window = SDL_CreateWindow(options.title.c_str(), x, y, options.bounds.width(), options.bounds.height(), flags);
+    }
     if (!window) return base::make_error(base::error::kInvalidHandle, std::string("no window: ") + SDL_GetError());
     return std::unique_ptr<NativeWindow>(std::make_unique<SdlWindow>(*this, window));
   }
@@ -312,6 +345,9 @@ void SdlWindow::set_cursor(Cursor cursor) {
 
 base::Result<std::unique_ptr<Backend>> make_sdl_backend() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // A click into a window that is just getting the focus (a window that opened under the
+  // pointer) is a click, as on Windows; SDL would drop it.
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     return base::make_error(base::error::kInvalidHandle, std::string("no display: ") + SDL_GetError());
   }

@@ -43,8 +43,8 @@ Rect window_rect(const Control& control) {
 
 }  // namespace
 
-Window::Window(Application& application, std::unique_ptr<NativeWindow> native)
-    : application_(application), native_(std::move(native)) {
+Window::Window(Application& application, std::unique_ptr<NativeWindow> native, std::optional<Color> transparent_color)
+    : application_(application), native_(std::move(native)), transparent_color_(transparent_color) {
   const Rect b = native_->bounds();
   client_.set_bounds(Rect{0, 0, b.width(), b.height()});
   client_.set_window(this);
@@ -77,6 +77,8 @@ void Window::move_to(Point at) {
 void Window::show() {
   const bool was_shown = shown_;
   shown_ = true;
+  // A shaped window comes up with its outline, never first as the whole rectangle.
+  if (!was_shown && transparent_color_) paint();
   native_->set_visible(true);
   invalidate();
   if (!was_shown && on_show) {
@@ -117,7 +119,17 @@ void Window::paint() {
   canvas.fill(Rect{0, 0, w, h}, background_, Blend::kCopy);
   client_.paint_tree(canvas);
   paint_balloon(canvas);
+  update_shape();
   native_->present(frame_);
+}
+
+void Window::update_shape() {
+  if (!transparent_color_) return;
+  WindowShape shape(frame_, *transparent_color_);
+  // Most frames change what is drawn, not the outline; a new outline costs the server work.
+  if (shape == shape_) return;
+  shape_ = std::move(shape);
+  native_->set_shape(shape_);
 }
 
 void Window::dispatch(const InputEvent& event) {

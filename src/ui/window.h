@@ -25,8 +25,10 @@ class Application;
 
 class Window {
  public:
-  // Windows are made by Application::create_window.
-  Window(Application& application, std::unique_ptr<NativeWindow> native);
+  // Windows are made by Application::create_window. With a transparent colour each paint
+  // gives the native window the outline of its frame (see WindowOptions).
+  Window(Application& application, std::unique_ptr<NativeWindow> native,
+         std::optional<Color> transparent_color = std::nullopt);
   ~Window();
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
@@ -47,6 +49,9 @@ class Window {
   void set_opacity(uint8_t opacity);
   // Painted behind every control.
   void set_background(Color color);
+  const std::optional<Color>& transparent_color() const { return transparent_color_; }
+  // The outline the last paint gave; empty for a window without a transparent colour.
+  const WindowShape& shape() const { return shape_; }
 
   void invalidate() { dirty_ = true; }
   bool needs_paint() const { return dirty_ && shown_; }
@@ -98,9 +103,12 @@ class Window {
   void set_hovered(Control* control);
   Control* target_at(Point at);
   void paint_balloon(Canvas& canvas);
+  void update_shape();
 
   Application& application_;
   std::unique_ptr<NativeWindow> native_;
+  std::optional<Color> transparent_color_;
+  WindowShape shape_;
   Control client_;
   Picture frame_;
   Color background_{0, 0, 0, 255};

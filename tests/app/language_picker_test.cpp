@@ -1,4 +1,5 @@
-// The language picker on the headless backend: its rows, and choosing by pointer and keys.
+// The language picker on the headless backend: its rows, choosing by pointer and keys, and
+// its look.
 #include "app/language_picker.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "app/main_phrases.h"
+#include "app/main_window_fixture.h"
 #include "ui/blend.h"
 #include "ui/ui_fixtures.h"
 
@@ -146,6 +148,14 @@ TEST_F(LanguagePickerTest, draws_light_names_centred_in_their_rows_on_the_dark_b
   }
   const Point russian_flag = centre(picker->entries()[0]->flag);
   EXPECT_NE(ui::load(frame.pixel(russian_flag.x, russian_flag.y)), background);
+}
+
+// Russian current, the keyboard's highlight moved on to English.
+TEST_F(LanguagePickerTest, looks_as_it_did) {
+  press(ui::key::kDown);
+  picker->ShowModal();
+  ASSERT_EQ(picker->selected(), 1);
+  app::testing::expect_like_golden(picker->window(), "language_picker.png");
 }
 
 TEST(LanguagePicker, with_no_language_to_offer_shows_nothing) {

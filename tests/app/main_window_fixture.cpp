@@ -76,6 +76,7 @@ std::string MainWindowFixture::write_installer(const InstallerRecipe& recipe, co
     }
     presentation.push_back({"V2", records::testing::scrins(shots)});
   }
+  if (!recipe.models.empty()) presentation.push_back({"V6", recipe.models});
   std::vector<records::testing::Record> install;
   if (!recipe.files.empty()) install.push_back({"N1", copy_payload(recipe.files)});
   const std::vector<uint8_t> package = build_package(presentation, install);

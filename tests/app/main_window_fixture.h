@@ -25,6 +25,7 @@ struct InstallerRecipe {
   std::string description;
   int screenshots = 0;  // pictures of screenshot_size
   ui::Point screenshot_size{64, 48};
+  std::vector<uint8_t> models;  // the "V6" record's payload; no such record when empty
   std::vector<CopiedFile> files;
 };
 

@@ -46,6 +46,14 @@ constexpr Expected kSizes[] = {
     {"flag_ru", 28, 24},
     {"flag_en", 28, 24},
     {"flag_de", 28, 24},
+    {"model_window_background", 795, 736},
+    {"model_tab", 18, 26},
+    {"model_tab_hover", 18, 26},
+    {"model_tab_active", 18, 36},
+    {"model_card", 128, 115},
+    {"model_card_replaced", 128, 115},
+    {"model_replaced_band", 128, 115},
+    {"model_window_shadow", 656, 7},
 };
 
 TEST(SkinAssets, EachPictureDecodesInTheSizeItIsLaidOutFor) {
@@ -64,6 +72,33 @@ TEST(SkinAssets, AllSixteenShadowPiecesAreFourByFour) {
     ASSERT_TRUE(picture) << name;
     EXPECT_EQ(picture->width(), 4) << name;
     EXPECT_EQ(picture->height(), 4) << name;
+  }
+}
+
+// The model window is cut to its painting by a colour key: what its outline is drawn from
+// has no half-transparent pixel that the key colour could shine through; the tabs are keyed
+// by a colour of their own and have no transparent pixel at all.
+TEST(SkinAssets, ModelWindowPicturesAreOpaqueOrTransparentNothingBetween) {
+  struct Case {
+    const char* name;
+    bool keyed_by_colour;
+  };
+  for (const Case& c : {Case{"model_window_background", false}, Case{"model_window_shadow", false},
+                        Case{"model_tab", true}, Case{"model_tab_hover", true}, Case{"model_tab_active", true}}) {
+    const base::Result<ui::Picture> picture = skin_picture(c.name);
+    ASSERT_TRUE(picture) << c.name;
+    int between = 0, transparent = 0;
+    for (int y = 0; y < picture->height(); ++y) {
+      for (int x = 0; x < picture->width(); ++x) {
+        const uint8_t alpha = picture->pixel(x, y)[ui::kAlpha];
+        if (alpha != 0 && alpha != ui::kOpaque) ++between;
+        if (alpha == 0) ++transparent;
+      }
+    }
+    EXPECT_EQ(between, 0) << c.name;
+    if (c.keyed_by_colour) {
+      EXPECT_EQ(transparent, 0) << c.name;
+    }
   }
 }
 

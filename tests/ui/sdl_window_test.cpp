@@ -124,6 +124,50 @@ TEST_F(SdlWindowOnX, WhatTheControlsPaintReachesTheScreen) {
       << "the window stayed on the screen";
 }
 
+TEST_F(SdlWindowOnX, TheTransparentColourShowsTheWindowBehind) {
+  constexpr Color kKey{255, 0, 255, 255};
+  auto behind = app->create_window({"Varnel behind", Rect::of_size(20, 20, 240, 160)});
+  ASSERT_TRUE(behind) << behind.error().message;
+  (*behind)->set_background(kYellow);
+  const Rect placed = Rect::of_size(60, 50, 120, 80);
+  auto made = app->create_window(
+      {.title = "Varnel shaped", .bounds = placed.moved(30, 30), .transparent_color = kKey});
+  ASSERT_TRUE(made) << made.error().message;
+  Window& shaped = **made;
+  shaped.set_background(kKey);
+  Swatch red(kRed, Rect::of_size(60, 0, 60, 80));  // the right half; the left stays keyed
+  shaped.client().add(red);
+  server->move_pointer(Point{1000, 1000});
+  (*behind)->show();
+  shown("Varnel behind", **behind);
+  shaped.move_to(Point{placed.left, placed.top});
+  shaped.show();
+  std::optional<Picture> shot;
+  const bool cut = poll_until(
+      [&] {
+        shot = server->screen(placed);
+        return !shot->empty() && screen_pixel(*shot, {10, 40}) == kYellow && screen_pixel(*shot, {100, 40}) == kRed;
+      },
+      [&] { app->process_pending_events(); });
+  ASSERT_TRUE(cut) << "the keyed half did not show the window behind";
+  EXPECT_EQ(server->window_bounds("Varnel shaped"), placed) << "the shape did not move the window";
+  EXPECT_EQ(screen_pixel(*shot, {59, 79}), kYellow);
+  EXPECT_EQ(screen_pixel(*shot, {60, 0}), kRed);
+  // What the window behind paints later shows through too.
+  (*behind)->set_background(kBlue);
+  EXPECT_TRUE(poll_until([&] { return screen_pixel(server->screen(placed), {10, 40}) == kBlue; },
+                         [&] { app->process_pending_events(); }))
+      << "a repaint of the window behind did not reach the cut-out part";
+  // Moved (as a drag moves it), it goes where it was moved, cut as before.
+  const Rect moved = placed.moved(15, 10);
+  shaped.move_to(Point{moved.left, moved.top});
+  EXPECT_TRUE(poll_until([&] { return server->window_bounds("Varnel shaped") == moved; },
+                         [&] { app->process_pending_events(); }))
+      << "the moved window is not where it was moved";
+  EXPECT_TRUE(poll_until([&] { return screen_pixel(server->screen(moved), {10, 40}) == kBlue; },
+                         [&] { app->process_pending_events(); }));
+}
+
 TEST_F(SdlWindowOnX, ClipboardTextGoesThroughTheServer) {
   auto made = app->create_window({"Varnel clipboard", Rect::of_size(0, 0, 50, 50)});
   ASSERT_TRUE(made) << made.error().message;

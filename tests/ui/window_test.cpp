@@ -355,6 +355,10 @@ TEST_F(WindowTest, DraggingFromAHandlerMovesTheWindowWithoutAClick) {
 class Swatch : public Control {
  public:
   Swatch(Rect bounds, Color color) : color_(color) { set_bounds(bounds); }
+  void set_color(Color color) {
+    color_ = color;
+    invalidate();
+  }
   void paint(Canvas& canvas) override { canvas.fill(Rect{-10, -10, width() + 10, height() + 10}, color_); }
 
  private:
@@ -388,6 +392,49 @@ TEST_F(WindowTest, PaintsControlsInZOrderClippedToTheirBounds) {
   EXPECT_EQ(native().frames(), frames + 1);
   EXPECT_EQ(load(native().frame().pixel(25, 25)), kRed);
   EXPECT_EQ(load(native().frame().pixel(35, 35)), kGrey);
+}
+
+TEST(WindowShape, TheTransparentColourIsCutOutOfTheWindow) {
+  testing::HeadlessApp h;
+  constexpr Color kKey{255, 0, 255, 255}, kPanel{20, 30, 40, 255};
+  std::unique_ptr<Window> window =
+      h.app->create_window({.title = "shaped", .bounds = Rect::of_size(0, 0, 60, 40), .transparent_color = kKey})
+          .value();
+  window->set_background(kKey);
+  Swatch panel(Rect::of_size(10, 5, 30, 20), kPanel);
+  Swatch hole(Rect::of_size(20, 10, 5, 5), kKey);  // at 30, 15 in the window
+  window->client().add(panel);
+  panel.add(hole);
+  HeadlessWindow& native = *h.backend->window(window->native().id());
+  window->show();
+  // The outline is there before the window is.
+  ASSERT_EQ(native.shapes(), 1);
+  EXPECT_TRUE(native.visible());
+  const WindowShape& shape = native.shape();
+  struct Case {
+    Point at;
+    bool inside;
+  };
+  for (const Case& c : {Case{{0, 0}, false}, Case{{10, 5}, true}, Case{{39, 24}, true}, Case{{40, 24}, false},
+                        Case{{12, 12}, true}, Case{{32, 17}, false}, Case{{-1, 7}, false}, Case{{60, 7}, false}}) {
+    EXPECT_EQ(shape.contains(c.at), c.inside) << at(c.at);
+  }
+  // Repaints that leave the outline as it was give the system no new one.
+  panel.set_color(Color{90, 30, 40, 255});
+  h.app->process_pending_events();
+  EXPECT_EQ(native.shapes(), 1);
+  panel.set_bounds(Rect::of_size(0, 0, 60, 40));
+  h.app->process_pending_events();
+  ASSERT_EQ(native.shapes(), 2);
+  EXPECT_TRUE(native.shape().contains(Point{0, 0}));
+  EXPECT_EQ(native.shape(), window->shape());
+}
+
+TEST_F(WindowTest, AWindowWithoutATransparentColourHasNoShape) {
+  window->set_background(Color{255, 0, 255, 255});
+  h.app->process_pending_events();
+  EXPECT_EQ(native().shapes(), 0);
+  EXPECT_EQ(window->shape().width(), 0);
 }
 
 TEST_F(WindowTest, CursorFollowsTheControlUnderThePointer) {

@@ -33,8 +33,6 @@
 namespace varnel::tools::gallery {
 
 using app::ButtonKind;
-using app::kModelCellHeight;
-using app::kModelCellWidth;
 using app::Skin;
 using controls::KestStechButton;
 using ui::Color;
@@ -96,6 +94,9 @@ ui::Font arial(int size, bool bold, Color color) {
 // --- the sample band ---
 
 constexpr int kBandTop = 300;
+// The cell size the band's catalogue shows every model picture at.
+constexpr int kModelCellWidth = 96;
+constexpr int kModelCellHeight = 72;
 constexpr Color kRail = ui::color_from_bgr(0x211B17);        // #171B21
 constexpr Color kRailBorder = ui::color_from_bgr(0x362C26);  // #262C36
 constexpr Color kTabFill = ui::color_from_bgr(0x332823);     // #232833
@@ -179,7 +180,7 @@ base::Status load_sample(controls::KestPageGraphicControl& catalogue, controls::
     engine::TRVActionManager manager;
     records::TRVScrinsReader screens;
     records::TRVReplaseModel models;
-    app::CatalogueAdapter adapter(catalogue);
+    app::CatalogueAdapter adapter(catalogue, kModelCellWidth, kModelCellHeight);
     screens.wActionManager(&manager);
     models.wActionManager(&manager);
     models.wPageGraphicControl(&adapter);

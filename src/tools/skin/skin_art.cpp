@@ -2,6 +2,7 @@
 
 #include "tools/skin/skin_buttons.h"
 #include "tools/skin/skin_frames.h"
+#include "tools/skin/skin_model_window.h"
 #include "tools/skin/skin_parts.h"
 #include "tools/skin/skin_viewer.h"
 
@@ -64,6 +65,14 @@ std::vector<SkinArt> skin_art() {
                      [next, hover] { return viewer_arrow(next, hover); }});
     }
   }
+  art.push_back({"model_window_background", model_window_background});
+  art.push_back({"model_tab", [] { return model_tab(false); }});
+  art.push_back({"model_tab_hover", [] { return model_tab(true); }});
+  art.push_back({"model_tab_active", model_tab_active});
+  art.push_back({"model_card", [] { return model_card(false); }});
+  art.push_back({"model_card_replaced", [] { return model_card(true); }});
+  art.push_back({"model_replaced_band", model_replaced_band});
+  art.push_back({"model_window_shadow", model_window_shadow});
   return art;
 }
 
