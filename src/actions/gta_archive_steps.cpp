@@ -17,15 +17,30 @@ constexpr int kScansBeforeIndex = 2;
 // Others may keep reading and writing the archive, as the game's tools do.
 constexpr unsigned kArchiveSharing = platform::share::kRead | platform::share::kWrite;
 
+// The place of entry `index`; past the last entry, the place an added entry takes, with
+// the bytes its directory slot is written over.
+base::Result<FormerPlace> former_place(archives::ImgV2Archive& archive, size_t index, bool taken_out) {
+  FormerPlace place{taken_out, static_cast<uint32_t>(index), 0, 0, 0, archive.length(), 0, {}};
+  if (index < archive.count()) {
+    place.offset = archive.directory().offset(index);
+    return place;
+  }
+  place.saved_at = archive.directory_end();
+  auto saved = archive.read_bytes(place.saved_at, archives::img_entry::kSize);
+  if (!saved) return saved.error();
+  place.saved = std::move(*saved);
+  return place;
+}
+
 base::Status save_entry_data(engine::TRVActionManager& m, const engine::TRVAction& action, const EntryPlace& place,
-                             archives::ImgV2Archive& archive, size_t index) {
+                             archives::ImgV2Archive& archive, size_t index, const FormerPlace& former) {
   const archives::ImgEntry entry = archive.entry(index);
   if (entry.data_bytes() > std::numeric_limits<uint32_t>::max()) {
     return base::make_error(base::error::kInvalidParameter, "entry \"" + entry.name + "\" is too large to be saved");
   }
   const ArchiveEntryBlock block{place.archive_path, entry.name, static_cast<uint32_t>(entry.data_bytes())};
   return m.WriteUndoRecord(action.rIdSimbo(), action.rLinks()[0], [&](platform::File& out) -> base::Status {
-    if (auto s = write_archive_one(out, block); !s) return s;
+    if (auto s = write_archive_one(out, block, former); !s) return s;
     return archive.read(index, out);
   });
 }
@@ -180,9 +195,10 @@ base::Status OpenImgArchive::add(std::string_view name, base::ByteSource& data, 
   return {};
 }
 
-base::Status OpenImgArchive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
+base::Status OpenImgArchive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size,
+                                     std::optional<uint32_t> at) {
   const std::string old_name(index < archive_->count() ? archive_->directory().name(index) : std::string_view());
-  base::Status status = archive_->replace(index, name, data, size);
+  base::Status status = archive_->replace(index, name, data, size, at);
   if (!status) {
     forget_index();
     return status;
@@ -192,6 +208,29 @@ base::Status OpenImgArchive::replace(size_t index, std::string_view name, base::
     index_entry(index);
   }
   return {};
+}
+
+base::Status OpenImgArchive::insert(size_t index, std::string_view name, base::ByteSource& data, uint64_t size,
+                                    uint32_t at) {
+  // Only undo records put entries back between others: the index is made again if asked.
+  forget_index();
+  scans_ = 0;
+  return archive_->insert(index, name, data, size, at);
+}
+
+std::optional<size_t> OpenImgArchive::find_at(const FormerPlace& place, std::string_view name) {
+  if (archive_ && place.index < archive_->count() &&
+      archives::img_names_equal(archive_->directory().name(place.index), name, archives::NameMatch::kIgnoreCase)) {
+    return place.index;
+  }
+  return find_ignoring_case(name);
+}
+
+std::optional<size_t> OpenImgArchive::find_added(const FormerPlace& place, std::string_view name) const {
+  for (size_t i = place.index; archive_ && i < archive_->count(); ++i) {
+    if (archive_->directory().name(i) == name) return i;
+  }
+  return std::nullopt;
 }
 
 base::Status OpenImgArchive::remove(size_t index) {
@@ -209,19 +248,31 @@ base::Status OpenImgArchive::remove(size_t index) {
 }
 
 base::Status save_entry_state(engine::TRVActionManager& m, const engine::TRVAction& action, const EntryPlace& place,
-                              OpenImgArchive& open, std::optional<size_t> found) {
+                              OpenImgArchive& open, std::optional<size_t> found, bool taken_out) {
   if (open.file_saved()) return {};
   std::string key = open.saved_key_of(place.entry_name);
   if (already_saved_key(m, key)) return {};
+  archives::ImgV2Archive& archive = open.archive();
+  auto former = former_place(archive, found.value_or(archive.count()), taken_out);
+  if (!former) return former.error();
   if (found) {
-    if (auto s = save_entry_data(m, action, place, open.archive(), *found); !s) return s;
+    if (auto s = save_entry_data(m, action, place, archive, *found, *former); !s) return s;
   } else {
     auto s = m.WriteUndoRecord(action.rIdSimbo(), action.rLinks()[1], [&](base::ByteSink& out) {
-      return write_archive_removal_one(out, place.archive_path, place.entry_name);
+      return write_archive_removal_one(out, place.archive_path, place.entry_name, *former);
     });
     if (!s) return s;
   }
   mark_saved_key(m, std::move(key));
+  return {};
+}
+
+base::Status save_entries_in_way(engine::TRVActionManager& m, const engine::TRVAction& action,
+                                 std::string_view archive_path, OpenImgArchive& open) {
+  for (size_t index : open.archive().in_way_of_add()) {
+    const EntryPlace place{std::string(archive_path), open.archive().entry(index).name};
+    if (auto s = save_entry_state(m, action, place, open, index); !s) return s;
+  }
   return {};
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "actions/action_steps.h"
+#include "actions/archive_payload.h"
 #include "actions/archives/img_v2.h"
 #include "base/result.h"
 #include "engine/action.h"
@@ -74,8 +75,17 @@ class OpenImgArchive {
   void expect_look_ups(size_t count) { expected_look_ups_ = count; }
   // Changes through the archive that keep the index.
   base::Status add(std::string_view name, base::ByteSource& data, uint64_t size);
-  base::Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size);
+  base::Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size,
+                       std::optional<uint32_t> at = std::nullopt);
+  base::Status insert(size_t index, std::string_view name, base::ByteSource& data, uint64_t size, uint32_t at);
   base::Status remove(size_t index);
+  // The entry an undo record names: the one at its former index when the name matches
+  // there without regard to case (of two entries of one name, the right one), else the
+  // first of that name.
+  std::optional<size_t> find_at(const FormerPlace& place, std::string_view name);
+  // An entry the run added under the name of one it took out: named exactly so, at or
+  // after that one's index (those before were there already).
+  std::optional<size_t> find_added(const FormerPlace& place, std::string_view name) const;
 
  private:
   std::optional<size_t> look_up(std::string_view name, archives::NameMatch match, bool last);
@@ -116,10 +126,23 @@ struct EntryPlace {
 
 // Saves the entry's state before its first change in this run: when the open archive
 // holds it (at `found`), an "N3" undo record with its data under its own name, else an
-// "N4" undo record that removes it again. Nothing is written when the entry, or the whole
+// "N4" undo record that removes it again; both with its former place (`taken_out`: the
+// change takes it out of the directory). Nothing is written when the entry, or the whole
 // archive file, was saved earlier in the run: the earliest record already brings back the
 // state before the install.
 base::Status save_entry_state(engine::TRVActionManager& manager, const engine::TRVAction& action,
-                              const EntryPlace& place, OpenImgArchive& open, std::optional<size_t> found);
+                              const EntryPlace& place, OpenImgArchive& open, std::optional<size_t> found,
+                              bool taken_out = false);
+// Before an entry is added: the entries the add moves to the end to make room in the
+// directory are saved with their places, so that an undo moves them back.
+base::Status save_entries_in_way(engine::TRVActionManager& manager, const engine::TRVAction& action,
+                                 std::string_view archive_path, OpenImgArchive& open);
+// After an undo record's change: the saved bytes go back where nothing uses them, and the
+// file is cut after its last byte in use, not below its former length.
+template <class Archive>
+base::Status tidy_after_undo(Archive& archive, const FormerPlace& place) {
+  if (auto s = archive.put_back_unused(place.saved_at, place.saved); !s) return s;
+  return archive.cut_unused_end(place.length);
+}
 
 }  // namespace varnel::actions

@@ -79,7 +79,8 @@ std::string exact_entry_key(std::string_view archive_file, std::string_view entr
 }
 
 base::Status save_game_entry_state(engine::TRVActionManager& m, const engine::TRVAction& action,
-                                   const GameEntryPlace& place, const std::optional<SavedEntry>& saved) {
+                                   const GameEntryPlace& place, const std::optional<SavedEntry>& saved,
+                                   const FormerPlace& former) {
   for (const std::string& file : place.archive_files) {
     if (already_saved(m, file)) return {};
   }
@@ -91,13 +92,12 @@ base::Status save_game_entry_state(engine::TRVActionManager& m, const engine::TR
     }
     const ArchiveEntryBlock block{place.archive_path, saved->name, static_cast<uint32_t>(saved->bytes)};
     written = m.WriteUndoRecord(action.rIdSimbo(), action.rLinks()[0], [&](base::ByteSink& out) -> base::Status {
-      if (auto s = write_archive_count(out, 1); !s) return s;
-      if (auto s = write_archive_entry_block(out, block); !s) return s;
+      if (auto s = write_archive_one(out, block, former); !s) return s;
       return saved->read(out);
     });
   } else {
     written = m.WriteUndoRecord(action.rIdSimbo(), action.rLinks()[1], [&](base::ByteSink& out) {
-      return write_archive_removal_one(out, place.archive_path, place.entry_name);
+      return write_archive_removal_one(out, place.archive_path, place.entry_name, former);
     });
   }
   if (!written) return written;
@@ -156,15 +156,15 @@ void TRVGameArchiveInstall::InstallMod() {
   // The package was checked when it was loaded: a read that fails now is a failing step.
   auto count = read_archive_count(in);
   if (!count) (void)fail_record(m, count.code());
-  if (count) entries_ahead(*count);
-  for (uint32_t i = 0; count && i < *count; ++i) {
-    auto block = read_archive_entry_block(in);
-    if (!block) {
-      (void)fail_record(m, block.code());
+  if (count) entries_ahead(count->entries);
+  for (uint32_t i = 0; count && i < count->entries; ++i) {
+    auto entry = read_archive_entry(in, *count);
+    if (!entry) {
+      (void)fail_record(m, entry.code());
       break;
     }
     RefreshBufferSize();
-    if (install_entry(m, in, *block) == EntryEnd::kStop) {
+    if (install_entry(m, in, entry->block, entry->place ? &*entry->place : nullptr) == EntryEnd::kStop) {
       // The rest of the record is passed over, so that progress counts it.
       if (!m.rollback_pending) (void)in.skip(in.left());
       break;
@@ -175,7 +175,8 @@ void TRVGameArchiveInstall::InstallMod() {
 
 TRVGameArchiveInstall::EntryEnd TRVGameArchiveInstall::install_entry(engine::TRVActionManager& m,
                                                                      engine::PackageSource& in,
-                                                                     const ArchiveEntryBlock& block) {
+                                                                     const ArchiveEntryBlock& block,
+                                                                     const FormerPlace* place) {
   std::optional<ArchiveTarget> target = target_of(m, block);
   if (!target) return EntryEnd::kStop;
   // Look-up, writing and undo records all use the name as the archive keeps it.
@@ -183,7 +184,7 @@ TRVGameArchiveInstall::EntryEnd TRVGameArchiveInstall::install_entry(engine::TRV
   if (auto s = check_entry_name(target->entry_name); !s) return fail_entry(m, in, block.data_size, s.code());
   if (auto s = platform::check_relative_path(target->archive_path); !s) return fail_entry(m, in, block.data_size, s.code());
   if (!m.AutoInstall) return unpack_entry(m, in, *target, block.data_size);
-  return write_entry(m, in, *target, block.data_size);
+  return write_entry(m, in, *target, block.data_size, place);
 }
 
 std::optional<ArchiveTarget> TRVGameArchiveInstall::target_of(engine::TRVActionManager& m,
@@ -242,7 +243,8 @@ TRVGameArchiveInstall::EntryEnd TRVGameArchiveInstall::fail_record(engine::TRVAc
   return fail_record(m, [&] { ShowErrorMessageInstall(code); });
 }
 
-void for_each_removal(engine::TRVActionManager& m, const std::function<RemovalEnd(const ArchiveEntryBlock&)>& remove,
+void for_each_removal(engine::TRVActionManager& m,
+                      const std::function<RemovalEnd(const ArchiveEntryBlock&, const FormerPlace*)>& remove,
                       const std::function<void()>& fail) {
   engine::PackageSource& in = m.RecordPayload();
   // The package was checked when it was loaded: a read that fails now is a failing step.
@@ -251,14 +253,14 @@ void for_each_removal(engine::TRVActionManager& m, const std::function<RemovalEn
     fail();
     return;
   }
-  for (uint32_t i = 0; i < *count; ++i) {
-    auto block = read_archive_entry_block(in);
-    if (!block) {
+  for (uint32_t i = 0; i < count->entries; ++i) {
+    auto entry = read_archive_entry(in, *count);
+    if (!entry) {
       fail();
       break;
     }
     if (!m.AutoInstall) continue;
-    if (remove(*block) == RemovalEnd::kStop) {
+    if (remove(entry->block, entry->place ? &*entry->place : nullptr) == RemovalEnd::kStop) {
       // The rest of the record is passed over, so that progress counts it.
       if (!m.rollback_pending) (void)in.skip(in.left());
       break;
@@ -283,7 +285,7 @@ void TRVGameArchiveDelete::InstallMod() {
   engine::TRVActionManager& m = *manager;
   begin_record(m);
   for_each_removal(
-      m, [&](const ArchiveEntryBlock& block) { return remove_entry(m, block); },
+      m, [&](const ArchiveEntryBlock& block, const FormerPlace* place) { return remove_entry(m, block, place); },
       [&] { (void)fail(m, RemovalEnd::kStop); });
   end_record(m);
 }

@@ -33,13 +33,13 @@ TEST_F(GtaDelete, removes_entries_by_exact_name_and_uninstall_puts_them_back) {
   EXPECT_EQ(describe_changes(before, contents()), "");
 }
 
-TEST_F(GtaDelete, of_two_entries_with_one_name_the_first_is_saved_and_the_last_removed) {
+TEST_F(GtaDelete, of_two_entries_with_one_name_the_last_is_removed_and_uninstall_brings_it_back) {
   put_archive(kArchive, {{"x.dff", "first"}, {"y.dff", "y"}, {"x.dff", "second"}});
+  const std::string before = get(kArchive);
   run_install({delete_sa_record({{"models\\gta3.img", "x.dff", ""}})});
   EXPECT_EQ(archive_entries(kArchive), (std::vector<ArchiveFile>{{"x.dff", padded("first")}, {"y.dff", padded("y")}}));
-  put_archive(kArchive, {});
   run_uninstall();
-  EXPECT_EQ(archive_entries(kArchive), (std::vector<ArchiveFile>{{"x.dff", padded("first")}}));
+  EXPECT_EQ(get(kArchive), before);
 }
 
 TEST_F(GtaDelete, removing_the_only_entry_leaves_an_empty_directory_and_the_data_in_place) {

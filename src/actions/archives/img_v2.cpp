@@ -195,13 +195,30 @@ Status ImgV2Archive::add(std::string_view name, base::ByteSource& data, uint64_t
   return append_entry(ImgEntry{*offset, *sectors, img_field_name(name)}, data, size);
 }
 
-Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
+bool ImgV2Archive::unused(uint64_t begin, uint64_t end, size_t directory_count, std::optional<size_t> except) const {
+  if (begin < directory_end(directory_count)) return false;
+  for (size_t i = 0; i < count(); ++i) {
+    if (i == except || directory_.sectors(i) == 0) continue;
+    const uint64_t data_begin = uint64_t{directory_.offset(i)} * kSectorSize;
+    if (data_begin < end && begin < data_begin + uint64_t{directory_.sectors(i)} * kSectorSize) return false;
+  }
+  return true;
+}
+
+uint64_t ImgV2Archive::place_for(std::optional<uint32_t> at, uint32_t sectors, size_t directory_count,
+                                 std::optional<size_t> except) {
+  if (at && unused(uint64_t{*at} * kSectorSize, (uint64_t{*at} + sectors) * kSectorSize, directory_count, except)) {
+    return *at;
+  }
+  return free_space(directory_count).FindFreeSpace(sectors, end_sector(directory_count));
+}
+
+Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size,
+                             std::optional<uint32_t> at) {
   if (Status status = check_index(index); !status) return status;
   Result<uint32_t> sectors = img_sectors_for(size);
   if (!sectors) return sectors.error();
-  const size_t entries = count();
-  Result<uint32_t> offset =
-      img_sector_at(free_space(entries).FindFreeSpace(*sectors, end_sector(entries)) * kSectorSize);
+  Result<uint32_t> offset = img_sector_at(place_for(at, *sectors, count(), index) * kSectorSize);
   if (!offset) return offset.error();
   const ImgEntry entry{*offset, *sectors, img_field_name(name)};
   if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
@@ -209,6 +226,67 @@ Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSour
   }
   if (Status status = write_entry(index, entry); !status) return resync(status);
   move_entry(index, entry);
+  return {};
+}
+
+Status ImgV2Archive::insert(size_t index, std::string_view name, base::ByteSource& data, uint64_t size, uint32_t at) {
+  if (stale_) return stale_archive();
+  if (index > count()) return no_such_entry(index);
+  Result<uint32_t> sectors = img_sectors_for(size);
+  if (!sectors) return sectors.error();
+  if (Status status = write_new_entries(); !status) return status;
+  const size_t grown = count() + 1;
+  if (Status status = make_directory_room(); !status) return resync(status);
+  Result<uint32_t> offset = img_sector_at(place_for(at, *sectors, grown, std::nullopt) * kSectorSize);
+  if (!offset) return offset.error();
+  const ImgEntry entry{*offset, *sectors, img_field_name(name)};
+  if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
+    return resync(status);
+  }
+  // The data, then the entries from `index` on, then the count.
+  ImgDirectory moved(std::vector<uint8_t>(directory_.bytes_from(index).begin(), directory_.bytes_from(index).end()));
+  moved.insert(0, entry);
+  if (Status status = write_at(*file_, directory_end(index), moved.bytes_from(0)); !status) return resync(status);
+  if (Status status = write_count(grown); !status) return resync(status);
+  directory_.insert(index, entry);
+  file_count_ = count();
+  if (free_space_) free_space_->AddBlock(entry.offset, entry.size);
+  length_ = std::max(length_, entry.data_end());
+  return {};
+}
+
+std::vector<size_t> ImgV2Archive::in_way_of_add() const {
+  std::vector<size_t> in_way;
+  for (size_t i = 0; i < count(); ++i) {
+    if (uint64_t{directory_.offset(i)} * kSectorSize < directory_end(count() + 1)) in_way.push_back(i);
+  }
+  return in_way;
+}
+
+Result<std::vector<uint8_t>> ImgV2Archive::read_bytes(uint64_t at, uint64_t size) {
+  return read_before_end(*file_, at, size, length_);
+}
+
+Status ImgV2Archive::put_back_unused(uint64_t at, std::span<const uint8_t> bytes) {
+  if (stale_) return stale_archive();
+  if (Status status = write_new_entries(); !status) return status;
+  if (at >= length_) return {};
+  bytes = bytes.first(static_cast<size_t>(std::min<uint64_t>(bytes.size(), length_ - at)));
+  if (bytes.empty() || !unused(at, at + bytes.size(), count(), std::nullopt)) return {};
+  if (Status status = write_at(*file_, at, bytes); !status) return resync(status);
+  return {};
+}
+
+Status ImgV2Archive::cut_unused_end(uint64_t not_below) {
+  if (stale_) return stale_archive();
+  if (Status status = write_new_entries(); !status) return status;
+  uint64_t in_use = round_up_units(directory_end(count()), kSectorSize) * kSectorSize;
+  for (size_t i = 0; i < count(); ++i) in_use = std::max(in_use, directory_.entry(i).data_end());
+  const uint64_t end = std::max(in_use, not_below);
+  if (end >= length_) return {};
+  if (auto moved = file_->seek(static_cast<int64_t>(end), platform::SeekFrom::kBegin); !moved) return resync(moved.error());
+  if (Status status = file_->truncate_here(); !status) return resync(status);
+  length_ = end;
   return {};
 }
 
