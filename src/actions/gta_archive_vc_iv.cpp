@@ -245,18 +245,18 @@ TRVGameArchiveInstall::EntryEnd TRVGameArchiveInstall::fail_record(engine::TRVAc
 
 void for_each_removal(engine::TRVActionManager& m,
                       const std::function<RemovalEnd(const ArchiveEntryBlock&, const FormerPlace*)>& remove,
-                      const std::function<void()>& fail) {
+                      const std::function<void(const base::Error& why)>& fail) {
   engine::PackageSource& in = m.RecordPayload();
   // The package was checked when it was loaded: a read that fails now is a failing step.
   auto count = read_archive_count(in);
   if (!count) {
-    fail();
+    fail(count.error());
     return;
   }
   for (uint32_t i = 0; i < count->entries; ++i) {
     auto entry = read_archive_entry(in, *count);
     if (!entry) {
-      fail();
+      fail(entry.error());
       break;
     }
     if (!m.AutoInstall) continue;
@@ -268,6 +268,10 @@ void for_each_removal(engine::TRVActionManager& m,
   }
 }
 
+base::Error named(std::string_view archive_path, const base::Error& why) {
+  return base::make_error(why.code, "\"" + std::string(archive_path) + "\": " + why.message);
+}
+
 TRVGameArchiveDelete::TRVGameArchiveDelete(const engine::RecordKind& kind, platform::FileSystem& files)
     : TRVAction("N4", &kind, files) {
   GetLinks();
@@ -275,8 +279,10 @@ TRVGameArchiveDelete::TRVGameArchiveDelete(const engine::RecordKind& kind, platf
 
 void TRVGameArchiveDelete::GetLinks() { links = {kLinkRestore, kLinkRemove}; }
 
-void TRVGameArchiveDelete::ShowErrorMessage() {
-  if (engine::TRVActionManager* manager = rActionManager()) manager->ShowErrorBox("", std::string(kDeleteErrorText));
+void TRVGameArchiveDelete::ShowErrorMessage(const base::Error& why) {
+  if (engine::TRVActionManager* manager = rActionManager()) {
+    manager->ShowErrorBox("", std::string(kDeleteErrorText) + ": " + why.message);
+  }
 }
 
 void TRVGameArchiveDelete::InstallMod() {
@@ -286,12 +292,12 @@ void TRVGameArchiveDelete::InstallMod() {
   begin_record(m);
   for_each_removal(
       m, [&](const ArchiveEntryBlock& block, const FormerPlace* place) { return remove_entry(m, block, place); },
-      [&] { (void)fail(m, RemovalEnd::kStop); });
+      [&](const base::Error& why) { (void)fail(m, RemovalEnd::kStop, why); });
   end_record(m);
 }
 
-RemovalEnd TRVGameArchiveDelete::fail(engine::TRVActionManager& m, RemovalEnd end) {
-  if (report_failure(*this, m, [this] { ShowErrorMessage(); }) == FailureResponse::kRollback) return RemovalEnd::kStop;
+RemovalEnd TRVGameArchiveDelete::fail(engine::TRVActionManager& m, RemovalEnd end, const base::Error& why) {
+  if (report_failure(*this, m, [&] { ShowErrorMessage(why); }) == FailureResponse::kRollback) return RemovalEnd::kStop;
   return end;
 }
 

@@ -127,7 +127,10 @@ class TRVGameArchiveInstall : public engine::TRVAction {
 enum class RemovalEnd { kNext, kStop };
 void for_each_removal(engine::TRVActionManager& manager,
                       const std::function<RemovalEnd(const ArchiveEntryBlock& block, const FormerPlace* place)>& remove,
-                      const std::function<void()>& fail);
+                      const std::function<void(const base::Error& why)>& fail);
+
+// `why` with the archive it happened to named first.
+base::Error named(std::string_view archive_path, const base::Error& why);
 
 // Makes the archive at `path` (a full path) the one `open` holds, through the files of
 // the action's manager.
@@ -145,8 +148,8 @@ class TRVGameArchiveDelete : public engine::TRVAction {
   void InstallMod() override;
   void GetLinks() override;
 
-  // The message for an archive that cannot be used (nothing when silent).
-  void ShowErrorMessage();
+  // The message for a step that failed: "error: " and what failed (nothing when silent).
+  void ShowErrorMessage(const base::Error& why);
 
  protected:
   TRVGameArchiveDelete(const engine::RecordKind& kind, platform::FileSystem& files);
@@ -158,7 +161,7 @@ class TRVGameArchiveDelete : public engine::TRVAction {
   virtual void begin_record(engine::TRVActionManager& manager) = 0;
   virtual void end_record(engine::TRVActionManager& manager) = 0;
   // `end`: what follows when the run goes on (kStop when the archive cannot be used).
-  RemovalEnd fail(engine::TRVActionManager& manager, RemovalEnd end);
+  RemovalEnd fail(engine::TRVActionManager& manager, RemovalEnd end, const base::Error& why);
 };
 
 }  // namespace varnel::actions

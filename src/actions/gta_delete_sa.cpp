@@ -26,9 +26,9 @@ RemovalEnd TRVActionGTADeleteSA::remove_entry(engine::TRVActionManager& m, const
                                               const FormerPlace* place) {
   // The name as the name field keeps it: what the archive install wrote under a longer one.
   const std::string name = archives::img_field_name(block.entry_name);
-  if (!check_entry_name(name)) return fail(m, RemovalEnd::kNext);
+  if (auto s = check_entry_name(name); !s) return fail(m, RemovalEnd::kNext, s.error());
   auto file = open_.open_below(m, block.archive_path);
-  if (!file) return fail(m, RemovalEnd::kStop);
+  if (!file) return fail(m, RemovalEnd::kStop, named(block.archive_path, file.error()));
   if (m.WritingUninstaller()) {
     // The entry removed is the last of the name, so it is the one saved, with its index.
     // Without one, the state saved is that of the name in any letter case: a removal record
@@ -36,7 +36,9 @@ RemovalEnd TRVActionGTADeleteSA::remove_entry(engine::TRVActionManager& m, const
     const std::optional<size_t> last = open_.find_last(name, archives::NameMatch::kExact);
     const std::optional<size_t> saved = last ? last : open_.find_ignoring_case(name);
     const EntryPlace entry{block.archive_path, name};
-    if (!save_entry_state(m, *this, entry, open_, saved, last.has_value())) return fail(m, RemovalEnd::kNext);
+    if (auto s = save_entry_state(m, *this, entry, open_, saved, last.has_value()); !s) {
+      return fail(m, RemovalEnd::kNext, s.error());
+    }
   }
   // An undo record names an entry that was missing in every letter case before the
   // install, so any spelling of it now is the install's own.
@@ -47,7 +49,7 @@ RemovalEnd TRVActionGTADeleteSA::remove_entry(engine::TRVActionManager& m, const
   if (!removed) {
     // Read again for the next entry: the failed write may have left the object behind.
     (void)open_.close();
-    return fail(m, RemovalEnd::kNext);
+    return fail(m, RemovalEnd::kNext, named(block.archive_path, removed.error()));
   }
   return RemovalEnd::kNext;
 }

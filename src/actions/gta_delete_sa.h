@@ -34,7 +34,9 @@ class TRVActionGTADeleteSA : public TRVGameArchiveDelete {
                           const FormerPlace* place) override;
   void begin_record(engine::TRVActionManager& manager) override { open_.begin_record(manager); }
   void end_record(engine::TRVActionManager& manager) override {
-    if (!open_.end_record(manager, *this)) (void)fail(manager, RemovalEnd::kStop);
+    if (base::Status written = open_.end_record(manager, *this); !written) {
+      (void)fail(manager, RemovalEnd::kStop, written.error());
+    }
   }
 
   OpenImgArchive open_;

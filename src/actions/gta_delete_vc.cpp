@@ -39,11 +39,11 @@ RemovalEnd TRVActionGTADeleteVC::remove_entry(engine::TRVActionManager& m, const
                                               const FormerPlace* place) {
   // The name as the name field keeps it: what the archive install wrote under a longer one.
   const std::string name = archives::img_field_name(block.entry_name);
-  if (!check_entry_name(name)) return fail(m, RemovalEnd::kNext);
+  if (auto s = check_entry_name(name); !s) return fail(m, RemovalEnd::kNext, s.error());
   auto file = target_in_game(m, block.archive_path);
-  if (!file) return fail(m, RemovalEnd::kStop);
+  if (!file) return fail(m, RemovalEnd::kStop, named(block.archive_path, file.error()));
   reset_attributes(m.files(), *file);
-  if (!OpenIMG(*file)) return fail(m, RemovalEnd::kStop);
+  if (auto s = OpenIMG(*file); !s) return fail(m, RemovalEnd::kStop, named(block.archive_path, s.error()));
   // The last entry of the name is the one removed, so it is the one saved.
   const std::optional<size_t> found = open_.archive().find_last(name);
   if (m.WritingUninstaller()) {
@@ -59,13 +59,15 @@ RemovalEnd TRVActionGTADeleteVC::remove_entry(engine::TRVActionManager& m, const
       saved = SavedEntry{entry.name, entry.data_bytes(),
                          [this, index = *found](base::ByteSink& out) { return open_.archive().read(index, out); }};
     }
-    if (!save_game_entry_state(m, *this, entry_place, saved, former)) return fail(m, RemovalEnd::kNext);
+    if (auto s = save_game_entry_state(m, *this, entry_place, saved, former); !s) {
+      return fail(m, RemovalEnd::kNext, s.error());
+    }
   }
   base::Status removed = found ? remove_at(*found) : base::Status();
   if (removed && place && open_.is_open()) removed = open_.archive().cut_unused_end(place->length);
   if (!removed) {
     open_.close();
-    return fail(m, RemovalEnd::kNext);
+    return fail(m, RemovalEnd::kNext, named(block.archive_path, removed.error()));
   }
   return RemovalEnd::kNext;
 }

@@ -340,7 +340,7 @@ void TRVActionGTARemoveAddedIV::InstallMod() {
         if (auto s = install_.RemoveAddedEntry(m, block.archive_path, block.entry_name, place); !s) return fail(s.code());
         return RemovalEnd::kNext;
       },
-      [&] { (void)fail(base::error::kInvalidData); });
+      [&](const base::Error& why) { (void)fail(why.code); });
 }
 
 }  // namespace varnel::actions
