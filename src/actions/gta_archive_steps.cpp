@@ -132,8 +132,9 @@ void OpenImgArchive::build_index() {
   ids_.reserve(entries.capacity());
   for (size_t i = 0; i < entries.size(); ++i) {
     ids_.push_back(static_cast<uint32_t>(i));
-    index_.emplace(archives::img_name_key(entries.name(i)), static_cast<uint32_t>(i));
+    index_.emplace_back(archives::img_name_key(entries.name(i)), static_cast<uint32_t>(i));
   }
+  std::sort(index_.begin(), index_.end());
   next_id_ = static_cast<uint32_t>(entries.size());
   indexed_ = true;
 }
@@ -143,13 +144,14 @@ size_t OpenImgArchive::position_of(uint32_t id) const {
 }
 
 void OpenImgArchive::index_entry(size_t index) {
-  index_.emplace(archives::img_name_key(archive_->directory().name(index)), ids_[index]);
+  IndexEntry entry(archives::img_name_key(archive_->directory().name(index)), ids_[index]);
+  index_.insert(std::upper_bound(index_.begin(), index_.end(), entry), std::move(entry));
 }
 
 void OpenImgArchive::unindex(std::string_view name, uint32_t id) {
-  auto [first, last] = index_.equal_range(archives::img_name_key(name));
-  const auto at = std::find_if(first, last, [id](const auto& element) { return element.second == id; });
-  if (at != last) index_.erase(at);
+  const IndexEntry entry(archives::img_name_key(name), id);
+  const auto at = std::lower_bound(index_.begin(), index_.end(), entry);
+  if (at != index_.end() && *at == entry) index_.erase(at);
 }
 
 std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::NameMatch match, bool last) {
@@ -163,10 +165,12 @@ std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::N
     }
     build_index();
   }
-  // Names that share a key come in no set order: the first (or last) in the directory wins.
+  // Of the names that share a key, the first (or last) in the directory wins.
   std::optional<size_t> chosen;
-  auto [first, end] = index_.equal_range(archives::img_name_key(name));
-  for (auto it = first; it != end; ++it) {
+  const std::string key = archives::img_name_key(name);
+  const auto first = std::lower_bound(index_.begin(), index_.end(), key,
+                                      [](const IndexEntry& entry, const std::string& k) { return entry.first < k; });
+  for (auto it = first; it != index_.end() && it->first == key; ++it) {
     const size_t at = position_of(it->second);
     if (chosen && (last ? at < *chosen : at > *chosen)) continue;
     if (archives::img_names_equal(archive_->directory().name(at), name, match)) chosen = at;

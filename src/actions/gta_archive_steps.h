@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "actions/action_steps.h"
@@ -104,10 +104,13 @@ class OpenImgArchive {
   bool file_saved_ = false;
   std::unique_ptr<platform::File> file_;
   std::optional<archives::ImgV2Archive> archive_;
-  // Entry ids by the upper case of their names (archives::img_name_key). An entry keeps its
-  // id while it exists, and ids grow in directory order, since entries are only appended
-  // or taken out: ids_ lists them by position, so that a removal moves only ids_.
-  std::unordered_multimap<std::string, uint32_t> index_;
+  // Entry ids by the upper case of their names (archives::img_name_key), sorted by name
+  // and id: one allocation for the whole directory, where a hash map makes one per entry.
+  // An entry keeps its id while it exists, and ids grow in directory order, since entries
+  // are only appended or taken out: ids_ lists them by position, so that a removal moves
+  // only ids_.
+  using IndexEntry = std::pair<std::string, uint32_t>;
+  std::vector<IndexEntry> index_;
   std::vector<uint32_t> ids_;
   uint32_t next_id_ = 0;
   bool indexed_ = false;
