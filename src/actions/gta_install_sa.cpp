@@ -131,15 +131,16 @@ base::Status TRVActionGTAInstallSA::restore_entry(const ArchiveTarget& target, e
   archives::ImgV2Archive& archive = open_.archive();
   // Still at its index: the change it was taken out by never happened.
   const bool there = place.index < archive.count() && archive.directory().name(place.index) == target.entry_name;
+  const std::optional<size_t> found = place.taken_out && !there ? std::nullopt : open_.find_at(place, target.entry_name);
   base::Status written;
-  if (place.taken_out && !there) {
-    // The run may have added an entry under the name since: it goes, the saved one comes back.
-    if (const std::optional<size_t> added = open_.find_added(place, target.entry_name)) written = open_.remove(*added);
-    if (written) written = open_.insert(std::min<size_t>(place.index, archive.count()), target.entry_name, in, data_size, place.offset);
-  } else if (const std::optional<size_t> found = open_.find_at(place, target.entry_name)) {
+  if (found) {
     written = open_.replace(*found, target.entry_name, in, data_size, place.offset);
   } else {
-    written = open_.add(target.entry_name, in, data_size);
+    // The run may have added an entry under the name since: it goes, the saved one comes
+    // back to its place (also when a later change of the run took it out).
+    if (const std::optional<size_t> added = open_.find_added(place, target.entry_name)) written = open_.remove(*added);
+    const size_t index = std::min<size_t>(place.index, archive.count());
+    if (written) written = open_.insert(index, target.entry_name, in, data_size, place.offset);
   }
   if (!written) return written;
   return tidy_after_undo(archive, place);

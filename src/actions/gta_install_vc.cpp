@@ -141,15 +141,16 @@ base::Status TRVActionGTAInstallVC::restore_entry(const ArchiveTarget& target, e
   const std::vector<archives::ImgEntry>& entries = archive.entries();
   // Still at its index: the change it was taken out by never happened.
   const bool there = place.index < entries.size() && entries[place.index].name == target.entry_name;
+  const std::optional<size_t> found = place.taken_out && !there ? std::nullopt : open_.find_at(place, target.entry_name);
   base::Status written;
-  if (place.taken_out && !there) {
-    // The run may have added an entry under the name since: it goes, the saved one comes back.
-    if (const std::optional<size_t> added = open_.find_added(place, target.entry_name)) written = archive.remove(*added);
-    if (written) written = archive.insert(std::min<size_t>(place.index, entries.size()), target.entry_name, in, data_size, place.offset);
-  } else if (const std::optional<size_t> found = open_.find_at(place, target.entry_name)) {
+  if (found) {
     written = archive.replace(*found, target.entry_name, in, data_size, place.offset);
   } else {
-    written = archive.add(target.entry_name, in, data_size);
+    // The run may have added an entry under the name since: it goes, the saved one comes
+    // back to its place (also when a later change of the run took it out).
+    if (const std::optional<size_t> added = open_.find_added(place, target.entry_name)) written = archive.remove(*added);
+    const size_t index = std::min<size_t>(place.index, archive.entries().size());
+    if (written) written = archive.insert(index, target.entry_name, in, data_size, place.offset);
   }
   if (!written) return written;
   return archive.cut_unused_end(place.length);

@@ -118,6 +118,54 @@ TEST_F(ExactRestore, UninstallAndRollbackGiveEveryArchiveKindBackByteForByte) {
   }
 }
 
+// Several changes to one archive in one run: entries replaced, added into the sectors
+// others gave up, added past a directory or table that has to grow over data, removed.
+// Undone newest first, as an uninstall does, each undo finds the archive as its change
+// left it.
+TEST_F(ExactRestore, ManyChangesUndoneNewestFirstGiveEveryArchiveKindBackByteForByte) {
+  std::vector<StoredEntry> full;  // the directory reaches the first data: an add moves it
+  for (int i = 0; i < 63; ++i) full.push_back({"e" + std::to_string(i) + ".dff", pattern(3000, 'e')});
+  const std::string sa_img(kSaArchive), vc_img(kVcArchive), iv_img(kIvImg), rpf_file(kRpf);
+  const auto sa = [](platform::FileSystem& f, const std::string& p, const std::vector<StoredEntry>& e) {
+    testing::write_sa_archive(f, p, e);
+  };
+  const auto vc = [](platform::FileSystem& f, const std::string& p, const std::vector<StoredEntry>& e) {
+    testing::write_vc_archive(f, p, e);
+  };
+  const auto iv = [](platform::FileSystem& f, const std::string& p, const std::vector<StoredEntry>& e) {
+    testing::write_iv_img(f, p, e, false);
+  };
+  const auto rpf2 = [](platform::FileSystem& f, const std::string& p, const std::vector<StoredEntry>& e) {
+    testing::write_rpf(f, p, 2, e, false);
+  };
+  const std::vector<StoredEntry> three{{"a.wdr", pattern(3000, 'a')}, {"b.wdr", pattern(5000, 'b')},
+                                       {"c.wdr", pattern(100, 'c')}};
+  const Case cases[] = {
+      {"IMG 2", GtaArchiveGame::kSanAndreas, {sa_img}, full, sa,
+       install_sa_record({{sa_img, "e1.dff", pattern(9000, 'x')}, {sa_img, "new.dff", "fits e1's old place"},
+                          {sa_img, "E2.DFF", "less"}, {sa_img, "more.dff", pattern(4000, 'm')}})},
+      {"IMG 1", GtaArchiveGame::kViceCity, {vc_img, std::string(kVcDirectory)}, three, vc,
+       install_sa_record({{vc_img, "b.wdr", pattern(9000, 'x')}, {vc_img, "new.wdr", "n"}, {vc_img, "c.wdr", "c"}})},
+      {"IMG 3", GtaArchiveGame::kGta4, {iv_img}, three, iv,
+       install_sa_record({{iv_img, "b.wdr", pattern(9000, 'x')}, {iv_img, "new.wdr", "fits b's old place"},
+                          {iv_img, "more.wft", pattern(7000, 'm')}})},
+      {"RPF 2", GtaArchiveGame::kGta4, {rpf_file}, three, rpf2,
+       install_sa_record({{rpf_file, "a.wdr", pattern(9000, 'x')}, {rpf_file, "new.wdr", "n"},
+                          {rpf_file, "c.wdr", "c"}, {rpf_file, "more.wft", pattern(7000, 'm')}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    put(c);
+    const std::vector<std::string> before = bytes_of(c);
+    std::vector<Record> records{c.record};
+    if (c.game != GtaArchiveGame::kGta4) records.push_back(delete_sa_record({{c.files.front(), c.entries[2].name, ""}}));
+    auto installed = run_install(c.game, records);
+    ASSERT_FALSE(installed->manager().rollback_started);
+    run_undo_records_newest_first(c.game);
+    EXPECT_EQ(bytes_of(c), before);
+  }
+}
+
 TEST_F(ExactRestore, AnArchiveStaysTheSameOverRepeatedInstallsAndUninstalls) {
   const std::string archive(kSaArchive);
   testing::write_sa_archive(files_, game_file(archive), {{"a.dff", pattern(3000, 'a')}, {"b.dff", pattern(100, 'b')}});

@@ -8,6 +8,8 @@ namespace {
 
 // Room for one entry more per sixteen, kept when the directory is read.
 constexpr size_t kSpareEntriesPart = 16;
+// At most this much of the room before the first data is read at once.
+constexpr uint64_t kRoomRead = 64 * 1024;
 
 }  // namespace
 
@@ -26,6 +28,7 @@ Result<ImgV2Archive> ImgV2Archive::open(platform::File& file) {
 
 Status ImgV2Archive::load() {
   stale_ = true;
+  room_.clear();
   Result<uint64_t> length = file_length(*file_);
   if (!length) return length.error();
   if (*length < img_v2::kHeaderSize) {
@@ -248,6 +251,7 @@ Status ImgV2Archive::insert(size_t index, std::string_view name, base::ByteSourc
   moved.insert(0, entry);
   if (Status status = write_at(*file_, directory_end(index), moved.bytes_from(0)); !status) return resync(status);
   if (Status status = write_count(grown); !status) return resync(status);
+  room_.clear();
   directory_.insert(index, entry);
   file_count_ = count();
   if (free_space_) free_space_->AddBlock(entry.offset, entry.size);
@@ -256,15 +260,30 @@ Status ImgV2Archive::insert(size_t index, std::string_view name, base::ByteSourc
 }
 
 std::vector<size_t> ImgV2Archive::in_way_of_add() const {
+  const uint64_t grown_end = directory_end(count() + 1);
   std::vector<size_t> in_way;
+  // Mostly the first data lies clear of the grown directory, and the finder knows where it is.
+  const std::optional<uint64_t> first = first_data_sector();
+  if (!first || *first * kSectorSize >= grown_end) return in_way;
   for (size_t i = 0; i < count(); ++i) {
-    if (uint64_t{directory_.offset(i)} * kSectorSize < directory_end(count() + 1)) in_way.push_back(i);
+    if (uint64_t{directory_.offset(i)} * kSectorSize < grown_end) in_way.push_back(i);
   }
   return in_way;
 }
 
 Result<std::vector<uint8_t>> ImgV2Archive::read_bytes(uint64_t at, uint64_t size) {
-  return read_before_end(*file_, at, size, length_);
+  const auto cached = [&] { return at >= room_at_ && at + size <= room_at_ + room_.size(); };
+  if (!cached()) {
+    const uint64_t first = first_data_sector().value_or(length_ / kSectorSize) * kSectorSize;
+    if (at >= first) return read_before_end(*file_, at, size, length_);
+    Result<std::vector<uint8_t>> room = read_before_end(*file_, at, std::min(first - at, kRoomRead), length_);
+    if (!room) return room.error();
+    room_ = std::move(*room);
+    room_at_ = at;
+    if (!cached()) return read_before_end(*file_, at, size, length_);
+  }
+  const auto from = room_.begin() + static_cast<std::ptrdiff_t>(at - room_at_);
+  return std::vector<uint8_t>(from, from + static_cast<std::ptrdiff_t>(size));
 }
 
 Status ImgV2Archive::put_back_unused(uint64_t at, std::span<const uint8_t> bytes) {
@@ -274,6 +293,7 @@ Status ImgV2Archive::put_back_unused(uint64_t at, std::span<const uint8_t> bytes
   bytes = bytes.first(static_cast<size_t>(std::min<uint64_t>(bytes.size(), length_ - at)));
   if (bytes.empty() || !unused(at, at + bytes.size(), count(), std::nullopt)) return {};
   if (Status status = write_at(*file_, at, bytes); !status) return resync(status);
+  room_.clear();
   return {};
 }
 
@@ -287,6 +307,7 @@ Status ImgV2Archive::cut_unused_end(uint64_t not_below) {
   if (auto moved = file_->seek(static_cast<int64_t>(end), platform::SeekFrom::kBegin); !moved) return resync(moved.error());
   if (Status status = file_->truncate_here(); !status) return resync(status);
   length_ = end;
+  room_.clear();
   return {};
 }
 
@@ -315,6 +336,7 @@ Status ImgV2Archive::remove(size_t index) {
     return put_back(status);
   }
   if (Status status = write_count(count() - 1); !status) return put_back(status);
+  room_.clear();
   if (free_space_) free_space_->RemoveBlock(directory_.offset(index), directory_.sectors(index));
   directory_.erase(index);
   file_count_ = count();

@@ -74,7 +74,9 @@ class ImgV2Archive {
   uint64_t length() const { return length_; }
   std::vector<size_t> in_way_of_add() const;
   uint64_t directory_end() const { return directory_end(count()); }
-  // The file's bytes at [at, at + size) that lie before its end.
+  // The file's bytes at [at, at + size) that lie before its end. Those of the room between
+  // the directory and the first data, which only directory slots are written over, are
+  // read once for a run of adds.
   Result<std::vector<uint8_t>> read_bytes(uint64_t at, uint64_t size);
   Status put_back_unused(uint64_t at, std::span<const uint8_t> bytes);
   Status cut_unused_end(uint64_t not_below);
@@ -125,6 +127,10 @@ class ImgV2Archive {
   uint64_t length_ = 0;
   size_t file_count_ = 0;  // the entries the file's directory lists
   bool deferring_ = false;
+  // The room before the first data as read from room_at_; forgotten when the directory
+  // shrinks or bytes are put back.
+  std::vector<uint8_t> room_;
+  uint64_t room_at_ = 0;
   bool stale_ = false;
   std::optional<TCompressor> free_space_;
 };
