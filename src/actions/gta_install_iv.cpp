@@ -179,10 +179,9 @@ TRVActionGTAInstallIV::EntryEnd TRVActionGTAInstallIV::write_img_entry(engine::T
 
 std::optional<size_t> TRVActionGTAInstallIV::img_entry_at(const FormerPlace& place, std::string_view name) const {
   const std::vector<archives::ImgV3Entry>& entries = img_->entries();
-  const auto named = [&](size_t i) {
-    return archives::img_names_equal(entries[i].name, name, archives::NameMatch::kIgnoreCase);
-  };
-  return place.index < entries.size() && named(place.index) ? place.index : img_->find(name);
+  const bool there = place.index < entries.size() &&
+                     archives::img_names_equal(entries[place.index].name, name, archives::NameMatch::kIgnoreCase);
+  return there ? place.index : img_->find(name);
 }
 
 base::Status TRVActionGTAInstallIV::save_img_entry(engine::TRVActionManager& m, std::string_view archive_path,
@@ -246,13 +245,12 @@ TRVActionGTAInstallIV::EntryEnd TRVActionGTAInstallIV::write_rpf_entry(engine::T
 
 std::optional<size_t> TRVActionGTAInstallIV::rpf_entry_at(const FormerPlace& place, std::string_view name) const {
   const std::vector<archives::TRPFFile>& entries = rpf_->entries();
+  if (place.index >= entries.size() || entries[place.index].directory) return rpf_->find(name);
   // Version 3 keeps hashes only: an entry saved without its package name carries its hash.
-  const auto named = [&](size_t i) {
-    if (entries[i].directory) return false;
-    if (rpf_->version() != 2) return entries[i].name == name || rpf_->find(name) == i;
-    return archives::img_names_equal(entries[i].name, name, archives::NameMatch::kIgnoreCase);
-  };
-  return place.index < entries.size() && named(place.index) ? place.index : rpf_->find(name);
+  const bool there = rpf_->version() == 2
+                         ? archives::img_names_equal(entries[place.index].name, name, archives::NameMatch::kIgnoreCase)
+                         : entries[place.index].name == name || rpf_->find(name) == place.index;
+  return there ? place.index : rpf_->find(name);
 }
 
 base::Status TRVActionGTAInstallIV::save_rpf_entry(engine::TRVActionManager& m, std::string_view archive_path,

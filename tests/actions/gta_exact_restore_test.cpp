@@ -52,21 +52,25 @@ class ExactRestore : public testing::GameArchiveRun {
   void put(const Case& c) { c.write(files_, game_file(c.files.front()), c.entries); }
 };
 
+void sa(platform::FileSystem& files, const std::string& path, const std::vector<StoredEntry>& entries) {
+  testing::write_sa_archive(files, path, entries);
+}
+
+void vc(platform::FileSystem& files, const std::string& path, const std::vector<StoredEntry>& entries) {
+  testing::write_vc_archive(files, path, entries);
+}
+
+void iv(platform::FileSystem& files, const std::string& path, const std::vector<StoredEntry>& entries) {
+  testing::write_iv_img(files, path, entries, false);
+}
+
+auto rpf(int version) {
+  return [version](platform::FileSystem& files, const std::string& path, const std::vector<StoredEntry>& entries) {
+    testing::write_rpf(files, path, version, entries, false);
+  };
+}
+
 std::vector<Case> cases() {
-  const auto sa = [](platform::FileSystem& f, const std::string& p, const std::vector<StoredEntry>& e) {
-    testing::write_sa_archive(f, p, e);
-  };
-  const auto vc = [](platform::FileSystem& f, const std::string& p, const std::vector<StoredEntry>& e) {
-    testing::write_vc_archive(f, p, e);
-  };
-  const auto iv = [](platform::FileSystem& f, const std::string& p, const std::vector<StoredEntry>& e) {
-    testing::write_iv_img(f, p, e, false);
-  };
-  const auto rpf = [](int version) {
-    return [version](platform::FileSystem& f, const std::string& p, const std::vector<StoredEntry>& e) {
-      testing::write_rpf(f, p, version, e, false);
-    };
-  };
   const std::string sa_img(kSaArchive), vc_img(kVcArchive), iv_img(kIvImg), rpf_file(kRpf);
   const std::vector<StoredEntry> img_entries{{"a.dff", pattern(3000, 'a')}, {"b.dff", pattern(5000, 'b')},
                                              {"c.dff", pattern(100, 'c')}};
@@ -126,18 +130,6 @@ TEST_F(ExactRestore, ManyChangesUndoneNewestFirstGiveEveryArchiveKindBackByteFor
   std::vector<StoredEntry> full;  // the directory reaches the first data: an add moves it
   for (int i = 0; i < 63; ++i) full.push_back({"e" + std::to_string(i) + ".dff", pattern(3000, 'e')});
   const std::string sa_img(kSaArchive), vc_img(kVcArchive), iv_img(kIvImg), rpf_file(kRpf);
-  const auto sa = [](platform::FileSystem& f, const std::string& p, const std::vector<StoredEntry>& e) {
-    testing::write_sa_archive(f, p, e);
-  };
-  const auto vc = [](platform::FileSystem& f, const std::string& p, const std::vector<StoredEntry>& e) {
-    testing::write_vc_archive(f, p, e);
-  };
-  const auto iv = [](platform::FileSystem& f, const std::string& p, const std::vector<StoredEntry>& e) {
-    testing::write_iv_img(f, p, e, false);
-  };
-  const auto rpf2 = [](platform::FileSystem& f, const std::string& p, const std::vector<StoredEntry>& e) {
-    testing::write_rpf(f, p, 2, e, false);
-  };
   const std::vector<StoredEntry> three{{"a.wdr", pattern(3000, 'a')}, {"b.wdr", pattern(5000, 'b')},
                                        {"c.wdr", pattern(100, 'c')}};
   const Case cases[] = {
@@ -149,7 +141,7 @@ TEST_F(ExactRestore, ManyChangesUndoneNewestFirstGiveEveryArchiveKindBackByteFor
       {"IMG 3", GtaArchiveGame::kGta4, {iv_img}, three, iv,
        install_sa_record({{iv_img, "b.wdr", pattern(9000, 'x')}, {iv_img, "new.wdr", "fits b's old place"},
                           {iv_img, "more.wft", pattern(7000, 'm')}})},
-      {"RPF 2", GtaArchiveGame::kGta4, {rpf_file}, three, rpf2,
+      {"RPF 2", GtaArchiveGame::kGta4, {rpf_file}, three, rpf(2),
        install_sa_record({{rpf_file, "a.wdr", pattern(9000, 'x')}, {rpf_file, "new.wdr", "n"},
                           {rpf_file, "c.wdr", "c"}, {rpf_file, "more.wft", pattern(7000, 'm')}})},
   };

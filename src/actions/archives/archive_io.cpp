@@ -88,6 +88,19 @@ std::vector<size_t> entries_in_way(const std::vector<std::optional<uint64_t>>& b
   return in_way;
 }
 
+Status cut_at(platform::File& file, uint64_t end) {
+  if (auto moved = file.seek(static_cast<int64_t>(end), platform::SeekFrom::kBegin); !moved) return moved.error();
+  return file.truncate_here();
+}
+
+Status write_unused(platform::File& file, uint64_t at, std::span<const uint8_t> bytes, uint64_t length,
+                    const std::function<bool(uint64_t begin, uint64_t end)>& unused) {
+  if (at >= length) return {};
+  bytes = bytes.first(static_cast<size_t>(std::min<uint64_t>(bytes.size(), length - at)));
+  if (bytes.empty() || !unused(at, at + bytes.size())) return {};
+  return write_at(file, at, bytes);
+}
+
 Status copy_within(platform::File& file, uint64_t from, uint64_t to, uint64_t length) {
   Piece piece(length);
   for (uint64_t done = 0; done < length;) {

@@ -2,6 +2,7 @@
 // Positioned reads, writes and copies inside an archive file, shared by every archive format.
 // All of them fail with an error value; none reads past what the file holds.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -39,6 +40,12 @@ Status read_at(platform::File& file, uint64_t offset, std::span<uint8_t> out);
 Status write_at(platform::File& file, uint64_t offset, std::span<const uint8_t> data);
 // The bytes at [at, at + size) that lie before `length`, the file's end.
 Result<std::vector<uint8_t>> read_before_end(platform::File& file, uint64_t at, uint64_t size, uint64_t length);
+// Cuts the file at `end`.
+Status cut_at(platform::File& file, uint64_t end);
+// Writes the part of `bytes` that lies before `length`, the file's end, at `at`, when
+// `unused` says nothing uses those bytes; the rest is not written.
+Status write_unused(platform::File& file, uint64_t at, std::span<const uint8_t> bytes, uint64_t length,
+                    const std::function<bool(uint64_t begin, uint64_t end)>& unused);
 // Copies `length` bytes from `from` to `to`; the regions must not overlap.
 Status copy_within(platform::File& file, uint64_t from, uint64_t to, uint64_t length);
 // Streams `length` bytes at `offset` into `out`.

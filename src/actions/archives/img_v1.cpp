@@ -167,8 +167,7 @@ Status ImgV1Archive::cut_unused_end(uint64_t not_below) {
   uint64_t end = not_below;
   for (const ImgEntry& entry : entries_) end = std::max(end, entry.data_end());
   if (end >= data_length_) return {};
-  if (auto moved = data_->seek(static_cast<int64_t>(end), platform::SeekFrom::kBegin); !moved) return resync(moved.error());
-  if (Status status = data_->truncate_here(); !status) return resync(status);
+  if (Status status = cut_at(*data_, end); !status) return resync(status);
   data_length_ = end;
   return {};
 }

@@ -245,10 +245,8 @@ Result<std::vector<uint8_t>> ImgV3Archive::read_bytes(uint64_t at, uint64_t size
 
 Status ImgV3Archive::put_back_unused(uint64_t at, std::span<const uint8_t> bytes) {
   if (Status status = check_writable(std::nullopt); !status) return status;
-  if (at >= length_) return {};
-  bytes = bytes.first(static_cast<size_t>(std::min<uint64_t>(bytes.size(), length_ - at)));
-  if (bytes.empty() || !unused(at, at + bytes.size(), std::nullopt)) return {};
-  if (Status status = write_at(*file_, at, bytes); !status) return resync(status);
+  const auto free = [&](uint64_t begin, uint64_t end) { return unused(begin, end, std::nullopt); };
+  if (Status status = write_unused(*file_, at, bytes, length_, free); !status) return resync(status);
   return {};
 }
 
@@ -257,8 +255,7 @@ Status ImgV3Archive::cut_unused_end(uint64_t not_below) {
   uint64_t end = std::max(not_below, round_up_units(table_end(), img_v3::kBlockSize) * img_v3::kBlockSize);
   for (const ImgV3Entry& entry : entries_) end = std::max(end, entry.data_end());
   if (end >= length_) return {};
-  if (auto moved = file_->seek(static_cast<int64_t>(end), platform::SeekFrom::kBegin); !moved) return resync(moved.error());
-  if (Status status = file_->truncate_here(); !status) return resync(status);
+  if (Status status = cut_at(*file_, end); !status) return resync(status);
   length_ = end;
   return {};
 }

@@ -333,10 +333,8 @@ Result<std::vector<uint8_t>> TRPFWriter::read_bytes(uint64_t at, uint64_t size) 
 
 Status TRPFWriter::put_back_unused(uint64_t at, std::span<const uint8_t> bytes) {
   if (stale_) return stale_archive();
-  if (at >= length_) return {};
-  bytes = bytes.first(static_cast<size_t>(std::min<uint64_t>(bytes.size(), length_ - at)));
-  if (bytes.empty() || !unused(at, at + bytes.size(), std::nullopt)) return {};
-  if (Status status = write_at(*file_, at, bytes); !status) return resync(status);
+  const auto free = [&](uint64_t begin, uint64_t end) { return unused(begin, end, std::nullopt); };
+  if (Status status = write_unused(*file_, at, bytes, length_, free); !status) return resync(status);
   return {};
 }
 
@@ -348,8 +346,7 @@ Status TRPFWriter::cut_unused_end(uint64_t not_below) {
   }
   end = round_up_units(end, rpf::kAlignment) * rpf::kAlignment;
   if (end >= length_) return {};
-  if (auto moved = file_->seek(static_cast<int64_t>(end), platform::SeekFrom::kBegin); !moved) return resync(moved.error());
-  if (Status status = file_->truncate_here(); !status) return resync(status);
+  if (Status status = cut_at(*file_, end); !status) return resync(status);
   length_ = end;
   return {};
 }
