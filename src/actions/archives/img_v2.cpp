@@ -247,9 +247,10 @@ Status ImgV2Archive::insert(size_t index, std::string_view name, base::ByteSourc
     return resync(status);
   }
   // The data, then the entries from `index` on, then the count.
-  ImgDirectory moved(std::vector<uint8_t>(directory_.bytes_from(index).begin(), directory_.bytes_from(index).end()));
-  moved.insert(0, entry);
-  if (Status status = write_at(*file_, directory_end(index), moved.bytes_from(0)); !status) return resync(status);
+  const std::span<const uint8_t> after = directory_.bytes_from(index);
+  ImgDirectory shifted(std::vector<uint8_t>(after.begin(), after.end()));
+  shifted.insert(0, entry);
+  if (Status status = write_at(*file_, directory_end(index), shifted.bytes_from(0)); !status) return resync(status);
   if (Status status = write_count(grown); !status) return resync(status);
   room_.clear();
   directory_.insert(index, entry);
@@ -299,7 +300,9 @@ Status ImgV2Archive::cut_unused_end(uint64_t not_below) {
   if (stale_) return stale_archive();
   if (Status status = write_new_entries(); !status) return status;
   uint64_t in_use = round_up_units(directory_end(count()), kSectorSize) * kSectorSize;
-  for (size_t i = 0; i < count(); ++i) in_use = std::max(in_use, directory_.entry(i).data_end());
+  for (size_t i = 0; i < count(); ++i) {
+    in_use = std::max(in_use, (uint64_t{directory_.offset(i)} + directory_.sectors(i)) * kSectorSize);
+  }
   const uint64_t end = std::max(in_use, not_below);
   if (end >= length_) return {};
   if (Status status = cut_at(*file_, end); !status) return resync(status);
