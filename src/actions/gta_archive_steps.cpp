@@ -13,6 +13,8 @@ namespace varnel::actions {
 namespace {
 
 constexpr int kScansBeforeIndex = 2;
+// The id of an entry taken out of the sorted part of the name index.
+constexpr uint32_t kNoId = std::numeric_limits<uint32_t>::max();
 
 // Others may keep reading and writing the archive, as the game's tools do.
 constexpr unsigned kArchiveSharing = platform::share::kRead | platform::share::kWrite;
@@ -119,7 +121,8 @@ base::Status OpenImgArchive::end_record(engine::TRVActionManager& m, const engin
 }
 
 void OpenImgArchive::forget_index() {
-  index_.clear();
+  sorted_.clear();
+  since_.clear();
   ids_.clear();
   indexed_ = false;
 }
@@ -127,14 +130,13 @@ void OpenImgArchive::forget_index() {
 void OpenImgArchive::build_index() {
   const archives::ImgDirectory& entries = archive_->directory();
   forget_index();
-  // With room for the entries the directory has room for.
-  index_.reserve(entries.capacity());
+  sorted_.reserve(entries.size());
   ids_.reserve(entries.capacity());
   for (size_t i = 0; i < entries.size(); ++i) {
     ids_.push_back(static_cast<uint32_t>(i));
-    index_.emplace_back(archives::img_name_key(entries.name(i)), static_cast<uint32_t>(i));
+    sorted_.emplace_back(archives::img_name_key(entries.name(i)), static_cast<uint32_t>(i));
   }
-  std::sort(index_.begin(), index_.end());
+  std::sort(sorted_.begin(), sorted_.end());
   next_id_ = static_cast<uint32_t>(entries.size());
   indexed_ = true;
 }
@@ -143,15 +145,27 @@ size_t OpenImgArchive::position_of(uint32_t id) const {
   return static_cast<size_t>(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
 }
 
+std::pair<OpenImgArchive::SortedPart::iterator, OpenImgArchive::SortedPart::iterator> OpenImgArchive::sorted_range(
+    const std::string& key) {
+  return std::equal_range(sorted_.begin(), sorted_.end(), IndexEntry(key, 0),
+                          [](const IndexEntry& a, const IndexEntry& b) { return a.first < b.first; });
+}
+
 void OpenImgArchive::index_entry(size_t index) {
-  IndexEntry entry(archives::img_name_key(archive_->directory().name(index)), ids_[index]);
-  index_.insert(std::upper_bound(index_.begin(), index_.end(), entry), std::move(entry));
+  since_.emplace(archives::img_name_key(archive_->directory().name(index)), ids_[index]);
 }
 
 void OpenImgArchive::unindex(std::string_view name, uint32_t id) {
-  const IndexEntry entry(archives::img_name_key(name), id);
-  const auto at = std::lower_bound(index_.begin(), index_.end(), entry);
-  if (at != index_.end() && *at == entry) index_.erase(at);
+  const std::string key = archives::img_name_key(name);
+  auto [first, last] = sorted_range(key);
+  for (auto it = first; it != last; ++it) {
+    if (it->second != id) continue;
+    it->second = kNoId;
+    return;
+  }
+  auto [from, to] = since_.equal_range(key);
+  const auto at = std::find_if(from, to, [id](const auto& element) { return element.second == id; });
+  if (at != to) since_.erase(at);
 }
 
 std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::NameMatch match, bool last) {
@@ -167,14 +181,17 @@ std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::N
   }
   // Of the names that share a key, the first (or last) in the directory wins.
   std::optional<size_t> chosen;
-  const std::string key = archives::img_name_key(name);
-  const auto first = std::lower_bound(index_.begin(), index_.end(), key,
-                                      [](const IndexEntry& entry, const std::string& k) { return entry.first < k; });
-  for (auto it = first; it != index_.end() && it->first == key; ++it) {
-    const size_t at = position_of(it->second);
-    if (chosen && (last ? at < *chosen : at > *chosen)) continue;
+  const auto consider = [&](uint32_t id) {
+    if (id == kNoId) return;
+    const size_t at = position_of(id);
+    if (chosen && (last ? at < *chosen : at > *chosen)) return;
     if (archives::img_names_equal(archive_->directory().name(at), name, match)) chosen = at;
-  }
+  };
+  const std::string key = archives::img_name_key(name);
+  auto [first, end] = sorted_range(key);
+  for (auto it = first; it != end; ++it) consider(it->second);
+  auto [from, to] = since_.equal_range(key);
+  for (auto it = from; it != to; ++it) consider(it->second);
   return chosen;
 }
 

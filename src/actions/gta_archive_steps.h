@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -88,7 +89,13 @@ class OpenImgArchive {
   std::optional<size_t> find_added(const FormerPlace& place, std::string_view name) const;
 
  private:
+  using IndexEntry = std::pair<std::string, uint32_t>;
+  using SortedPart = std::vector<IndexEntry>;
+
   std::optional<size_t> look_up(std::string_view name, archives::NameMatch match, bool last);
+  // The entries of the sorted part indexed under `key`.
+  std::pair<SortedPart::iterator, SortedPart::iterator> sorted_range(const std::string& key);
+
   void build_index();
   void forget_index();
   // Where the entry with this id stands in the directory.
@@ -104,13 +111,14 @@ class OpenImgArchive {
   bool file_saved_ = false;
   std::unique_ptr<platform::File> file_;
   std::optional<archives::ImgV2Archive> archive_;
-  // Entry ids by the upper case of their names (archives::img_name_key), sorted by name
-  // and id: one allocation for the whole directory, where a hash map makes one per entry.
-  // An entry keeps its id while it exists, and ids grow in directory order, since entries
-  // are only appended or taken out: ids_ lists them by position, so that a removal moves
-  // only ids_.
-  using IndexEntry = std::pair<std::string, uint32_t>;
-  std::vector<IndexEntry> index_;
+  // Entry ids by the upper case of their names (archives::img_name_key): those of the
+  // directory the index was made from in one vector sorted by name (one allocation, where
+  // a hash map makes one per entry), those indexed since in a hash map. An entry taken out
+  // of the sorted part stays there with kNoId. An entry keeps its id while it exists, and
+  // ids grow in directory order, since entries are only appended or taken out: ids_ lists
+  // them by position, so that a removal moves only ids_.
+  SortedPart sorted_;
+  std::unordered_multimap<std::string, uint32_t> since_;
   std::vector<uint32_t> ids_;
   uint32_t next_id_ = 0;
   bool indexed_ = false;

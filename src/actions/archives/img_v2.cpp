@@ -200,6 +200,8 @@ Status ImgV2Archive::add(std::string_view name, base::ByteSource& data, uint64_t
 
 bool ImgV2Archive::unused(uint64_t begin, uint64_t end, size_t directory_count, std::optional<size_t> except) const {
   if (begin < directory_end(directory_count)) return false;
+  // Between the directory and the first data nothing is in use.
+  if (end <= first_data_sector().value_or(length_ / kSectorSize) * kSectorSize) return true;
   for (size_t i = 0; i < count(); ++i) {
     if (i == except || directory_.sectors(i) == 0) continue;
     const uint64_t data_begin = uint64_t{directory_.offset(i)} * kSectorSize;
@@ -299,11 +301,7 @@ Status ImgV2Archive::put_back_unused(uint64_t at, std::span<const uint8_t> bytes
 Status ImgV2Archive::cut_unused_end(uint64_t not_below) {
   if (stale_) return stale_archive();
   if (Status status = write_new_entries(); !status) return status;
-  uint64_t in_use = round_up_units(directory_end(count()), kSectorSize) * kSectorSize;
-  for (size_t i = 0; i < count(); ++i) {
-    in_use = std::max(in_use, (uint64_t{directory_.offset(i)} + directory_.sectors(i)) * kSectorSize);
-  }
-  const uint64_t end = std::max(in_use, not_below);
+  const uint64_t end = std::max(free_space(count()).End() * kSectorSize, not_below);
   if (end >= length_) return {};
   if (Status status = cut_at(*file_, end); !status) return resync(status);
   length_ = end;
