@@ -13,11 +13,58 @@ namespace varnel::actions {
 using base::make_error;
 namespace error = base::error;
 
-base::Result<uint32_t> read_archive_count(base::ByteSource& source) { return base::read_u32le(source); }
+base::Result<ArchiveCount> read_archive_count(base::ByteSource& source) {
+  auto count = base::read_u32le(source);
+  if (!count) return count.error();
+  return ArchiveCount{*count & ~kFormerPlaceFlag, (*count & kFormerPlaceFlag) != 0};
+}
 
 base::Status write_archive_count(base::ByteSink& sink, uint32_t count) { return base::write_u32le(sink, count); }
 
 namespace {
+
+uint64_t load_u64le(const uint8_t* at) { return base::load_u32le(at) | (uint64_t{base::load_u32le(at + 4)} << 32); }
+
+void store_u64le(uint8_t* at, uint64_t value) {
+  base::store_u32le(at, static_cast<uint32_t>(value));
+  base::store_u32le(at + 4, static_cast<uint32_t>(value >> 32));
+}
+
+}  // namespace
+
+base::Result<FormerPlace> read_former_place(base::ByteSource& source) {
+  std::array<uint8_t, kFormerPlaceSize> bytes{};
+  if (auto s = base::read_exact(source, bytes); !s) return s.error();
+  const uint32_t taken_out = base::load_u32le(bytes.data());
+  if (taken_out > 1) return make_error(error::kInvalidData, "former place of unknown kind " + std::to_string(taken_out));
+  FormerPlace place{taken_out == 1,
+                    base::load_u32le(bytes.data() + 4),
+                    base::load_u32le(bytes.data() + 8),
+                    base::load_u32le(bytes.data() + 12),
+                    base::load_u32le(bytes.data() + 16),
+                    load_u64le(bytes.data() + 20),
+                    load_u64le(bytes.data() + 28),
+                    {}};
+  place.saved.resize(base::load_u32le(bytes.data() + 36));
+  if (auto s = base::read_exact(source, place.saved); !s) return s.error();
+  return place;
+}
+
+namespace {
+
+base::Status write_former_place(base::ByteSink& sink, const FormerPlace& place) {
+  std::array<uint8_t, kFormerPlaceSize> bytes{};
+  base::store_u32le(bytes.data(), place.taken_out ? 1 : 0);
+  base::store_u32le(bytes.data() + 4, place.index);
+  base::store_u32le(bytes.data() + 8, place.offset);
+  base::store_u32le(bytes.data() + 12, place.first_field);
+  base::store_u32le(bytes.data() + 16, place.last_field);
+  store_u64le(bytes.data() + 20, place.length);
+  store_u64le(bytes.data() + 28, place.saved_at);
+  base::store_u32le(bytes.data() + 36, static_cast<uint32_t>(place.saved.size()));
+  if (auto s = sink.write_all(bytes); !s) return s;
+  return sink.write_all(place.saved);
+}
 
 base::Result<ArchiveEntryBlock> parse_archive_entry_block(base::ByteSource& source) {
   ArchiveEntryBlock block;
@@ -46,6 +93,18 @@ base::Result<ArchiveEntryBlock> read_archive_entry_block(base::ByteSource& sourc
   return parse_archive_entry_block(fields);
 }
 
+base::Result<ArchiveEntryRead> read_archive_entry(base::ByteSource& source, const ArchiveCount& count) {
+  auto block = read_archive_entry_block(source);
+  if (!block) return block.error();
+  ArchiveEntryRead entry{std::move(*block), std::nullopt};
+  if (count.with_places) {
+    auto place = read_former_place(source);
+    if (!place) return place.error();
+    entry.place = std::move(*place);
+  }
+  return entry;
+}
+
 namespace {
 
 // One entry's block, put together in memory so that it reaches the sink in one write.
@@ -63,14 +122,15 @@ base::Status store_archive_entry_block(std::span<uint8_t, kArchiveEntryBlockSize
   return {};
 }
 
-// The count (1) and the block, in one write.
+// The count (1 with its flag), the block and the former place.
 base::Status write_one_block(base::ByteSink& sink, std::string_view archive_path, std::string_view entry_name,
-                             uint32_t data_size) {
+                             uint32_t data_size, const FormerPlace& place) {
   std::array<uint8_t, sizeof(uint32_t) + kArchiveEntryBlockSize> bytes{};
-  base::store_u32le(bytes.data(), 1);
+  base::store_u32le(bytes.data(), 1 | kFormerPlaceFlag);
   const auto block = std::span(bytes).subspan<sizeof(uint32_t), kArchiveEntryBlockSize>();
   if (auto s = store_archive_entry_block(block, archive_path, entry_name, data_size); !s) return s;
-  return sink.write_all(bytes);
+  if (auto s = sink.write_all(bytes); !s) return s;
+  return write_former_place(sink, place);
 }
 
 }  // namespace
@@ -81,12 +141,13 @@ base::Status write_archive_entry_block(base::ByteSink& sink, const ArchiveEntryB
   return sink.write_all(bytes);
 }
 
-base::Status write_archive_one(base::ByteSink& sink, const ArchiveEntryBlock& block) {
-  return write_one_block(sink, block.archive_path, block.entry_name, block.data_size);
+base::Status write_archive_one(base::ByteSink& sink, const ArchiveEntryBlock& block, const FormerPlace& place) {
+  return write_one_block(sink, block.archive_path, block.entry_name, block.data_size, place);
 }
 
-base::Status write_archive_removal_one(base::ByteSink& sink, std::string_view archive_path, std::string_view entry_name) {
-  return write_one_block(sink, archive_path, entry_name, 0);
+base::Status write_archive_removal_one(base::ByteSink& sink, std::string_view archive_path, std::string_view entry_name,
+                                       const FormerPlace& place) {
+  return write_one_block(sink, archive_path, entry_name, 0, place);
 }
 
 base::Status check_entry_name(std::string_view name) {
@@ -103,14 +164,26 @@ namespace {
 
 enum class WithData { kNo, kYes };
 
+// Walks over a former place without reading its saved bytes.
+base::Status skip_former_place(engine::PackageSource& payload) {
+  std::array<uint8_t, kFormerPlaceSize> bytes{};
+  if (auto s = base::read_exact(payload, bytes); !s) return make_error(error::kInvalidData, "former place cut short");
+  if (base::load_u32le(bytes.data()) > 1) return make_error(error::kInvalidData, "former place of unknown kind");
+  if (auto s = payload.skip(base::load_u32le(bytes.data() + 36)); !s) {
+    return make_error(error::kInvalidData, "saved bytes of the former place run past the end");
+  }
+  return {};
+}
+
 base::Status walk_entries(engine::PackageSource& payload, WithData with_data, std::vector<engine::RecordFact>* facts) {
   auto count = read_archive_count(payload);
   if (!count) return make_error(error::kInvalidData, "entry count missing");
-  if (!payload.can_hold(*count, kArchiveEntryBlockSize)) {
-    return make_error(error::kInvalidData, "entry count " + std::to_string(*count) + " does not fit");
+  const uint64_t entry_size = kArchiveEntryBlockSize + (count->with_places ? kFormerPlaceSize : 0);
+  if (!payload.can_hold(count->entries, entry_size)) {
+    return make_error(error::kInvalidData, "entry count " + std::to_string(count->entries) + " does not fit");
   }
-  if (facts != nullptr) facts->push_back({"entries", std::to_string(*count)});
-  for (uint32_t i = 0; i < *count; ++i) {
+  if (facts != nullptr) facts->push_back({"entries", std::to_string(count->entries)});
+  for (uint32_t i = 0; i < count->entries; ++i) {
     const std::string which = "entry " + std::to_string(i + 1) + ": ";
     auto block = read_archive_entry_block(payload);
     if (!block) return make_error(error::kInvalidData, which + block.error().message);
@@ -118,6 +191,9 @@ base::Status walk_entries(engine::PackageSource& payload, WithData with_data, st
       return make_error(error::kInvalidData, which + s.error().message);
     }
     if (auto s = check_entry_name(block->entry_name); !s) return make_error(error::kInvalidData, which + s.error().message);
+    if (count->with_places) {
+      if (auto s = skip_former_place(payload); !s) return make_error(error::kInvalidData, which + s.error().message);
+    }
     if (with_data == WithData::kYes) {
       if (auto s = payload.skip(block->data_size); !s) {
         return make_error(error::kInvalidData,

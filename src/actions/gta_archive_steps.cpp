@@ -13,19 +13,36 @@ namespace varnel::actions {
 namespace {
 
 constexpr int kScansBeforeIndex = 2;
+// The id of an entry taken out of the sorted part of the name index.
+constexpr uint32_t kNoId = std::numeric_limits<uint32_t>::max();
 
 // Others may keep reading and writing the archive, as the game's tools do.
 constexpr unsigned kArchiveSharing = platform::share::kRead | platform::share::kWrite;
 
+// The place of entry `index`; past the last entry, the place an added entry takes, with
+// the bytes its directory slot is written over.
+base::Result<FormerPlace> former_place(archives::ImgV2Archive& archive, size_t index, bool taken_out) {
+  FormerPlace place{taken_out, static_cast<uint32_t>(index), 0, 0, 0, archive.length(), 0, {}};
+  if (index < archive.count()) {
+    place.offset = archive.directory().offset(index);
+    return place;
+  }
+  place.saved_at = archive.directory_end();
+  auto saved = archive.read_bytes(place.saved_at, archives::img_entry::kSize);
+  if (!saved) return saved.error();
+  place.saved = std::move(*saved);
+  return place;
+}
+
 base::Status save_entry_data(engine::TRVActionManager& m, const engine::TRVAction& action, const EntryPlace& place,
-                             archives::ImgV2Archive& archive, size_t index) {
+                             archives::ImgV2Archive& archive, size_t index, const FormerPlace& former) {
   const archives::ImgEntry entry = archive.entry(index);
   if (entry.data_bytes() > std::numeric_limits<uint32_t>::max()) {
     return base::make_error(base::error::kInvalidParameter, "entry \"" + entry.name + "\" is too large to be saved");
   }
   const ArchiveEntryBlock block{place.archive_path, entry.name, static_cast<uint32_t>(entry.data_bytes())};
   return m.WriteUndoRecord(action.rIdSimbo(), action.rLinks()[0], [&](platform::File& out) -> base::Status {
-    if (auto s = write_archive_one(out, block); !s) return s;
+    if (auto s = write_archive_one(out, block, former); !s) return s;
     return archive.read(index, out);
   });
 }
@@ -104,7 +121,8 @@ base::Status OpenImgArchive::end_record(engine::TRVActionManager& m, const engin
 }
 
 void OpenImgArchive::forget_index() {
-  index_.clear();
+  sorted_.clear();
+  since_.clear();
   ids_.clear();
   indexed_ = false;
 }
@@ -112,13 +130,13 @@ void OpenImgArchive::forget_index() {
 void OpenImgArchive::build_index() {
   const archives::ImgDirectory& entries = archive_->directory();
   forget_index();
-  // With room for the entries the directory has room for.
-  index_.reserve(entries.capacity());
+  sorted_.reserve(entries.size());
   ids_.reserve(entries.capacity());
   for (size_t i = 0; i < entries.size(); ++i) {
     ids_.push_back(static_cast<uint32_t>(i));
-    index_.emplace(archives::img_name_key(entries.name(i)), static_cast<uint32_t>(i));
+    sorted_.emplace_back(archives::img_name_key(entries.name(i)), static_cast<uint32_t>(i));
   }
+  std::sort(sorted_.begin(), sorted_.end());
   next_id_ = static_cast<uint32_t>(entries.size());
   indexed_ = true;
 }
@@ -127,14 +145,27 @@ size_t OpenImgArchive::position_of(uint32_t id) const {
   return static_cast<size_t>(std::lower_bound(ids_.begin(), ids_.end(), id) - ids_.begin());
 }
 
+std::pair<OpenImgArchive::SortedPart::iterator, OpenImgArchive::SortedPart::iterator> OpenImgArchive::sorted_range(
+    const std::string& key) {
+  return std::equal_range(sorted_.begin(), sorted_.end(), IndexEntry(key, 0),
+                          [](const IndexEntry& a, const IndexEntry& b) { return a.first < b.first; });
+}
+
 void OpenImgArchive::index_entry(size_t index) {
-  index_.emplace(archives::img_name_key(archive_->directory().name(index)), ids_[index]);
+  since_.emplace(archives::img_name_key(archive_->directory().name(index)), ids_[index]);
 }
 
 void OpenImgArchive::unindex(std::string_view name, uint32_t id) {
-  auto [first, last] = index_.equal_range(archives::img_name_key(name));
-  const auto at = std::find_if(first, last, [id](const auto& element) { return element.second == id; });
-  if (at != last) index_.erase(at);
+  const std::string key = archives::img_name_key(name);
+  auto [first, last] = sorted_range(key);
+  for (auto it = first; it != last; ++it) {
+    if (it->second != id) continue;
+    it->second = kNoId;
+    return;
+  }
+  auto [from, to] = since_.equal_range(key);
+  const auto at = std::find_if(from, to, [id](const auto& element) { return element.second == id; });
+  if (at != to) since_.erase(at);
 }
 
 std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::NameMatch match, bool last) {
@@ -148,14 +179,19 @@ std::optional<size_t> OpenImgArchive::look_up(std::string_view name, archives::N
     }
     build_index();
   }
-  // Names that share a key come in no set order: the first (or last) in the directory wins.
+  // Of the names that share a key, the first (or last) in the directory wins.
   std::optional<size_t> chosen;
-  auto [first, end] = index_.equal_range(archives::img_name_key(name));
-  for (auto it = first; it != end; ++it) {
-    const size_t at = position_of(it->second);
-    if (chosen && (last ? at < *chosen : at > *chosen)) continue;
+  const auto consider = [&](uint32_t id) {
+    if (id == kNoId) return;
+    const size_t at = position_of(id);
+    if (chosen && (last ? at < *chosen : at > *chosen)) return;
     if (archives::img_names_equal(archive_->directory().name(at), name, match)) chosen = at;
-  }
+  };
+  const std::string key = archives::img_name_key(name);
+  auto [first, end] = sorted_range(key);
+  for (auto it = first; it != end; ++it) consider(it->second);
+  auto [from, to] = since_.equal_range(key);
+  for (auto it = from; it != to; ++it) consider(it->second);
   return chosen;
 }
 
@@ -180,9 +216,10 @@ base::Status OpenImgArchive::add(std::string_view name, base::ByteSource& data, 
   return {};
 }
 
-base::Status OpenImgArchive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
+base::Status OpenImgArchive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size,
+                                     std::optional<uint32_t> at) {
   const std::string old_name(index < archive_->count() ? archive_->directory().name(index) : std::string_view());
-  base::Status status = archive_->replace(index, name, data, size);
+  base::Status status = archive_->replace(index, name, data, size, at);
   if (!status) {
     forget_index();
     return status;
@@ -192,6 +229,29 @@ base::Status OpenImgArchive::replace(size_t index, std::string_view name, base::
     index_entry(index);
   }
   return {};
+}
+
+base::Status OpenImgArchive::insert(size_t index, std::string_view name, base::ByteSource& data, uint64_t size,
+                                    uint32_t at) {
+  // Only undo records put entries back between others: the index is made again if asked.
+  forget_index();
+  scans_ = 0;
+  return archive_->insert(index, name, data, size, at);
+}
+
+std::optional<size_t> OpenImgArchive::find_at(const FormerPlace& place, std::string_view name) {
+  if (archive_ && place.index < archive_->count() &&
+      archives::img_names_equal(archive_->directory().name(place.index), name, archives::NameMatch::kIgnoreCase)) {
+    return place.index;
+  }
+  return find_ignoring_case(name);
+}
+
+std::optional<size_t> OpenImgArchive::find_added(const FormerPlace& place, std::string_view name) const {
+  for (size_t i = place.index; archive_ && i < archive_->count(); ++i) {
+    if (archive_->directory().name(i) == name) return i;
+  }
+  return std::nullopt;
 }
 
 base::Status OpenImgArchive::remove(size_t index) {
@@ -209,19 +269,31 @@ base::Status OpenImgArchive::remove(size_t index) {
 }
 
 base::Status save_entry_state(engine::TRVActionManager& m, const engine::TRVAction& action, const EntryPlace& place,
-                              OpenImgArchive& open, std::optional<size_t> found) {
+                              OpenImgArchive& open, std::optional<size_t> found, bool taken_out) {
   if (open.file_saved()) return {};
   std::string key = open.saved_key_of(place.entry_name);
   if (already_saved_key(m, key)) return {};
+  archives::ImgV2Archive& archive = open.archive();
+  auto former = former_place(archive, found.value_or(archive.count()), taken_out);
+  if (!former) return former.error();
   if (found) {
-    if (auto s = save_entry_data(m, action, place, open.archive(), *found); !s) return s;
+    if (auto s = save_entry_data(m, action, place, archive, *found, *former); !s) return s;
   } else {
     auto s = m.WriteUndoRecord(action.rIdSimbo(), action.rLinks()[1], [&](base::ByteSink& out) {
-      return write_archive_removal_one(out, place.archive_path, place.entry_name);
+      return write_archive_removal_one(out, place.archive_path, place.entry_name, *former);
     });
     if (!s) return s;
   }
   mark_saved_key(m, std::move(key));
+  return {};
+}
+
+base::Status save_entries_in_way(engine::TRVActionManager& m, const engine::TRVAction& action,
+                                 std::string_view archive_path, OpenImgArchive& open) {
+  for (size_t index : open.archive().in_way_of_add()) {
+    const EntryPlace place{std::string(archive_path), open.archive().entry(index).name};
+    if (auto s = save_entry_state(m, action, place, open, index); !s) return s;
+  }
   return {};
 }
 

@@ -7,9 +7,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "actions/action_steps.h"
+#include "actions/archive_payload.h"
 #include "actions/archives/img_v2.h"
 #include "base/result.h"
 #include "engine/action.h"
@@ -74,11 +76,26 @@ class OpenImgArchive {
   void expect_look_ups(size_t count) { expected_look_ups_ = count; }
   // Changes through the archive that keep the index.
   base::Status add(std::string_view name, base::ByteSource& data, uint64_t size);
-  base::Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size);
+  base::Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size,
+                       std::optional<uint32_t> at = std::nullopt);
+  base::Status insert(size_t index, std::string_view name, base::ByteSource& data, uint64_t size, uint32_t at);
   base::Status remove(size_t index);
+  // The entry an undo record names: the one at its former index when the name matches
+  // there without regard to case (of two entries of one name, the right one), else the
+  // first of that name.
+  std::optional<size_t> find_at(const FormerPlace& place, std::string_view name);
+  // An entry the run added under the name of one it took out: named exactly so, at or
+  // after that one's index (those before were there already).
+  std::optional<size_t> find_added(const FormerPlace& place, std::string_view name) const;
 
  private:
+  using IndexEntry = std::pair<std::string, uint32_t>;
+  using SortedPart = std::vector<IndexEntry>;
+
   std::optional<size_t> look_up(std::string_view name, archives::NameMatch match, bool last);
+  // The entries of the sorted part indexed under `key`.
+  std::pair<SortedPart::iterator, SortedPart::iterator> sorted_range(const std::string& key);
+
   void build_index();
   void forget_index();
   // Where the entry with this id stands in the directory.
@@ -94,10 +111,14 @@ class OpenImgArchive {
   bool file_saved_ = false;
   std::unique_ptr<platform::File> file_;
   std::optional<archives::ImgV2Archive> archive_;
-  // Entry ids by the upper case of their names (archives::img_name_key). An entry keeps its
-  // id while it exists, and ids grow in directory order, since entries are only appended
-  // or taken out: ids_ lists them by position, so that a removal moves only ids_.
-  std::unordered_multimap<std::string, uint32_t> index_;
+  // Entry ids by the upper case of their names (archives::img_name_key): those of the
+  // directory the index was made from in one vector sorted by name (one allocation, where
+  // a hash map makes one per entry), those indexed since in a hash map. An entry taken out
+  // of the sorted part stays there with kNoId. An entry keeps its id while it exists, and
+  // ids grow in directory order, since entries are only appended or taken out: ids_ lists
+  // them by position, so that a removal moves only ids_.
+  SortedPart sorted_;
+  std::unordered_multimap<std::string, uint32_t> since_;
   std::vector<uint32_t> ids_;
   uint32_t next_id_ = 0;
   bool indexed_ = false;
@@ -116,10 +137,23 @@ struct EntryPlace {
 
 // Saves the entry's state before its first change in this run: when the open archive
 // holds it (at `found`), an "N3" undo record with its data under its own name, else an
-// "N4" undo record that removes it again. Nothing is written when the entry, or the whole
+// "N4" undo record that removes it again; both with its former place (`taken_out`: the
+// change takes it out of the directory). Nothing is written when the entry, or the whole
 // archive file, was saved earlier in the run: the earliest record already brings back the
 // state before the install.
 base::Status save_entry_state(engine::TRVActionManager& manager, const engine::TRVAction& action,
-                              const EntryPlace& place, OpenImgArchive& open, std::optional<size_t> found);
+                              const EntryPlace& place, OpenImgArchive& open, std::optional<size_t> found,
+                              bool taken_out = false);
+// Before an entry is added: the entries the add moves to the end to make room in the
+// directory are saved with their places, so that an undo moves them back.
+base::Status save_entries_in_way(engine::TRVActionManager& manager, const engine::TRVAction& action,
+                                 std::string_view archive_path, OpenImgArchive& open);
+// After an undo record's change: the saved bytes go back where nothing uses them, and the
+// file is cut after its last byte in use, not below its former length.
+template <class Archive>
+base::Status tidy_after_undo(Archive& archive, const FormerPlace& place) {
+  if (auto s = archive.put_back_unused(place.saved_at, place.saved); !s) return s;
+  return archive.cut_unused_end(place.length);
+}
 
 }  // namespace varnel::actions

@@ -79,7 +79,8 @@ std::string exact_entry_key(std::string_view archive_file, std::string_view entr
 }
 
 base::Status save_game_entry_state(engine::TRVActionManager& m, const engine::TRVAction& action,
-                                   const GameEntryPlace& place, const std::optional<SavedEntry>& saved) {
+                                   const GameEntryPlace& place, const std::optional<SavedEntry>& saved,
+                                   const FormerPlace& former) {
   for (const std::string& file : place.archive_files) {
     if (already_saved(m, file)) return {};
   }
@@ -91,13 +92,12 @@ base::Status save_game_entry_state(engine::TRVActionManager& m, const engine::TR
     }
     const ArchiveEntryBlock block{place.archive_path, saved->name, static_cast<uint32_t>(saved->bytes)};
     written = m.WriteUndoRecord(action.rIdSimbo(), action.rLinks()[0], [&](base::ByteSink& out) -> base::Status {
-      if (auto s = write_archive_count(out, 1); !s) return s;
-      if (auto s = write_archive_entry_block(out, block); !s) return s;
+      if (auto s = write_archive_one(out, block, former); !s) return s;
       return saved->read(out);
     });
   } else {
     written = m.WriteUndoRecord(action.rIdSimbo(), action.rLinks()[1], [&](base::ByteSink& out) {
-      return write_archive_removal_one(out, place.archive_path, place.entry_name);
+      return write_archive_removal_one(out, place.archive_path, place.entry_name, former);
     });
   }
   if (!written) return written;
@@ -156,15 +156,15 @@ void TRVGameArchiveInstall::InstallMod() {
   // The package was checked when it was loaded: a read that fails now is a failing step.
   auto count = read_archive_count(in);
   if (!count) (void)fail_record(m, count.code());
-  if (count) entries_ahead(*count);
-  for (uint32_t i = 0; count && i < *count; ++i) {
-    auto block = read_archive_entry_block(in);
-    if (!block) {
-      (void)fail_record(m, block.code());
+  if (count) entries_ahead(count->entries);
+  for (uint32_t i = 0; count && i < count->entries; ++i) {
+    auto entry = read_archive_entry(in, *count);
+    if (!entry) {
+      (void)fail_record(m, entry.code());
       break;
     }
     RefreshBufferSize();
-    if (install_entry(m, in, *block) == EntryEnd::kStop) {
+    if (install_entry(m, in, entry->block, entry->place ? &*entry->place : nullptr) == EntryEnd::kStop) {
       // The rest of the record is passed over, so that progress counts it.
       if (!m.rollback_pending) (void)in.skip(in.left());
       break;
@@ -175,7 +175,8 @@ void TRVGameArchiveInstall::InstallMod() {
 
 TRVGameArchiveInstall::EntryEnd TRVGameArchiveInstall::install_entry(engine::TRVActionManager& m,
                                                                      engine::PackageSource& in,
-                                                                     const ArchiveEntryBlock& block) {
+                                                                     const ArchiveEntryBlock& block,
+                                                                     const FormerPlace* place) {
   std::optional<ArchiveTarget> target = target_of(m, block);
   if (!target) return EntryEnd::kStop;
   // Look-up, writing and undo records all use the name as the archive keeps it.
@@ -183,7 +184,7 @@ TRVGameArchiveInstall::EntryEnd TRVGameArchiveInstall::install_entry(engine::TRV
   if (auto s = check_entry_name(target->entry_name); !s) return fail_entry(m, in, block.data_size, s.code());
   if (auto s = platform::check_relative_path(target->archive_path); !s) return fail_entry(m, in, block.data_size, s.code());
   if (!m.AutoInstall) return unpack_entry(m, in, *target, block.data_size);
-  return write_entry(m, in, *target, block.data_size);
+  return write_entry(m, in, *target, block.data_size, place);
 }
 
 std::optional<ArchiveTarget> TRVGameArchiveInstall::target_of(engine::TRVActionManager& m,
@@ -242,28 +243,33 @@ TRVGameArchiveInstall::EntryEnd TRVGameArchiveInstall::fail_record(engine::TRVAc
   return fail_record(m, [&] { ShowErrorMessageInstall(code); });
 }
 
-void for_each_removal(engine::TRVActionManager& m, const std::function<RemovalEnd(const ArchiveEntryBlock&)>& remove,
-                      const std::function<void()>& fail) {
+void for_each_removal(engine::TRVActionManager& m,
+                      const std::function<RemovalEnd(const ArchiveEntryBlock&, const FormerPlace*)>& remove,
+                      const std::function<void(const base::Error& why)>& fail) {
   engine::PackageSource& in = m.RecordPayload();
   // The package was checked when it was loaded: a read that fails now is a failing step.
   auto count = read_archive_count(in);
   if (!count) {
-    fail();
+    fail(count.error());
     return;
   }
-  for (uint32_t i = 0; i < *count; ++i) {
-    auto block = read_archive_entry_block(in);
-    if (!block) {
-      fail();
+  for (uint32_t i = 0; i < count->entries; ++i) {
+    auto entry = read_archive_entry(in, *count);
+    if (!entry) {
+      fail(entry.error());
       break;
     }
     if (!m.AutoInstall) continue;
-    if (remove(*block) == RemovalEnd::kStop) {
+    if (remove(entry->block, entry->place ? &*entry->place : nullptr) == RemovalEnd::kStop) {
       // The rest of the record is passed over, so that progress counts it.
       if (!m.rollback_pending) (void)in.skip(in.left());
       break;
     }
   }
+}
+
+base::Error named(std::string_view archive_path, const base::Error& why) {
+  return base::make_error(why.code, "\"" + std::string(archive_path) + "\": " + why.message);
 }
 
 TRVGameArchiveDelete::TRVGameArchiveDelete(const engine::RecordKind& kind, platform::FileSystem& files)
@@ -273,8 +279,10 @@ TRVGameArchiveDelete::TRVGameArchiveDelete(const engine::RecordKind& kind, platf
 
 void TRVGameArchiveDelete::GetLinks() { links = {kLinkRestore, kLinkRemove}; }
 
-void TRVGameArchiveDelete::ShowErrorMessage() {
-  if (engine::TRVActionManager* manager = rActionManager()) manager->ShowErrorBox("", std::string(kDeleteErrorText));
+void TRVGameArchiveDelete::ShowErrorMessage(const base::Error& why) {
+  if (engine::TRVActionManager* manager = rActionManager()) {
+    manager->ShowErrorBox("", std::string(kDeleteErrorText) + ": " + why.message);
+  }
 }
 
 void TRVGameArchiveDelete::InstallMod() {
@@ -283,13 +291,13 @@ void TRVGameArchiveDelete::InstallMod() {
   engine::TRVActionManager& m = *manager;
   begin_record(m);
   for_each_removal(
-      m, [&](const ArchiveEntryBlock& block) { return remove_entry(m, block); },
-      [&] { (void)fail(m, RemovalEnd::kStop); });
+      m, [&](const ArchiveEntryBlock& block, const FormerPlace* place) { return remove_entry(m, block, place); },
+      [&](const base::Error& why) { (void)fail(m, RemovalEnd::kStop, why); });
   end_record(m);
 }
 
-RemovalEnd TRVGameArchiveDelete::fail(engine::TRVActionManager& m, RemovalEnd end) {
-  if (report_failure(*this, m, [this] { ShowErrorMessage(); }) == FailureResponse::kRollback) return RemovalEnd::kStop;
+RemovalEnd TRVGameArchiveDelete::fail(engine::TRVActionManager& m, RemovalEnd end, const base::Error& why) {
+  if (report_failure(*this, m, [&] { ShowErrorMessage(why); }) == FailureResponse::kRollback) return RemovalEnd::kStop;
   return end;
 }
 

@@ -59,9 +59,11 @@ struct SavedEntry {
 };
 
 // The entry's state before its first change in this run: an "N3" restore record with its
-// data when the archive holds it, else an "N4" record that removes it again.
+// data when the archive holds it, else an "N4" record that removes it again; both with its
+// former place.
 base::Status save_game_entry_state(engine::TRVActionManager& manager, const engine::TRVAction& action,
-                                   const GameEntryPlace& place, const std::optional<SavedEntry>& saved);
+                                   const GameEntryPlace& place, const std::optional<SavedEntry>& saved,
+                                   const FormerPlace& former);
 
 // The saved-files key of an entry whose name compares exactly: the list ignores case, so
 // the name's bytes are added to tell "a.dff" and "A.DFF" apart.
@@ -87,9 +89,10 @@ class TRVGameArchiveInstall : public engine::TRVAction {
   TRVGameArchiveInstall(const engine::RecordKind& kind, bool second_tool_line, platform::FileSystem& files,
                         const std::vector<std::string>& phrases = gta_archive_vc_iv_phrase_table());
 
-  // Automatic mode: writes one entry whose data_size bytes are next in `in`.
+  // Automatic mode: writes one entry whose data_size bytes are next in `in`; an undo
+  // record of this build gives the entry's former place.
   virtual EntryEnd write_entry(engine::TRVActionManager& manager, engine::PackageSource& in,
-                               const ArchiveTarget& target, uint64_t data_size) = 0;
+                               const ArchiveTarget& target, uint64_t data_size, const FormerPlace* place) = 0;
   virtual void close_archive() = 0;
   // First and last in each record's InstallMod; by default the archive is closed, so that
   // other steps may write the files.
@@ -111,18 +114,23 @@ class TRVGameArchiveInstall : public engine::TRVAction {
   EntryEnd fail_record(engine::TRVActionManager& manager, uint32_t code);
 
  private:
-  EntryEnd install_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveEntryBlock& block);
+  EntryEnd install_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveEntryBlock& block,
+                         const FormerPlace* place);
   EntryEnd unpack_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveTarget& target,
                         uint64_t data_size);
 
   bool second_tool_line_;
 };
 
-// The loop of an "N4" record: `remove` handles each entry in automatic mode.
+// The loop of an "N4" record: `remove` handles each entry in automatic mode, with its
+// former place when an undo record of this build gives one.
 enum class RemovalEnd { kNext, kStop };
 void for_each_removal(engine::TRVActionManager& manager,
-                      const std::function<RemovalEnd(const ArchiveEntryBlock& block)>& remove,
-                      const std::function<void()>& fail);
+                      const std::function<RemovalEnd(const ArchiveEntryBlock& block, const FormerPlace* place)>& remove,
+                      const std::function<void(const base::Error& why)>& fail);
+
+// `why` with the archive it happened to named first.
+base::Error named(std::string_view archive_path, const base::Error& why);
 
 // Makes the archive at `path` (a full path) the one `open` holds, through the files of
 // the action's manager.
@@ -140,19 +148,20 @@ class TRVGameArchiveDelete : public engine::TRVAction {
   void InstallMod() override;
   void GetLinks() override;
 
-  // The message for an archive that cannot be used (nothing when silent).
-  void ShowErrorMessage();
+  // The message for a step that failed: "error: " and what failed (nothing when silent).
+  void ShowErrorMessage(const base::Error& why);
 
  protected:
   TRVGameArchiveDelete(const engine::RecordKind& kind, platform::FileSystem& files);
 
   // Automatic mode: removes one entry.
-  virtual RemovalEnd remove_entry(engine::TRVActionManager& manager, const ArchiveEntryBlock& block) = 0;
+  virtual RemovalEnd remove_entry(engine::TRVActionManager& manager, const ArchiveEntryBlock& block,
+                                  const FormerPlace* place) = 0;
   // First and last in each record's InstallMod.
   virtual void begin_record(engine::TRVActionManager& manager) = 0;
   virtual void end_record(engine::TRVActionManager& manager) = 0;
   // `end`: what follows when the run goes on (kStop when the archive cannot be used).
-  RemovalEnd fail(engine::TRVActionManager& manager, RemovalEnd end);
+  RemovalEnd fail(engine::TRVActionManager& manager, RemovalEnd end, const base::Error& why);
 };
 
 }  // namespace varnel::actions

@@ -30,10 +30,13 @@ class TRVActionGTADeleteSA : public TRVGameArchiveDelete {
   base::Status RemoveFile(std::string_view name, archives::NameMatch match = archives::NameMatch::kExact);
 
  private:
-  RemovalEnd remove_entry(engine::TRVActionManager& manager, const ArchiveEntryBlock& block) override;
+  RemovalEnd remove_entry(engine::TRVActionManager& manager, const ArchiveEntryBlock& block,
+                          const FormerPlace* place) override;
   void begin_record(engine::TRVActionManager& manager) override { open_.begin_record(manager); }
   void end_record(engine::TRVActionManager& manager) override {
-    if (!open_.end_record(manager, *this)) (void)fail(manager, RemovalEnd::kStop);
+    if (base::Status written = open_.end_record(manager, *this); !written) {
+      (void)fail(manager, RemovalEnd::kStop, written.error());
+    }
   }
 
   OpenImgArchive open_;

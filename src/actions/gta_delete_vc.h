@@ -25,7 +25,10 @@ class TRVActionGTADeleteVC : public TRVGameArchiveDelete {
   base::Status RemoveFile(std::string_view name);
 
  private:
-  RemovalEnd remove_entry(engine::TRVActionManager& manager, const ArchiveEntryBlock& block) override;
+  RemovalEnd remove_entry(engine::TRVActionManager& manager, const ArchiveEntryBlock& block,
+                          const FormerPlace* place) override;
+  // Takes entry `index` out of the open archive's directory.
+  base::Status remove_at(size_t index);
   // Each record opens its archives anew and closes them at its end.
   void begin_record(engine::TRVActionManager& /*manager*/) override { open_.close(); }
   void end_record(engine::TRVActionManager& /*manager*/) override { open_.close(); }

@@ -48,20 +48,29 @@ class TRVActionGTAInstallIV : public TRVGameArchiveInstall {
   // Takes out the entry an addition put into the archive at `archive_path` (relative to
   // the game folder), in any letter case; nothing when it is not there.
   base::Status RemoveAddedEntry(engine::TRVActionManager& manager, std::string_view archive_path,
-                                std::string_view entry_name);
+                                std::string_view entry_name, const FormerPlace* place = nullptr);
   // The box for an archive that cannot be decrypted or opened (nothing when silent).
   void ShowCannotOpen();
 
  private:
   EntryEnd write_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveTarget& target,
-                       uint64_t data_size) override;
+                       uint64_t data_size, const FormerPlace* place) override;
   void close_archive() override;
   std::string stored_name(std::string_view name) const override { return std::string(name); }
 
   EntryEnd write_img_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveTarget& target,
-                           const std::string& file, uint64_t data_size);
+                           const std::string& file, uint64_t data_size, const FormerPlace* place);
   EntryEnd write_rpf_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveTarget& target,
-                           const std::string& file, uint64_t data_size);
+                           const std::string& file, uint64_t data_size, const FormerPlace* place);
+  // The entry an undo record names: the one at its former index when the name matches
+  // there, else the first of that name.
+  std::optional<size_t> img_entry_at(const FormerPlace& place, std::string_view name) const;
+  std::optional<size_t> rpf_entry_at(const FormerPlace& place, std::string_view name) const;
+  // The undo record of entry `found` (none: an entry to be added) of the open archive.
+  base::Status save_img_entry(engine::TRVActionManager& manager, std::string_view archive_path, const std::string& file,
+                              std::string_view name, std::optional<size_t> found);
+  base::Status save_rpf_entry(engine::TRVActionManager& manager, std::string_view archive_path, const std::string& file,
+                              std::string_view name, std::optional<size_t> found);
   // An RPF archive opened without sharing and deciphered; none when it cannot be used.
   base::Status open_rpf(platform::FileSystem& files, const std::string& file);
 

@@ -1,5 +1,7 @@
 #include "actions/gta_install_sa.h"
 
+#include <algorithm>
+
 #include "actions/action_steps.h"
 #include "actions/archives/img_entry.h"
 #include "base/path_text.h"
@@ -101,25 +103,47 @@ std::optional<ArchiveTarget> TRVActionGTAInstallSA::target_of(engine::TRVActionM
 
 TRVActionGTAInstallSA::EntryEnd TRVActionGTAInstallSA::write_entry(engine::TRVActionManager& m,
                                                                    engine::PackageSource& in,
-                                                                   const ArchiveTarget& target, uint64_t data_size) {
+                                                                   const ArchiveTarget& target, uint64_t data_size,
+                                                                   const FormerPlace* place) {
   auto file = open_.open_below(m, target.archive_path);
   if (!file) return fail_record(m, file.code());
   const std::optional<size_t> found = FindFileToIMG(target.entry_name);
   if (m.WritingUninstaller()) {
-    const EntryPlace place{target.archive_path, target.entry_name};
-    if (auto s = save_entry_state(m, *this, place, open_, found); !s) {
-      return fail_entry(m, in, data_size, s.code());
-    }
+    const EntryPlace entry{target.archive_path, target.entry_name};
+    base::Status saved = found ? base::Status() : save_entries_in_way(m, *this, target.archive_path, open_);
+    if (saved) saved = save_entry_state(m, *this, entry, open_, found);
+    if (!saved) return fail_entry(m, in, data_size, saved.code());
   }
   const uint64_t left_before = in.left();
-  base::Status written = found ? open_.replace(*found, target.entry_name, in, data_size)
-                               : open_.add(target.entry_name, in, data_size);
+  base::Status written = place   ? restore_entry(target, in, data_size, *place)
+                         : found ? open_.replace(*found, target.entry_name, in, data_size)
+                                 : open_.add(target.entry_name, in, data_size);
   if (!written) {
     // Read again for the next entry: the failed write may have left the object behind.
     (void)open_.close();
     return fail_entry(m, in, data_size - (left_before - in.left()), written.code());
   }
   return EntryEnd::kNext;
+}
+
+base::Status TRVActionGTAInstallSA::restore_entry(const ArchiveTarget& target, engine::PackageSource& in,
+                                                  uint64_t data_size, const FormerPlace& place) {
+  archives::ImgV2Archive& archive = open_.archive();
+  // Still at its index: the change it was taken out by never happened.
+  const bool there = place.index < archive.count() && archive.directory().name(place.index) == target.entry_name;
+  const std::optional<size_t> found = place.taken_out && !there ? std::nullopt : open_.find_at(place, target.entry_name);
+  base::Status written;
+  if (found) {
+    written = open_.replace(*found, target.entry_name, in, data_size, place.offset);
+  } else {
+    // The run may have added an entry under the name since: it goes, the saved one comes
+    // back to its place (also when a later change of the run took it out).
+    if (const std::optional<size_t> added = open_.find_added(place, target.entry_name)) written = open_.remove(*added);
+    const size_t index = std::min<size_t>(place.index, archive.count());
+    if (written) written = open_.insert(index, target.entry_name, in, data_size, place.offset);
+  }
+  if (!written) return written;
+  return tidy_after_undo(archive, place);
 }
 
 void TRVActionGTAInstallSA::skin_selector_missing(engine::TRVActionManager& m) {

@@ -56,7 +56,10 @@ class TRVActionGTAInstallSA : public TRVGameArchiveInstall {
   // archive is needed but missing.
   std::optional<ArchiveTarget> target_of(engine::TRVActionManager& manager, const ArchiveEntryBlock& block) override;
   EntryEnd write_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveTarget& target,
-                       uint64_t data_size) override;
+                       uint64_t data_size, const FormerPlace* place) override;
+  // An undo record's entry back at its former place.
+  base::Status restore_entry(const ArchiveTarget& target, engine::PackageSource& in, uint64_t data_size,
+                             const FormerPlace& place);
   void close_archive() override { (void)open_.close(); }
   void begin_record(engine::TRVActionManager& manager) override { open_.begin_record(manager); }
   void entries_ahead(uint32_t count) override { open_.expect_look_ups(count); }

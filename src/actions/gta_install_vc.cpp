@@ -1,5 +1,7 @@
 #include "actions/gta_install_vc.h"
 
+#include <algorithm>
+
 #include "actions/action_steps.h"
 #include "base/text.h"
 
@@ -31,6 +33,20 @@ base::Status OpenImgV1Archive::open(platform::FileSystem& files, const std::stri
   archive_.emplace(std::move(*archive));
   path_ = data_path;
   return {};
+}
+
+std::optional<size_t> OpenImgV1Archive::find_at(const FormerPlace& place, std::string_view name) const {
+  const std::vector<archives::ImgEntry>& entries = archive_->entries();
+  if (place.index < entries.size() && entries[place.index].name == name) return place.index;
+  return archive_->find(name);
+}
+
+std::optional<size_t> OpenImgV1Archive::find_added(const FormerPlace& place, std::string_view name) const {
+  const std::vector<archives::ImgEntry>& entries = archive_->entries();
+  for (size_t i = place.index; i < entries.size(); ++i) {
+    if (entries[i].name == name) return i;
+  }
+  return std::nullopt;
 }
 
 void OpenImgV1Archive::close() {
@@ -81,7 +97,8 @@ bool TRVActionGTAInstallVC::WriteMetka(const std::string& path) {
 
 TRVActionGTAInstallVC::EntryEnd TRVActionGTAInstallVC::write_entry(engine::TRVActionManager& m,
                                                                    engine::PackageSource& in,
-                                                                   const ArchiveTarget& target, uint64_t data_size) {
+                                                                   const ArchiveTarget& target, uint64_t data_size,
+                                                                   const FormerPlace* place) {
   auto file = target_in_game(m, target.archive_path);
   if (!file) return fail_record(m, file.code());
   const std::string directory = archives::img_v1_directory_path(*file);
@@ -90,25 +107,53 @@ TRVActionGTAInstallVC::EntryEnd TRVActionGTAInstallVC::write_entry(engine::TRVAc
   if (auto s = OpenIMG(*file); !s) return fail_record(m, s.code());
   const std::optional<size_t> found = FindFileToIMG(target.entry_name);
   if (m.WritingUninstaller()) {
-    const GameEntryPlace place{target.archive_path, {*file, directory}, exact_entry_key(*file, target.entry_name),
-                               target.entry_name};
+    const GameEntryPlace entry_place{target.archive_path, {*file, directory},
+                                     exact_entry_key(*file, target.entry_name), target.entry_name};
+    const archives::ImgV1Archive& archive = open_.archive();
     std::optional<SavedEntry> saved;
+    FormerPlace former{false, static_cast<uint32_t>(found.value_or(archive.entries().size())), 0, 0, 0,
+                       archive.data_length(), 0, {}};
     if (found) {
-      const archives::ImgEntry& entry = open_.archive().entries()[*found];
+      const archives::ImgEntry& entry = archive.entries()[*found];
+      former.offset = entry.offset;
       saved = SavedEntry{entry.name, entry.data_bytes(),
                          [this, index = *found](base::ByteSink& out) { return open_.archive().read(index, out); }};
     }
-    if (auto s = save_game_entry_state(m, *this, place, saved); !s) return fail_entry(m, in, data_size, s.code());
+    if (auto s = save_game_entry_state(m, *this, entry_place, saved, former); !s) {
+      return fail_entry(m, in, data_size, s.code());
+    }
   }
   const uint64_t left_before = in.left();
-  base::Status written = found ? ReplaseFile(*found, target.entry_name, in, data_size)
-                               : WriteNewFile(target.entry_name, in, data_size);
+  base::Status written = place   ? restore_entry(target, in, data_size, *place)
+                         : found ? ReplaseFile(*found, target.entry_name, in, data_size)
+                                 : WriteNewFile(target.entry_name, in, data_size);
   if (!written) {
     // Read again for the next entry: the failed write may have left the object behind.
     open_.close();
     return fail_entry(m, in, data_size - (left_before - in.left()), written.code());
   }
   return EntryEnd::kNext;
+}
+
+base::Status TRVActionGTAInstallVC::restore_entry(const ArchiveTarget& target, engine::PackageSource& in,
+                                                  uint64_t data_size, const FormerPlace& place) {
+  archives::ImgV1Archive& archive = open_.archive();
+  const std::vector<archives::ImgEntry>& entries = archive.entries();
+  // Still at its index: the change it was taken out by never happened.
+  const bool there = place.index < entries.size() && entries[place.index].name == target.entry_name;
+  const std::optional<size_t> found = place.taken_out && !there ? std::nullopt : open_.find_at(place, target.entry_name);
+  base::Status written;
+  if (found) {
+    written = archive.replace(*found, target.entry_name, in, data_size, place.offset);
+  } else {
+    // The run may have added an entry under the name since: it goes, the saved one comes
+    // back to its place (also when a later change of the run took it out).
+    if (const std::optional<size_t> added = open_.find_added(place, target.entry_name)) written = archive.remove(*added);
+    const size_t index = std::min<size_t>(place.index, archive.entries().size());
+    if (written) written = archive.insert(index, target.entry_name, in, data_size, place.offset);
+  }
+  if (!written) return written;
+  return archive.cut_unused_end(place.length);
 }
 
 }  // namespace varnel::actions

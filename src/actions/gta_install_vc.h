@@ -28,6 +28,11 @@ class OpenImgV1Archive {
   archives::ImgV1Archive& archive() { return *archive_; }
   const std::string& data_path() const { return path_; }
   std::string directory_path() const { return archives::img_v1_directory_path(path_); }
+  // The entry an undo record names: the one at its former index when named exactly so,
+  // else the first of that name. An entry the run added under the name of one it took
+  // out: named so, at or after that one's index (those before were there already).
+  std::optional<size_t> find_at(const FormerPlace& place, std::string_view name) const;
+  std::optional<size_t> find_added(const FormerPlace& place, std::string_view name) const;
 
  private:
   std::string path_;
@@ -52,7 +57,10 @@ class TRVActionGTAInstallVC : public TRVGameArchiveInstall {
 
  private:
   EntryEnd write_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveTarget& target,
-                       uint64_t data_size) override;
+                       uint64_t data_size, const FormerPlace* place) override;
+  // An undo record's entry back at its former place, the data file cut back.
+  base::Status restore_entry(const ArchiveTarget& target, engine::PackageSource& in, uint64_t data_size,
+                             const FormerPlace& place);
   void close_archive() override { open_.close(); }
   std::string stored_name(std::string_view name) const override;
 

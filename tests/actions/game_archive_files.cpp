@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "actions/archives/img_v1.h"
+#include "actions/archives/img_v2.h"
 #include "actions/archives/img_v3.h"
 #include "actions/archives/rpf.h"
 #include "base/md5.h"
@@ -85,6 +86,17 @@ void write_vc_archive(platform::FileSystem& files, const std::string& img_path, 
   auto archive = archives::ImgV1Archive::open(*data, *directory);
   ASSERT_TRUE(archive);
   add_all(*archive, entries, [](archives::ImgV1Archive& a, const StoredEntry& e, base::ByteSource& s) {
+    return a.add(e.name, s, e.data.size());
+  });
+}
+
+void write_sa_archive(platform::FileSystem& files, const std::string& path, const std::vector<StoredEntry>& entries) {
+  auto file = create_file(files, path);
+  ASSERT_TRUE(file);
+  ASSERT_TRUE(archives::ImgV2Archive::create(*file));
+  auto archive = archives::ImgV2Archive::open(*file);
+  ASSERT_TRUE(archive);
+  add_all(*archive, entries, [](archives::ImgV2Archive& a, const StoredEntry& e, base::ByteSource& s) {
     return a.add(e.name, s, e.data.size());
   });
 }

@@ -24,6 +24,8 @@ archives::ArchiveKey test_archive_key();
 std::string test_archive_key_hex();
 
 void write_vc_archive(platform::FileSystem& files, const std::string& img_path, const std::vector<StoredEntry>& entries);
+// IMG version 2, as San Andreas keeps "models\gta3.img".
+void write_sa_archive(platform::FileSystem& files, const std::string& path, const std::vector<StoredEntry>& entries);
 // Enciphered with the test key when `enciphered`, as the game ships its archives.
 void write_iv_img(platform::FileSystem& files, const std::string& path, const std::vector<StoredEntry>& entries,
                   bool enciphered);

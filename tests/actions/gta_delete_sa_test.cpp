@@ -33,13 +33,13 @@ TEST_F(GtaDelete, removes_entries_by_exact_name_and_uninstall_puts_them_back) {
   EXPECT_EQ(describe_changes(before, contents()), "");
 }
 
-TEST_F(GtaDelete, of_two_entries_with_one_name_the_first_is_saved_and_the_last_removed) {
+TEST_F(GtaDelete, of_two_entries_with_one_name_the_last_is_removed_and_uninstall_brings_it_back) {
   put_archive(kArchive, {{"x.dff", "first"}, {"y.dff", "y"}, {"x.dff", "second"}});
+  const std::string before = get(kArchive);
   run_install({delete_sa_record({{"models\\gta3.img", "x.dff", ""}})});
   EXPECT_EQ(archive_entries(kArchive), (std::vector<ArchiveFile>{{"x.dff", padded("first")}, {"y.dff", padded("y")}}));
-  put_archive(kArchive, {});
   run_uninstall();
-  EXPECT_EQ(archive_entries(kArchive), (std::vector<ArchiveFile>{{"x.dff", padded("first")}}));
+  EXPECT_EQ(get(kArchive), before);
 }
 
 TEST_F(GtaDelete, removing_the_only_entry_leaves_an_empty_directory_and_the_data_in_place) {
@@ -67,7 +67,26 @@ TEST_F(GtaDelete, an_archive_that_cannot_be_opened_rolls_the_install_back) {
   auto run = run_install({testing::copy_record({{"data\\carcols.dat", "new"}}),
                           delete_sa_record({{"models\\gta3.img", "a.dff", ""}})});
   EXPECT_TRUE(run->manager().rollback_started);
-  EXPECT_EQ(run->base.boxes, std::vector<std::string>{"|error"});
+  ASSERT_EQ(run->base.boxes.size(), 1u);
+  EXPECT_EQ(run->base.boxes[0].rfind("|error: \"models\\gta3.img\": ", 0), 0u) << run->base.boxes[0];
+  EXPECT_EQ(describe_changes(before, snapshot()), "");
+}
+
+TEST_F(GtaDelete, an_archive_reached_through_a_link_is_refused_with_a_message_naming_it) {
+  platform::testing::TempFolder outside;
+  put_archive(kArchive, {{"a.dff", "a"}});
+  ASSERT_TRUE(files_.rename(game_file("models"), outside.join("models")));
+  ASSERT_TRUE(platform::testing::create_link(game_file("models"), outside.join("models")));
+  const std::string archive = outside.join("models/gta3.img");
+  const uint64_t length = *files_.file_size(archive);
+  const auto before = snapshot();
+  auto run = run_install({delete_sa_record({{"models\\gta3.img", "a.dff", ""}})});
+  EXPECT_TRUE(run->manager().rollback_started);
+  ASSERT_EQ(run->base.boxes.size(), 1u);
+  const std::string& box = run->base.boxes[0];
+  EXPECT_EQ(box.rfind("|error: \"models\\gta3.img\": ", 0), 0u) << box;
+  EXPECT_GT(box.size(), std::string("|error: \"models\\gta3.img\": ").size()) << box;
+  EXPECT_EQ(*files_.file_size(archive), length);
   EXPECT_EQ(describe_changes(before, snapshot()), "");
 }
 

@@ -2,6 +2,8 @@
 
 #include "actions/gta_archive_vc_iv.h"
 #include "actions/gta_install_iv.h"
+#include "engine/package_format.h"
+#include "platform/testing/test_files.h"
 
 namespace varnel::actions::testing {
 
@@ -77,6 +79,36 @@ std::unique_ptr<GameInstaller> GameArchiveRun::run_uninstall(GtaArchiveGame game
   auto installer = std::make_unique<GameInstaller>(files_, game, key_);
   run_uninstaller(installer->manager(), uninstaller_, game_);
   return installer;
+}
+
+void GameArchiveRun::run_undo_records_newest_first(GtaArchiveGame game) {
+  platform::FileSystem& native = platform::native_file_system();
+  auto bytes = platform::testing::read_file(native, uninstaller_);
+  ASSERT_TRUE(bytes);
+  auto file = native.open(uninstaller_, platform::Access::kRead, platform::share::kRead,
+                          platform::Disposition::kOpenExisting);
+  ASSERT_TRUE(file);
+  auto index = engine::walk_package(**file, [](std::string_view id) -> const engine::RecordKind* {
+    if (id == "V1") return &records::mod_description_record_kind();
+    if (id == "N3") return &gta_install_sa_record_kind();
+    return id == "N4" ? &gta_delete_sa_record_kind() : nullptr;
+  });
+  ASSERT_TRUE(index) << index.error().message;
+  file->reset();
+  for (auto record = index->install.rbegin(); record != index->install.rend(); ++record) {
+    std::string one = bytes->substr(0, index->install_count_offset);
+    base::MemorySink tail;
+    ASSERT_TRUE(engine::write_count(tail, 1));
+    one.append(reinterpret_cast<const char*>(tail.bytes().data()), tail.bytes().size());
+    one += bytes->substr(record->offset, engine::kRecordHeaderSize + record->payload_size);
+    base::MemorySink trailer;
+    ASSERT_TRUE(engine::write_trailer(trailer, index->program_size));
+    one.append(reinterpret_cast<const char*>(trailer.bytes().data()), trailer.bytes().size());
+    const std::string path = temp_.join("Undo " + record->identifier + ".exe");
+    ASSERT_TRUE(platform::testing::write_file(native, path, one));
+    GameInstaller undo(files_, game, key_);
+    run_uninstaller(undo.manager(), path, game_);
+  }
 }
 
 void GameArchiveRun::expect_rollback_at_every_fault(GtaArchiveGame game, const std::function<void()>& put_archives,

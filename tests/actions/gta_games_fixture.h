@@ -39,6 +39,9 @@ class GameArchiveRun : public ActionRun {
   std::unique_ptr<GameInstaller> run_install(GtaArchiveGame game, const std::vector<Record>& records,
                                              const GtaRunOptions& options = {});
   std::unique_ptr<GameInstaller> run_uninstall(GtaArchiveGame game);
+  // Runs the undo records of the uninstall package one at a time, newest first, each as an
+  // uninstaller of its own: the order of an uninstall whatever order the run cycle takes.
+  void run_undo_records_newest_first(GtaArchiveGame game);
   // For writes, renames and opens on paths containing `path_part`, each nth such call in
   // turn: builds the archives, installs with that call failing (a write lets 40 bytes
   // through), and expects a rollback that gives every archive entry and file back. Ends

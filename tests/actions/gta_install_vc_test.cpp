@@ -90,9 +90,10 @@ TEST_F(ViceCityArchive, ReplacementKeepsItsOffsetUnlessItNeedsMoreSectors) {
   }
 }
 
-TEST_F(ViceCityArchive, RemovalShortensTheDirectoryThroughANewFileAndUninstallPutsTheEntryBack) {
+TEST_F(ViceCityArchive, RemovalShortensTheDirectoryThroughANewFileAndUninstallPutsTheEntryBackInItsPlace) {
   put_vc_archive(kArchive, {{"a.dff", "keep a"}, {"b.dff", "gone b"}, {"B.DFF", "keep B"}});
   const auto before = contents();
+  const std::string directory = get(kDirectory);
   const uint64_t data_length = get(kArchive).size();
   auto run = run_install(kGame, {delete_sa_record({{"models\\gta3.img", "b.dff", ""}})});
   EXPECT_FALSE(run->manager().rollback_started);
@@ -103,9 +104,9 @@ TEST_F(ViceCityArchive, RemovalShortensTheDirectoryThroughANewFileAndUninstallPu
             (std::vector<StoredEntry>{{"a.dff", padded("keep a")}, {"B.DFF", padded("keep B")}}));
   EXPECT_EQ(undo_ids(), (std::vector<std::string>{"N3"}));
   run_uninstall(kGame);
-  EXPECT_EQ(archive_entries(kArchive), (std::vector<StoredEntry>{{"a.dff", padded("keep a")},
-                                                                 {"B.DFF", padded("keep B")},
-                                                                 {"b.dff", padded("gone b")}}));
+  EXPECT_EQ(get(kDirectory), directory);
+  EXPECT_EQ(get(kArchive).size(), data_length);
+  EXPECT_EQ(describe_changes(before, contents()), "");
 }
 
 // The saved-files list ignores case: names that differ only in case must still each get

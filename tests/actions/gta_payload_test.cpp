@@ -89,6 +89,55 @@ TEST(ArchivePayload, walkers_refuse_broken_and_unsafe_payloads) {
   EXPECT_FALSE(walk(gta_delete_sa_record_kind(), delete_sa_record({{"models\\gta3.img", "a/b.dff", ""}}).payload));
 }
 
+TEST(ArchivePayload, undo_records_carry_the_former_place_and_records_without_one_read_as_before) {
+  const FormerPlace place{true, 7, 1234, 0xAABBCCDD, 0x2478, 0x1234567890ull, 0x20000ull, {1, 2, 3}};
+  base::MemorySink restore;
+  ASSERT_TRUE(write_archive_one(restore, {"models\\gta3.img", "a.dff", 3}, place));
+  ASSERT_TRUE(restore.write_all(std::vector<uint8_t>{'a', 'b', 'c'}));
+  base::MemorySink removal;
+  ASSERT_TRUE(write_archive_removal_one(removal, "models\\gta3.img", "n.dff", place));
+  const auto old_layout = install_sa_record({{"models\\gta3.img", "a.dff", "abc"}}).payload;
+  struct Case {
+    std::string name;
+    const engine::RecordKind& kind;
+    std::vector<uint8_t> payload;
+    bool with_place;
+  };
+  const Case cases[] = {{"restore", gta_install_sa_record_kind(), restore.bytes(), true},
+                        {"removal", gta_delete_sa_record_kind(), removal.bytes(), true},
+                        {"earlier layout", gta_install_sa_record_kind(), old_layout, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    uint64_t consumed = 0;
+    std::vector<uint8_t> longer = c.payload;
+    longer.push_back(0xAB);
+    ASSERT_TRUE(walk(c.kind, longer, &consumed));
+    EXPECT_EQ(consumed, c.payload.size());
+    base::MemorySource in(c.payload);
+    auto count = read_archive_count(in);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->entries, 1u);
+    auto entry = read_archive_entry(in, *count);
+    ASSERT_TRUE(entry);
+    ASSERT_EQ(entry->place.has_value(), c.with_place);
+    if (!c.with_place) continue;
+    EXPECT_EQ(entry->place->taken_out, place.taken_out);
+    EXPECT_EQ(entry->place->index, place.index);
+    EXPECT_EQ(entry->place->offset, place.offset);
+    EXPECT_EQ(entry->place->first_field, place.first_field);
+    EXPECT_EQ(entry->place->last_field, place.last_field);
+    EXPECT_EQ(entry->place->length, place.length);
+    EXPECT_EQ(entry->place->saved_at, place.saved_at);
+    EXPECT_EQ(entry->place->saved, place.saved);
+  }
+  std::vector<uint8_t> unknown_kind = removal.bytes();
+  base::store_u32le(&unknown_kind[kArchiveCountSize + kArchiveEntryBlockSize], 2);
+  EXPECT_FALSE(walk(gta_delete_sa_record_kind(), unknown_kind));
+  std::vector<uint8_t> saved_past_end = removal.bytes();
+  base::store_u32le(&saved_past_end[kArchiveCountSize + kArchiveEntryBlockSize + kFormerPlaceSize - 4], 4);
+  EXPECT_FALSE(walk(gta_delete_sa_record_kind(), saved_past_end));
+}
+
 TEST(ArchivePayload, blocks_round_trip_and_names_that_do_not_fit_their_field_are_refused) {
   base::MemorySink out;
   ASSERT_TRUE(write_archive_entry_block(out, {"models\\gta3.img", std::string(99, 'n'), 77}));

@@ -67,6 +67,40 @@ Status write_at(platform::File& file, uint64_t offset, std::span<const uint8_t> 
   return file.write_all(data);
 }
 
+Result<std::vector<uint8_t>> read_before_end(platform::File& file, uint64_t at, uint64_t size, uint64_t length) {
+  std::vector<uint8_t> bytes(at < length ? static_cast<size_t>(std::min(size, length - at)) : 0);
+  if (Status status = read_at(file, at, bytes); !status) return status.error();
+  return bytes;
+}
+
+std::vector<size_t> entries_in_way(const std::vector<std::optional<uint64_t>>& begins, uint64_t trigger_end,
+                                   uint64_t needed_end) {
+  std::vector<size_t> order;
+  for (size_t i = 0; i < begins.size(); ++i) {
+    if (begins[i]) order.push_back(i);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return *begins[a] < *begins[b]; });
+  std::vector<size_t> in_way;
+  for (size_t i : order) {
+    if (*begins[i] >= (in_way.empty() ? std::max(trigger_end, needed_end) : needed_end)) break;
+    in_way.push_back(i);
+  }
+  return in_way;
+}
+
+Status cut_at(platform::File& file, uint64_t end) {
+  if (auto moved = file.seek(static_cast<int64_t>(end), platform::SeekFrom::kBegin); !moved) return moved.error();
+  return file.truncate_here();
+}
+
+Status write_unused(platform::File& file, uint64_t at, std::span<const uint8_t> bytes, uint64_t length,
+                    const std::function<bool(uint64_t begin, uint64_t end)>& unused) {
+  if (at >= length) return {};
+  bytes = bytes.first(static_cast<size_t>(std::min<uint64_t>(bytes.size(), length - at)));
+  if (bytes.empty() || !unused(at, at + bytes.size())) return {};
+  return write_at(file, at, bytes);
+}
+
 Status copy_within(platform::File& file, uint64_t from, uint64_t to, uint64_t length) {
   Piece piece(length);
   for (uint64_t done = 0; done < length;) {

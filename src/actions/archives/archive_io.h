@@ -2,6 +2,8 @@
 // Positioned reads, writes and copies inside an archive file, shared by every archive format.
 // All of them fail with an error value; none reads past what the file holds.
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,6 +38,14 @@ Result<std::vector<uint8_t>> read_into_memory(Archive& archive, size_t index) {
 Result<uint64_t> file_length(platform::File& file);
 Status read_at(platform::File& file, uint64_t offset, std::span<uint8_t> out);
 Status write_at(platform::File& file, uint64_t offset, std::span<const uint8_t> data);
+// The bytes at [at, at + size) that lie before `length`, the file's end.
+Result<std::vector<uint8_t>> read_before_end(platform::File& file, uint64_t at, uint64_t size, uint64_t length);
+// Cuts the file at `end`.
+Status cut_at(platform::File& file, uint64_t end);
+// Writes the part of `bytes` that lies before `length`, the file's end, at `at`, when
+// `unused` says nothing uses those bytes; the rest is not written.
+Status write_unused(platform::File& file, uint64_t at, std::span<const uint8_t> bytes, uint64_t length,
+                    const std::function<bool(uint64_t begin, uint64_t end)>& unused);
 // Copies `length` bytes from `from` to `to`; the regions must not overlap.
 Status copy_within(platform::File& file, uint64_t from, uint64_t to, uint64_t length);
 // Streams `length` bytes at `offset` into `out`.
@@ -46,6 +56,13 @@ Status copy_out(platform::File& file, uint64_t offset, uint64_t length, base::By
 // since entry data in a package or archive rarely starts on a page boundary.)
 Status write_padded(platform::File& file, uint64_t offset, base::ByteSource& source, uint64_t size,
                     uint64_t padded_size);
+
+// The entries whose data a growing table would run into, in the order they move to the
+// end: by `begins` (where each entry's data starts; none for entries that never move), the
+// first one when it starts before `trigger_end`, and every one that starts before
+// `needed_end`, the end of the grown table.
+std::vector<size_t> entries_in_way(const std::vector<std::optional<uint64_t>>& begins, uint64_t trigger_end,
+                                   uint64_t needed_end);
 
 // The name's extension from its last "." on ("" when it has none), and ASCII lower case:
 // resource types go by the extension in lower case.

@@ -50,6 +50,12 @@ std::optional<uint64_t> TCompressor::FirstOffset() const {
   return blocks_.front().first;
 }
 
+uint64_t TCompressor::End() const {
+  if (blocks_.empty()) return floor_;
+  const auto [offset, size] = blocks_.back();
+  return std::max({floor_, covered_.back(), uint64_t{offset} + size});
+}
+
 bool TCompressor::settle(size_t index) {
   const uint32_t offset = blocks_[index].first;
   uint64_t covered = std::max<uint64_t>(floor_, offset);

@@ -40,6 +40,8 @@ class TCompressor {
   void SetFloor(uint64_t floor);
   // The lowest offset of any block; none without blocks.
   std::optional<uint64_t> FirstOffset() const;
+  // Where the blocks end: past the furthest one, and at least the floor.
+  uint64_t End() const;
 
  private:
   // Works out the reach of the block at `index` again from the block before it, with its

@@ -143,6 +143,11 @@ void ImgDirectory::push_back(const ImgEntry& entry) {
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
 }
 
+void ImgDirectory::insert(size_t index, const ImgEntry& entry) {
+  const ImgEntryBytes bytes = encode_img_entry(entry);
+  bytes_.insert(bytes_.begin() + static_cast<std::ptrdiff_t>(index * img_entry::kSize), bytes.begin(), bytes.end());
+}
+
 void ImgDirectory::erase(size_t index) {
   const auto first = bytes_.begin() + static_cast<std::ptrdiff_t>(index * img_entry::kSize);
   bytes_.erase(first, first + static_cast<std::ptrdiff_t>(img_entry::kSize));

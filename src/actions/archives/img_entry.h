@@ -73,6 +73,7 @@ class ImgDirectory {
 
   void set(size_t index, const ImgEntry& entry);
   void push_back(const ImgEntry& entry);
+  void insert(size_t index, const ImgEntry& entry);
   void erase(size_t index);
 
  private:

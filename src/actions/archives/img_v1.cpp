@@ -108,12 +108,26 @@ Status ImgV1Archive::add(std::string_view name, base::ByteSource& data, uint64_t
   return {};
 }
 
-Status ImgV1Archive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
+std::optional<uint32_t> ImgV1Archive::free_at(std::optional<uint32_t> at, uint32_t sectors,
+                                              std::optional<size_t> except) const {
+  if (!at) return std::nullopt;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const ImgEntry& entry = entries_[i];
+    if (i == except || entry.size == 0) continue;
+    if (entry.offset < uint64_t{*at} + sectors && *at < uint64_t{entry.offset} + entry.size) return std::nullopt;
+  }
+  return at;
+}
+
+Status ImgV1Archive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size,
+                             std::optional<uint32_t> at) {
   if (Status status = check_index(index); !status) return status;
   Result<uint32_t> sectors = img_sectors_for(size);
   if (!sectors) return sectors.error();
   uint32_t offset = entries_[index].offset;
-  if (entries_[index].size < *sectors) {
+  if (std::optional<uint32_t> former = free_at(at, *sectors, index)) {
+    offset = *former;
+  } else if (entries_[index].size < *sectors) {
     Result<uint32_t> end = end_sector();
     if (!end) return end.error();
     offset = *end;
@@ -125,6 +139,36 @@ Status ImgV1Archive::replace(size_t index, std::string_view name, base::ByteSour
   if (Status status = write_entry(index, entry); !status) return resync(status);
   entries_[index] = entry;
   data_length_ = std::max(data_length_, entry.data_end());
+  return {};
+}
+
+Status ImgV1Archive::insert(size_t index, std::string_view name, base::ByteSource& data, uint64_t size, uint32_t at) {
+  if (stale_) return stale_archive();
+  if (index > entries_.size()) return no_such_entry(index);
+  Result<uint32_t> sectors = img_sectors_for(size);
+  if (!sectors) return sectors.error();
+  Result<uint32_t> end = end_sector();
+  if (!end) return end.error();
+  const ImgEntry entry{free_at(at, *sectors, std::nullopt).value_or(*end), *sectors, img_field_name(name)};
+  if (Status status = write_padded(*data_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
+    return resync(status);
+  }
+  std::vector<ImgEntry> entries = entries_;
+  entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(index), entry);
+  const std::vector<uint8_t> moved = encode_img_directory(std::span(entries).subspan(index));
+  if (Status status = write_at(*directory_, uint64_t{index} * img_entry::kSize, moved); !status) return resync(status);
+  entries_ = std::move(entries);
+  data_length_ = std::max(data_length_, entry.data_end());
+  return {};
+}
+
+Status ImgV1Archive::cut_unused_end(uint64_t not_below) {
+  if (stale_) return stale_archive();
+  uint64_t end = not_below;
+  for (const ImgEntry& entry : entries_) end = std::max(end, entry.data_end());
+  if (end >= data_length_) return {};
+  if (Status status = cut_at(*data_, end); !status) return resync(status);
+  data_length_ = end;
   return {};
 }
 

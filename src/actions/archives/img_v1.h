@@ -46,8 +46,13 @@ class ImgV1Archive {
 
   // Appends the data to the data file and the entry to the directory.
   Status add(std::string_view name, base::ByteSource& data, uint64_t size);
-  // Data of the same or fewer sectors is written in place; more goes to the end.
-  Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size);
+  // Data of the same or fewer sectors is written in place; more goes to the end. An undo
+  // passes the entry's former offset `at`: used when those sectors are free.
+  Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size,
+                 std::optional<uint32_t> at = std::nullopt);
+  // Puts an entry back at `index` of the directory, its data at sector `at` when free,
+  // else at the end.
+  Status insert(size_t index, std::string_view name, base::ByteSource& data, uint64_t size, uint32_t at);
   Status rename(size_t index, std::string_view name);
   // The directory becomes 32 bytes shorter; the data file is not touched. In place: an
   // action that has the file system at hand uses replace_img_v1_directory instead.
@@ -56,6 +61,11 @@ class ImgV1Archive {
   // like it; true when it was added.
   Result<bool> add_marker();
 
+  // The data file's length, and cutting it after its last sector in use, not below
+  // `not_below`: what an undo needs to give it back as it was.
+  uint64_t data_length() const { return data_length_; }
+  Status cut_unused_end(uint64_t not_below);
+
  private:
   ImgV1Archive(platform::File& data, platform::File& directory) : data_(&data), directory_(&directory) {}
   Status load();
@@ -63,6 +73,8 @@ class ImgV1Archive {
   Result<uint32_t> end_sector() const;
   Status write_entry(size_t index, const ImgEntry& entry);
   Status append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size);
+  // `at` when `sectors` fit there and no entry but `except` uses them.
+  std::optional<uint32_t> free_at(std::optional<uint32_t> at, uint32_t sectors, std::optional<size_t> except) const;
   Status resync(Status failure);
 
   platform::File* data_;

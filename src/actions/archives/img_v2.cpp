@@ -8,6 +8,8 @@ namespace {
 
 // Room for one entry more per sixteen, kept when the directory is read.
 constexpr size_t kSpareEntriesPart = 16;
+// At most this much of the room before the first data is read at once.
+constexpr uint64_t kRoomRead = 64 * 1024;
 
 }  // namespace
 
@@ -26,6 +28,7 @@ Result<ImgV2Archive> ImgV2Archive::open(platform::File& file) {
 
 Status ImgV2Archive::load() {
   stale_ = true;
+  room_.clear();
   Result<uint64_t> length = file_length(*file_);
   if (!length) return length.error();
   if (*length < img_v2::kHeaderSize) {
@@ -195,13 +198,32 @@ Status ImgV2Archive::add(std::string_view name, base::ByteSource& data, uint64_t
   return append_entry(ImgEntry{*offset, *sectors, img_field_name(name)}, data, size);
 }
 
-Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size) {
+bool ImgV2Archive::unused(uint64_t begin, uint64_t end, size_t directory_count, std::optional<size_t> except) const {
+  if (begin < directory_end(directory_count)) return false;
+  // Between the directory and the first data nothing is in use.
+  if (end <= first_data_sector().value_or(length_ / kSectorSize) * kSectorSize) return true;
+  for (size_t i = 0; i < count(); ++i) {
+    if (i == except || directory_.sectors(i) == 0) continue;
+    const uint64_t data_begin = uint64_t{directory_.offset(i)} * kSectorSize;
+    if (data_begin < end && begin < data_begin + uint64_t{directory_.sectors(i)} * kSectorSize) return false;
+  }
+  return true;
+}
+
+uint64_t ImgV2Archive::place_for(std::optional<uint32_t> at, uint32_t sectors, size_t directory_count,
+                                 std::optional<size_t> except) {
+  if (at && unused(uint64_t{*at} * kSectorSize, (uint64_t{*at} + sectors) * kSectorSize, directory_count, except)) {
+    return *at;
+  }
+  return free_space(directory_count).FindFreeSpace(sectors, end_sector(directory_count));
+}
+
+Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size,
+                             std::optional<uint32_t> at) {
   if (Status status = check_index(index); !status) return status;
   Result<uint32_t> sectors = img_sectors_for(size);
   if (!sectors) return sectors.error();
-  const size_t entries = count();
-  Result<uint32_t> offset =
-      img_sector_at(free_space(entries).FindFreeSpace(*sectors, end_sector(entries)) * kSectorSize);
+  Result<uint32_t> offset = img_sector_at(place_for(at, *sectors, count(), index) * kSectorSize);
   if (!offset) return offset.error();
   const ImgEntry entry{*offset, *sectors, img_field_name(name)};
   if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
@@ -209,6 +231,81 @@ Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSour
   }
   if (Status status = write_entry(index, entry); !status) return resync(status);
   move_entry(index, entry);
+  return {};
+}
+
+Status ImgV2Archive::insert(size_t index, std::string_view name, base::ByteSource& data, uint64_t size, uint32_t at) {
+  if (stale_) return stale_archive();
+  if (index > count()) return no_such_entry(index);
+  Result<uint32_t> sectors = img_sectors_for(size);
+  if (!sectors) return sectors.error();
+  if (Status status = write_new_entries(); !status) return status;
+  const size_t grown = count() + 1;
+  if (Status status = make_directory_room(); !status) return resync(status);
+  Result<uint32_t> offset = img_sector_at(place_for(at, *sectors, grown, std::nullopt) * kSectorSize);
+  if (!offset) return offset.error();
+  const ImgEntry entry{*offset, *sectors, img_field_name(name)};
+  if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
+    return resync(status);
+  }
+  // The data, then the entries from `index` on, then the count.
+  const std::span<const uint8_t> after = directory_.bytes_from(index);
+  ImgDirectory shifted(std::vector<uint8_t>(after.begin(), after.end()));
+  shifted.insert(0, entry);
+  if (Status status = write_at(*file_, directory_end(index), shifted.bytes_from(0)); !status) return resync(status);
+  if (Status status = write_count(grown); !status) return resync(status);
+  room_.clear();
+  directory_.insert(index, entry);
+  file_count_ = count();
+  if (free_space_) free_space_->AddBlock(entry.offset, entry.size);
+  length_ = std::max(length_, entry.data_end());
+  return {};
+}
+
+std::vector<size_t> ImgV2Archive::in_way_of_add() const {
+  const uint64_t grown_end = directory_end(count() + 1);
+  std::vector<size_t> in_way;
+  // Mostly the first data lies clear of the grown directory, and the finder knows where it is.
+  const std::optional<uint64_t> first = first_data_sector();
+  if (!first || *first * kSectorSize >= grown_end) return in_way;
+  for (size_t i = 0; i < count(); ++i) {
+    if (uint64_t{directory_.offset(i)} * kSectorSize < grown_end) in_way.push_back(i);
+  }
+  return in_way;
+}
+
+Result<std::vector<uint8_t>> ImgV2Archive::read_bytes(uint64_t at, uint64_t size) {
+  const auto cached = [&] { return at >= room_at_ && at + size <= room_at_ + room_.size(); };
+  if (!cached()) {
+    const uint64_t first = first_data_sector().value_or(length_ / kSectorSize) * kSectorSize;
+    if (at >= first) return read_before_end(*file_, at, size, length_);
+    Result<std::vector<uint8_t>> room = read_before_end(*file_, at, std::min(first - at, kRoomRead), length_);
+    if (!room) return room.error();
+    room_ = std::move(*room);
+    room_at_ = at;
+    if (!cached()) return read_before_end(*file_, at, size, length_);
+  }
+  const auto from = room_.begin() + static_cast<std::ptrdiff_t>(at - room_at_);
+  return std::vector<uint8_t>(from, from + static_cast<std::ptrdiff_t>(size));
+}
+
+Status ImgV2Archive::put_back_unused(uint64_t at, std::span<const uint8_t> bytes) {
+  if (stale_) return stale_archive();
+  if (Status status = write_new_entries(); !status) return status;
+  const auto free = [&](uint64_t begin, uint64_t end) { return unused(begin, end, count(), std::nullopt); };
+  if (Status status = write_unused(*file_, at, bytes, length_, free); !status) return resync(status);
+  room_.clear();
+  return {};
+}
+
+Status ImgV2Archive::cut_unused_end(uint64_t not_below) {
+  if (stale_) return stale_archive();
+  if (Status status = write_new_entries(); !status) return status;
+  const uint64_t end = std::max(free_space(count()).End() * kSectorSize, not_below);
+  if (end >= length_) return {};
+  if (Status status = cut_at(*file_, end); !status) return resync(status);
+  length_ = end;
+  room_.clear();
   return {};
 }
 
@@ -237,6 +334,7 @@ Status ImgV2Archive::remove(size_t index) {
     return put_back(status);
   }
   if (Status status = write_count(count() - 1); !status) return put_back(status);
+  room_.clear();
   if (free_space_) free_space_->RemoveBlock(directory_.offset(index), directory_.sectors(index));
   directory_.erase(index);
   file_count_ = count();

@@ -53,14 +53,33 @@ class ImgV2Archive {
   // directory first, moving the data that lies in its way to the end of the archive.
   Status add(std::string_view name, base::ByteSource& data, uint64_t size);
   // Writes new data for the entry at a place chosen by TCompressor and points the entry,
-  // now named `name`, at it. The old data stays in the file as a hole.
-  Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size);
+  // now named `name`, at it. The old data stays in the file as a hole. An undo passes the
+  // entry's former offset `at`: used when those sectors are free.
+  Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size,
+                 std::optional<uint32_t> at = std::nullopt);
+  // Puts an entry back at `index` of the directory (the entries from there on move one
+  // down), its data at sector `at` when free, else where an add would put it.
+  Status insert(size_t index, std::string_view name, base::ByteSource& data, uint64_t size, uint32_t at);
   Status rename(size_t index, std::string_view name);
   // Takes the entry out of the directory (the others keep their order); its data stays.
   Status remove(size_t index);
   // Adds the marker entry (one zero sector at the end) unless an entry is named exactly
   // like it; true when it was added.
   Result<bool> add_marker();
+
+  // What an undo needs to give the file back as it was: its length, the entries an add
+  // moves to the end to make room for its slot (their data lies where the directory
+  // grows), where the directory ends (an add writes its slot there), writing bytes back
+  // where nothing is in use, and cutting the file after its last byte in use.
+  uint64_t length() const { return length_; }
+  std::vector<size_t> in_way_of_add() const;
+  uint64_t directory_end() const { return directory_end(count()); }
+  // The file's bytes at [at, at + size) that lie before its end. Those of the room between
+  // the directory and the first data, which only directory slots are written over, are
+  // read once for a run of adds.
+  Result<std::vector<uint8_t>> read_bytes(uint64_t at, uint64_t size);
+  Status put_back_unused(uint64_t at, std::span<const uint8_t> bytes);
+  Status cut_unused_end(uint64_t not_below);
 
   // From now on the directory slots of added entries, and the count, are not written with
   // each entry but by write_new_entries (at the latest with the next removal), so that a
@@ -93,6 +112,12 @@ class ImgV2Archive {
   Status append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size);
   // Points the entry at `index` elsewhere in the object and the finder (the file shows it).
   void move_entry(size_t index, const ImgEntry& moved);
+  // Whether [begin, end) lies past a directory of `directory_count` entries and no entry
+  // but `except` has data there.
+  bool unused(uint64_t begin, uint64_t end, size_t directory_count, std::optional<size_t> except) const;
+  // Sector `at` when `sectors` fit there unused, else what the finder picks.
+  uint64_t place_for(std::optional<uint32_t> at, uint32_t sectors, size_t directory_count,
+                     std::optional<size_t> except);
   // Reloads after a failed write so that the object matches what the file now holds.
   Status resync(Status failure);
 
@@ -102,6 +127,10 @@ class ImgV2Archive {
   uint64_t length_ = 0;
   size_t file_count_ = 0;  // the entries the file's directory lists
   bool deferring_ = false;
+  // The room before the first data as read from room_at_; forgotten when the directory
+  // shrinks or bytes are put back.
+  std::vector<uint8_t> room_;
+  uint64_t room_at_ = 0;
   bool stale_ = false;
   std::optional<TCompressor> free_space_;
 };

@@ -40,14 +40,6 @@ uint32_t data_flags(std::span<const uint8_t> data) {
                                                                  : 0;
 }
 
-std::optional<size_t> first_data(const std::vector<ImgV3Entry>& entries) {
-  std::optional<size_t> first;
-  for (size_t i = 0; i < entries.size(); ++i) {
-    if (!first || entries[i].offset < entries[*first].offset) first = i;
-  }
-  return first;
-}
-
 Result<uint32_t> block_at(uint64_t block) {
   if (block > std::numeric_limits<uint32_t>::max()) {
     return archive_full();
@@ -218,14 +210,53 @@ Status ImgV3Archive::move_to_end(size_t index, uint64_t needed_end) {
   return {};
 }
 
+std::vector<size_t> ImgV3Archive::in_way(uint64_t trigger_end, uint64_t needed_end) const {
+  std::vector<std::optional<uint64_t>> begins;
+  for (const ImgV3Entry& entry : entries_) begins.emplace_back(entry.data_begin());
+  return entries_in_way(begins, trigger_end, needed_end);
+}
+
 Status ImgV3Archive::make_table_room(uint64_t trigger_end, uint64_t needed_end) {
-  std::optional<size_t> first = first_data(entries_);
-  if (first && entries_[*first].data_begin() < trigger_end) {
-    if (Status status = move_to_end(*first, needed_end); !status) return status;
+  for (size_t index : in_way(trigger_end, needed_end)) {
+    if (Status status = move_to_end(index, needed_end); !status) return status;
   }
-  while ((first = first_data(entries_)) && entries_[*first].data_begin() < needed_end) {
-    if (Status status = move_to_end(*first, needed_end); !status) return status;
+  return {};
+}
+
+// The table an add of `name` makes, and the margin of one more entry per entry that the
+// first data keeps from it.
+std::vector<size_t> ImgV3Archive::in_way_of_add(std::string_view name) const {
+  const uint64_t grown_end = table_end() + table_growth(name);
+  return in_way(grown_end + entries_.size() * img_v3::kEntrySize, grown_end);
+}
+
+bool ImgV3Archive::unused(uint64_t begin, uint64_t end, std::optional<size_t> except) const {
+  if (begin < table_end()) return false;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (i == except || entries_[i].blocks == 0) continue;
+    if (entries_[i].data_begin() < end && begin < entries_[i].data_end()) return false;
   }
+  return true;
+}
+
+Result<std::vector<uint8_t>> ImgV3Archive::read_bytes(uint64_t at, uint64_t size) {
+  return read_before_end(*file_, at, size, length_);
+}
+
+Status ImgV3Archive::put_back_unused(uint64_t at, std::span<const uint8_t> bytes) {
+  if (Status status = check_writable(std::nullopt); !status) return status;
+  const auto free = [&](uint64_t begin, uint64_t end) { return unused(begin, end, std::nullopt); };
+  if (Status status = write_unused(*file_, at, bytes, length_, free); !status) return resync(status);
+  return {};
+}
+
+Status ImgV3Archive::cut_unused_end(uint64_t not_below) {
+  if (Status status = check_writable(std::nullopt); !status) return status;
+  uint64_t end = std::max(not_below, round_up_units(table_end(), img_v3::kBlockSize) * img_v3::kBlockSize);
+  for (const ImgV3Entry& entry : entries_) end = std::max(end, entry.data_end());
+  if (end >= length_) return {};
+  if (Status status = cut_at(*file_, end); !status) return resync(status);
+  length_ = end;
   return {};
 }
 
@@ -339,20 +370,24 @@ Status ImgV3Archive::add(std::string_view name, base::ByteSource& data, uint64_t
   return {};
 }
 
-Status ImgV3Archive::replace(size_t index, base::ByteSource& data, uint64_t size) {
+Status ImgV3Archive::replace(size_t index, base::ByteSource& data, uint64_t size,
+                             const std::optional<ImgV3Entry>& former) {
   if (Status status = check_writable(index); !status) return status;
   Result<std::vector<uint8_t>> bytes = read_data(data, size);
   if (!bytes) return bytes.error();
-  TCompressor compressor(round_up_units(table_end(), img_v3::kBlockSize));
-  for (const ImgV3Entry& entry : entries_) compressor.AddBlock(entry.offset, entry.blocks);
   const uint16_t blocks = static_cast<uint16_t>(bytes->size() / img_v3::kBlockSize);
-  Result<uint32_t> offset = block_at(compressor.FindFreeSpace(blocks, end_block(table_end())));
+  Result<uint32_t> offset = former ? former->offset : 0;
+  if (!former || !unused(former->data_begin(), former->data_begin() + bytes->size(), index)) {
+    TCompressor compressor(round_up_units(table_end(), img_v3::kBlockSize));
+    for (const ImgV3Entry& entry : entries_) compressor.AddBlock(entry.offset, entry.blocks);
+    offset = block_at(compressor.FindFreeSpace(blocks, end_block(table_end())));
+  }
   if (!offset) return offset.error();
   ImgV3Entry entry = entries_[index];
-  entry.flags = data_flags(*bytes);
+  entry.flags = former ? former->flags : data_flags(*bytes);
   entry.offset = *offset;
   entry.blocks = blocks;
-  entry.unused = static_cast<uint16_t>(padding(size) + img_v3::kUnusedBias);
+  entry.unused = former ? former->unused : static_cast<uint16_t>(padding(size) + img_v3::kUnusedBias);
   if (Status status = write_at(*file_, entry.data_begin(), *bytes); !status) return resync(status);
   if (Status status = write_entry(index, entry); !status) return resync(status);
   entries_[index] = entry;

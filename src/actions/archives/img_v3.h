@@ -85,14 +85,29 @@ class ImgV3Archive {
 
   // Adds an entry placed by TCompressor; grows the table first, moving the data in its way.
   Status add(std::string_view name, base::ByteSource& data, uint64_t size);
-  // New data for the entry at a place chosen by TCompressor; its type and name stay.
-  Status replace(size_t index, base::ByteSource& data, uint64_t size);
+  // New data for the entry at a place chosen by TCompressor; its type and name stay. An
+  // undo passes the entry as it was: its offset is used when those blocks are free, and
+  // its flags word and unused field are taken as they were.
+  Status replace(size_t index, base::ByteSource& data, uint64_t size,
+                 const std::optional<ImgV3Entry>& former = std::nullopt);
   // Takes the entry and its name out of the table: undoes an addition. Its data stays in
   // the file unreferenced.
   Status remove(size_t index);
   // Adds the marker entry unless one is named like it (without regard to case); true when
   // it was added.
   Result<bool> add_marker();
+
+  // What an undo needs to give the file back as it was: its length, the entries an add
+  // moves to the end to make room in the table, where the table ends and how far an add
+  // of `name` grows it, writing bytes back where nothing is in use, and cutting the file
+  // after its last byte in use.
+  uint64_t length() const { return length_; }
+  std::vector<size_t> in_way_of_add(std::string_view name) const;
+  uint64_t table_end() const { return img_v3::kHeaderSize + table_size_; }
+  static uint64_t table_growth(std::string_view name) { return img_v3::kEntrySize + name.size() + 1; }
+  Result<std::vector<uint8_t>> read_bytes(uint64_t at, uint64_t size);
+  Status put_back_unused(uint64_t at, std::span<const uint8_t> bytes);
+  Status cut_unused_end(uint64_t not_below);
 
   // Resource type by the name's extension (lower case); 0 for other extensions.
   static uint32_t resource_type(std::string_view name);
@@ -105,12 +120,14 @@ class ImgV3Archive {
                                                  bool& enciphered);
   Status parse(const std::vector<uint8_t>& table, uint64_t length);
   Status check_writable(std::optional<size_t> index) const;
-  uint64_t table_end() const { return img_v3::kHeaderSize + table_size_; }
   uint64_t end_block(uint64_t table_end) const;
   // Moves the first entry's data to the end when it starts before `trigger_end`, then any
   // data that still starts before `needed_end`, the end of the grown table.
   Status make_table_room(uint64_t trigger_end, uint64_t needed_end);
   Status move_to_end(size_t index, uint64_t needed_end);
+  std::vector<size_t> in_way(uint64_t trigger_end, uint64_t needed_end) const;
+  // Whether [begin, end) lies past the table and no entry but `except` has data there.
+  bool unused(uint64_t begin, uint64_t end, std::optional<size_t> except) const;
   Result<std::vector<uint8_t>> read_data(base::ByteSource& data, uint64_t size) const;
   Status write_entry(size_t index, const ImgV3Entry& entry);
   // Appends an entry and its name: data, then the table with the names, then the header.

@@ -271,14 +271,6 @@ Status TRPFWriter::pad_end() {
   return {};
 }
 
-std::optional<size_t> TRPFWriter::first_file() const {
-  std::optional<size_t> first;
-  for (size_t i = 0; i < entries_.size(); ++i) {
-    if (!entries_[i].directory && (!first || entries_[i].offset < entries_[*first].offset)) first = i;
-  }
-  return first;
-}
-
 Status TRPFWriter::move_to_end(size_t index, uint64_t needed_end) {
   TRPFFile& entry = entries_[index];
   const uint64_t target = append_at(needed_end);
@@ -294,14 +286,68 @@ Status TRPFWriter::move_to_end(size_t index, uint64_t needed_end) {
   return {};
 }
 
+std::vector<size_t> TRPFWriter::in_way(uint64_t trigger_end, uint64_t needed_end) const {
+  std::vector<std::optional<uint64_t>> begins;
+  for (const TRPFFile& entry : entries_) {
+    begins.push_back(entry.directory ? std::nullopt : std::optional<uint64_t>(entry.offset));
+  }
+  return entries_in_way(begins, trigger_end, needed_end);
+}
+
 Status TRPFWriter::make_table_room(uint64_t trigger_end, uint64_t needed_end) {
-  std::optional<size_t> first = first_file();
-  if (first && entries_[*first].offset < trigger_end) {
-    if (Status status = move_to_end(*first, needed_end); !status) return status;
+  for (size_t index : in_way(trigger_end, needed_end)) {
+    if (Status status = move_to_end(index, needed_end); !status) return status;
   }
-  while ((first = first_file()) && entries_[*first].offset < needed_end) {
-    if (Status status = move_to_end(*first, needed_end); !status) return status;
+  return {};
+}
+
+uint64_t TRPFWriter::table_growth(std::string_view name) const {
+  return rpf::kEntrySize + (version_ == 2 ? name.size() + 1 : 0);
+}
+
+std::pair<uint64_t, uint64_t> TRPFWriter::grown_table(std::string_view name) const {
+  const uint64_t table_end = table_used_end() + table_growth(name);
+  return {table_end, table_end + (version_ == 2 ? kNameGrowthMargin : kHashGrowthMargin)};
+}
+
+std::vector<size_t> TRPFWriter::in_way_of_add(std::string_view name) const {
+  const auto [table_end, trigger_end] = grown_table(name);
+  return in_way(trigger_end, table_end);
+}
+
+uint32_t TRPFWriter::table_size() const { return base::load_u32le(head_.data() + rpf::kTableSizeAt); }
+
+bool TRPFWriter::unused(uint64_t begin, uint64_t end, std::optional<size_t> except) const {
+  if (begin < table_used_end()) return false;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const TRPFFile& entry = entries_[i];
+    if (i == except || entry.directory || entry.size == 0) continue;
+    if (entry.offset < end && begin < uint64_t{entry.offset} + entry.size) return false;
   }
+  return true;
+}
+
+Result<std::vector<uint8_t>> TRPFWriter::read_bytes(uint64_t at, uint64_t size) {
+  return read_before_end(*file_, at, size, length_);
+}
+
+Status TRPFWriter::put_back_unused(uint64_t at, std::span<const uint8_t> bytes) {
+  if (stale_) return stale_archive();
+  const auto free = [&](uint64_t begin, uint64_t end) { return unused(begin, end, std::nullopt); };
+  if (Status status = write_unused(*file_, at, bytes, length_, free); !status) return resync(status);
+  return {};
+}
+
+Status TRPFWriter::cut_unused_end(uint64_t not_below) {
+  if (stale_) return stale_archive();
+  uint64_t end = std::max(not_below, rpf::kTableAt + table_size());
+  for (const TRPFFile& entry : entries_) {
+    if (!entry.directory) end = std::max(end, uint64_t{entry.offset} + entry.size);
+  }
+  end = round_up_units(end, rpf::kAlignment) * rpf::kAlignment;
+  if (end >= length_) return {};
+  if (Status status = cut_at(*file_, end); !status) return resync(status);
+  length_ = end;
   return {};
 }
 
@@ -331,9 +377,7 @@ Status TRPFWriter::add(std::string_view name, std::span<const uint8_t> data) {
     entry.name_field = name_hash(without_extension(name));
     entry.name = std::to_string(entry.name_field);
   }
-  const size_t count = entries_.size() + 1;
-  const uint64_t table_end = entries_end(count) + names.size();
-  const uint64_t trigger_end = table_end + (version_ == 2 ? kNameGrowthMargin : kHashGrowthMargin);
+  const auto [table_end, trigger_end] = grown_table(name);
   if (Status status = make_table_room(trigger_end, table_end); !status) return status;
 
   const uint64_t at = append_at(table_end);
@@ -363,12 +407,14 @@ std::vector<uint8_t> TRPFWriter::encode_table(const std::vector<TRPFFile>& entri
   return table;
 }
 
-Status TRPFWriter::write_table(std::vector<TRPFFile> entries, std::vector<uint8_t> names) {
+Status TRPFWriter::write_table(std::vector<TRPFFile> entries, std::vector<uint8_t> names,
+                               std::optional<uint32_t> table_size) {
   const std::vector<uint8_t> table = encode_table(entries, names);
   std::vector<uint8_t> header(head_.begin(), head_.begin() + rpf::kHeaderSize);
   base::store_u32le(header.data() + rpf::kCountAt, static_cast<uint32_t>(entries.size()));
-  const uint64_t table_size = round_up_units(table.size(), rpf::kAlignment) * rpf::kAlignment;
-  base::store_u32le(header.data() + rpf::kTableSizeAt, static_cast<uint32_t>(table_size));
+  const uint64_t rounded = round_up_units(table.size(), rpf::kAlignment) * rpf::kAlignment;
+  base::store_u32le(header.data() + rpf::kTableSizeAt,
+                    table_size && *table_size >= table.size() ? *table_size : static_cast<uint32_t>(rounded));
   // The table before the header that counts it: cut short in between after an addition,
   // the old count still covers only old entries. (The names of version 2 follow the
   // entries and so move.)
@@ -391,7 +437,7 @@ Status TRPFWriter::write_table(std::vector<TRPFFile> entries, std::vector<uint8_
   return {};
 }
 
-Status TRPFWriter::remove(size_t index) {
+Status TRPFWriter::remove(size_t index, std::optional<uint32_t> table_size) {
   if (stale_) return stale_archive();
   if (read_only_) return must_decrypt_first();
   if (index >= entries_.size() || entries_[index].directory) return no_such_entry(index);
@@ -399,26 +445,44 @@ Status TRPFWriter::remove(size_t index) {
   if (root_ && entries[*root_].last > 0) --entries[*root_].last;
   entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
   // Version 2 names stay where they are, unreferenced: the other entries' name offsets
-  // keep pointing at their own names. The data stays in the file unreferenced.
-  Status status = write_table(std::move(entries), names_);
+  // keep pointing at their own names; only the last name, when no other entry uses it,
+  // goes with its entry. The data stays in the file unreferenced.
+  std::vector<uint8_t> names = names_;
+  const uint32_t name_at = entries_[index].name_field;
+  const bool last_name = version_ == 2 && name_at + entries_[index].name.size() + 1 == names.size() &&
+                         std::none_of(entries.begin(), entries.end(), [&](const TRPFFile& e) { return e.name_field >= name_at; });
+  if (last_name) names.resize(name_at);
+  Status status = write_table(std::move(entries), std::move(names), table_size);
   return status ? status : resync(status);
 }
 
 Status TRPFWriter::replace(size_t index, std::span<const uint8_t> data) {
+  const TRPFFile& entry = entries_[index];
+  return write_data(index, data, data.size() > entry.size ? append_at(0) : entry.offset,
+                    entry.resource_type != 0 ? data_flags(data) : entry.last);
+}
+
+Status TRPFWriter::restore(size_t index, base::ByteSource& data, uint32_t size, uint32_t offset, uint32_t last) {
+  if (stale_) return stale_archive();
+  if (read_only_) return must_decrypt_first();
+  if (index >= entries_.size() || entries_[index].directory) return no_such_entry(index);
+  std::vector<uint8_t> bytes(size);
+  if (Status status = base::read_exact(data, bytes); !status) return status;
+  uint64_t at = offset;
+  if (!unused(offset, uint64_t{offset} + size, index)) at = size > entries_[index].size ? append_at(0) : entries_[index].offset;
+  Status status = write_data(index, bytes, at, last);
+  return status ? status : resync(status);
+}
+
+Status TRPFWriter::write_data(size_t index, std::span<const uint8_t> data, uint64_t at, uint32_t last) {
+  if (at + data.size() >= rpf::kDirectoryBit) return archive_full();
   TRPFFile entry = entries_[index];
-  uint64_t at = entry.offset;
-  if (data.size() > entry.size) {
-    at = append_at(0);
-    if (at + data.size() >= rpf::kDirectoryBit) {
-      return archive_full();
-    }
-  }
   if (Status status = write_at(*file_, at, data); !status) return status;
   length_ = std::max(length_, at + data.size());
   if (Status status = pad_end(); !status) return status;
   entry.offset = static_cast<uint32_t>(at);
   entry.size = static_cast<uint32_t>(data.size());
-  if (entry.resource_type != 0) entry.last = data_flags(data);
+  entry.last = last;
   std::swap(entries_[index], entry);
   if (Status status = write_entry(index); !status) {
     std::swap(entries_[index], entry);

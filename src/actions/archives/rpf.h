@@ -83,8 +83,25 @@ class TRPFWriter {
   // Replaces the data of the file entry of this name, or adds a file entry.
   Status add_or_replace(std::string_view name, base::ByteSource& data, uint32_t size);
   // Takes a file entry out of the table and one child off the root directory: undoes an
-  // addition. Its data stays in the file unreferenced.
-  Status remove(size_t index);
+  // addition. Its data stays in the file unreferenced. An undo passes the table size the
+  // header gave before the addition.
+  Status remove(size_t index, std::optional<uint32_t> table_size = std::nullopt);
+  // An undo's replacement: the data goes back to `offset` when those bytes are free (else
+  // as add_or_replace places it), and the entry's last field becomes `last` again.
+  Status restore(size_t index, base::ByteSource& data, uint32_t size, uint32_t offset, uint32_t last);
+
+  // What an undo needs to give the file back as it was: its length and table size, the
+  // entries an add of `name` moves to the end to make room in the table, where the used
+  // table ends and how far such an add grows it, writing bytes back where nothing is in
+  // use, and cutting the file after its last byte in use.
+  uint64_t length() const { return length_; }
+  uint32_t table_size() const;
+  std::vector<size_t> in_way_of_add(std::string_view name) const;
+  uint64_t table_used_end() const { return entries_end(entries_.size()) + names_.size(); }
+  uint64_t table_growth(std::string_view name) const;
+  Result<std::vector<uint8_t>> read_bytes(uint64_t at, uint64_t size);
+  Status put_back_unused(uint64_t at, std::span<const uint8_t> bytes);
+  Status cut_unused_end(uint64_t not_below);
 
   static uint32_t resource_type(std::string_view name);
   static uint32_t padding(uint64_t size);
@@ -101,13 +118,20 @@ class TRPFWriter {
   // Moves the first file's data to the end when it starts before `trigger_end`, then any
   // file data that still starts before `needed_end`, the end of the grown table.
   Status make_table_room(uint64_t trigger_end, uint64_t needed_end);
-  std::optional<size_t> first_file() const;
+  std::vector<size_t> in_way(uint64_t trigger_end, uint64_t needed_end) const;
+  // The end of the table grown by an entry named `name`, and the end the first file's data
+  // keeps a margin from.
+  std::pair<uint64_t, uint64_t> grown_table(std::string_view name) const;
+  // Whether [begin, end) lies past the used table and no file but `except` has data there.
+  bool unused(uint64_t begin, uint64_t end, std::optional<size_t> except) const;
+  Status write_data(size_t index, std::span<const uint8_t> data, uint64_t at, uint32_t last);
   Status move_to_end(size_t index, uint64_t needed_end);
   Status write_entry(size_t index);
   Status pad_end();
   Status add(std::string_view name, std::span<const uint8_t> data);
   // Writes the table (entries, then the version 2 names), then the header that counts it.
-  Status write_table(std::vector<TRPFFile> entries, std::vector<uint8_t> names);
+  Status write_table(std::vector<TRPFFile> entries, std::vector<uint8_t> names,
+                     std::optional<uint32_t> table_size = std::nullopt);
   // Entries, then the version 2 names, as the table holds them from kTableAt.
   static std::vector<uint8_t> encode_table(const std::vector<TRPFFile>& entries, const std::vector<uint8_t>& names);
   static std::optional<size_t> root_index(const std::vector<TRPFFile>& entries, int version);

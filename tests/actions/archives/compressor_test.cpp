@@ -94,7 +94,7 @@ uint64_t best_fit_from_scratch(const std::vector<std::pair<uint32_t, uint32_t>>&
   return best ? best->second : std::max(end, floor);
 }
 
-TEST(TCompressorTest, KeepsItsHolesRightWhileBlocksComeAndGoAndTheFloorMoves) {
+TEST(TCompressorTest, KeepsItsHolesAndEndRightWhileBlocksComeAndGoAndTheFloorMoves) {
   // Small offsets and sizes so that blocks touch, overlap, nest, repeat and sit empty.
   std::mt19937 generator(20261214);
   const auto below = [&](uint32_t limit) { return static_cast<uint32_t>(generator() % limit); };
@@ -127,8 +127,13 @@ TEST(TCompressorTest, KeepsItsHolesRightWhileBlocksComeAndGoAndTheFloorMoves) {
         ASSERT_EQ(compressor.FindFreeSpace(need, 70), expected) << "round " << round << " step " << step << " need " << need;
       }
       std::optional<uint64_t> first;
-      for (const auto& block : blocks) first = std::min<uint64_t>(first.value_or(block.first), block.first);
+      uint64_t end = floor;
+      for (const auto& block : blocks) {
+        first = std::min<uint64_t>(first.value_or(block.first), block.first);
+        end = std::max<uint64_t>(end, uint64_t{block.first} + block.second);
+      }
       ASSERT_EQ(compressor.FirstOffset(), first) << "round " << round << " step " << step;
+      ASSERT_EQ(compressor.End(), end) << "round " << round << " step " << step;
     }
   }
 }
