@@ -112,6 +112,18 @@ base::Status schedule_removal(engine::TRVActionManager& manager, uint8_t kind, u
 
 FailureResponse report_failure(engine::TRVAction& action, engine::TRVActionManager& manager,
                                const std::function<void()>& show_box) {
+  if (!manager.Installator && manager.AutoInstall) {
+    // An undo step that fails is passed over and the others go on; it is shown and counted,
+    // and the failure keeps what is left to undo for another try.
+    show_box();
+    ++manager.undo_failures;
+    if (!manager.rollback_started) {
+      manager.rollback_started = true;
+      manager.self_delete = false;
+      if (action.OnError) action.OnError(action);
+    }
+    return FailureResponse::kSkip;
+  }
   if (manager.rollback_started) return FailureResponse::kSkip;
   if (manager.WritingUninstaller()) {
     show_box();
@@ -119,11 +131,6 @@ FailureResponse report_failure(engine::TRVAction& action, engine::TRVActionManag
     manager.rollback_started = true;
     manager.rollback_pending = true;
     return FailureResponse::kRollback;
-  }
-  if (!manager.Installator) {
-    manager.rollback_started = true;
-    manager.self_delete = false;
-    if (action.OnError) action.OnError(action);
   }
   return FailureResponse::kSkip;
 }

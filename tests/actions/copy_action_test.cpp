@@ -265,7 +265,7 @@ TEST_F(CopyAction, uninstall_keeps_files_that_came_into_a_created_folder_later) 
   EXPECT_EQ(get("mods\\pack\\user notes.txt"), "mine");
 }
 
-TEST_F(CopyAction, failing_restore_in_an_uninstall_keeps_the_uninstaller_and_goes_on) {
+TEST_F(CopyAction, failing_restore_in_an_uninstall_is_shown_keeps_the_uninstaller_and_goes_on) {
   put("a.txt", "original a");
   put("b.txt", "original b");
   install({copy_record({{"a.txt", "new a"}, {"b.txt", "new b"}})});
@@ -277,7 +277,8 @@ TEST_F(CopyAction, failing_restore_in_an_uninstall_keeps_the_uninstaller_and_goe
   EXPECT_TRUE(run->manager.rollback_started) << "the run is marked failed";
   EXPECT_FALSE(run->manager.rollback_pending);
   EXPECT_FALSE(run->manager.self_delete) << "the uninstaller holds the only copies of the originals";
-  EXPECT_TRUE(run->boxes.empty());
+  EXPECT_EQ(run->boxes.size(), 1u) << "the failing step is shown";
+  EXPECT_EQ(run->manager.undo_failures, 1u);
   EXPECT_EQ(run->errors, 1);
   EXPECT_EQ(get("b.txt"), "original b") << "later entries still run";
   EXPECT_EQ(get("a.txt"), "new a");

@@ -85,8 +85,13 @@ TEST_F(DeleteAction, locked_file_stops_the_install_with_the_locked_text) {
   auto run = install({delete_record({"a.txt", "b.txt"})});
   holder->reset();
   EXPECT_TRUE(run->manager.rollback_started);
-  EXPECT_EQ(run->boxes, std::vector<std::string>{"Error!|Unable to complete the deletion! One of the files is locked "
-                                                 "by another process! The previous actions will be rolled back."});
+  // The rollback cannot write the saved file back over the locked one either: it says so
+  // and counts the step as not undone.
+  EXPECT_EQ(run->boxes, (std::vector<std::string>{"Error!|Unable to complete the deletion! One of the files is locked "
+                                                  "by another process! The previous actions will be rolled back.",
+                                                  "Error!|Copying cannot be completed! One of the files is locked by "
+                                                  "another process! The previous actions will be rolled back"}));
+  EXPECT_EQ(run->manager.undo_failures, 1u);
   EXPECT_EQ(platform::testing::describe_changes(before, snapshot()), "");
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "platform/errors.h"
 
 namespace varnel::platform::testing {
 
@@ -29,6 +30,7 @@ class FaultyFile final : public File {
   }
 
   Status write_all(std::span<const uint8_t> data) override {
+    owner_.before_change(path_);
     if (auto fault = owner_.count(Operation::kWrite, path_)) {
       size_t through = std::min(fault->bytes_before_failure, data.size());
       if (through > 0) {
@@ -55,14 +57,30 @@ class FaultyFile final : public File {
     return inner_->size();
   }
 
+  Status write_at(uint64_t offset, std::span<const uint8_t> data) override {
+    owner_.before_change(path_);
+    if (auto fault = owner_.count(Operation::kWrite, path_)) {
+      size_t through = std::min(fault->bytes_before_failure, data.size());
+      if (through > 0) {
+        Status partial = inner_->write_at(offset, data.first(through));
+        if (!partial) return partial;
+      }
+      return fault->error;
+    }
+    return inner_->write_at(offset, data);
+  }
+
   Status truncate_here() override {
+    owner_.before_change(path_);
     if (auto fault = owner_.count(Operation::kTruncate, path_)) return fault->error;
     return inner_->truncate_here();
   }
 
   Status flush() override {
     if (auto fault = owner_.count(Operation::kFlush, path_)) return fault->error;
-    return inner_->flush();
+    Status flushed = inner_->flush();
+    if (flushed) owner_.flushed(path_);
+    return flushed;
   }
 
  private:
@@ -120,10 +138,56 @@ void FaultyFileSystem::reset_counts() {
   injected_ = 0;
 }
 
+void FaultyFileSystem::track_unflushed_writes(std::string path_part) {
+  tracked_parts_.push_back(base::upper_utf8(path_part));
+}
+
+void FaultyFileSystem::crash_at_call(uint64_t nth) { crash_at_ = calls_[static_cast<size_t>(Operation::kAny)] + nth; }
+
+void FaultyFileSystem::before_change(const std::string& path) {
+  if (crashed_ || unflushed_.count(path) != 0) return;
+  if (std::none_of(tracked_parts_.begin(), tracked_parts_.end(), [&](const std::string& part) { return contains(path, part); })) {
+    return;
+  }
+  std::optional<std::vector<uint8_t>> contents;
+  auto file = inner_.open(path, Access::kRead, share::kRead | share::kWrite | share::kDelete, Disposition::kOpenExisting);
+  if (file) {
+    auto size = (*file)->size();
+    contents.emplace(size ? static_cast<size_t>(*size) : 0);
+    if (!size || !base::read_exact(**file, *contents)) contents->clear();
+  }
+  unflushed_.emplace(path, std::move(contents));
+}
+
+void FaultyFileSystem::flushed(const std::string& path) { unflushed_.erase(path); }
+
+void FaultyFileSystem::power_cut() {
+  for (const auto& [path, contents] : unflushed_) {
+    if (!contents) {
+      (void)inner_.delete_file(path);
+      continue;
+    }
+    auto file = inner_.open(path, Access::kWrite, share::kRead | share::kWrite | share::kDelete,
+                            Disposition::kCreateAlways);
+    if (file) (void)(*file)->write_all(*contents);
+  }
+  unflushed_.clear();
+  crash_at_ = 0;
+  crashed_ = false;
+}
+
 std::optional<FaultyFileSystem::Injected> FaultyFileSystem::count(Operation operation, std::string_view path,
                                                                   std::string_view other_path) {
   ++calls_[static_cast<size_t>(Operation::kAny)];
   ++calls_[static_cast<size_t>(operation)];
+  if (crash_at_ != 0 && calls_[static_cast<size_t>(Operation::kAny)] >= crash_at_) crashed_ = true;
+  if (crashed_) {
+    ++injected_;
+    return Injected{base::make_error(error::kGenFailure, "the machine stopped before " +
+                                                              std::string(operation_name(operation)) + " of \"" +
+                                                              std::string(path) + "\""),
+                    0};
+  }
   std::optional<Injected> injected;
   for (ArmedFault& armed : faults_) {
     const Fault& fault = armed.fault;
@@ -147,6 +211,7 @@ std::optional<FaultyFileSystem::Injected> FaultyFileSystem::count(Operation oper
 Result<std::unique_ptr<File>> FaultyFileSystem::open(std::string_view path, Access access, unsigned share_mode,
                                                      Disposition disposition) {
   if (auto fault = count(Operation::kOpen, path)) return fault->error;
+  if (access != Access::kRead) before_change(std::string(path));
   Result<std::unique_ptr<File>> file = inner_.open(path, access, share_mode, disposition);
   if (!file) return file;
   return std::unique_ptr<File>(std::make_unique<FaultyFile>(*this, std::move(*file), std::string(path)));
@@ -163,12 +228,19 @@ Result<uint64_t> FaultyFileSystem::file_size(std::string_view path) {
 
 Status FaultyFileSystem::delete_file(std::string_view path) {
   if (auto fault = count(Operation::kDeleteFile, path)) return fault->error;
-  return inner_.delete_file(path);
+  Status deleted = inner_.delete_file(path);
+  if (deleted) unflushed_.erase(std::string(path));
+  return deleted;
 }
 
 Status FaultyFileSystem::rename(std::string_view from, std::string_view to) {
   if (auto fault = count(Operation::kRename, from, to)) return fault->error;
   return inner_.rename(from, to);
+}
+
+Status FaultyFileSystem::rename_durably(std::string_view from, std::string_view to) {
+  if (auto fault = count(Operation::kRename, from, to)) return fault->error;
+  return inner_.rename_durably(from, to);
 }
 
 Result<uint32_t> FaultyFileSystem::attributes(std::string_view path) {

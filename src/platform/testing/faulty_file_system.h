@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,19 @@ class FaultyFileSystem final : public FileSystem {
   explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
 
   void add_fault(Fault fault);
+
+  // Power cuts. A file whose path contains a tracked part loses, at a cut, every write made
+  // since its last flush (what a disk may hold afterwards while other files' writes
+  // survive). From the nth call of any kind on (counted from now) every call fails with 31,
+  // as if the machine had stopped, until power_cut() puts the tracked files back as they
+  // were at their last flush and lets calls through again.
+  void track_unflushed_writes(std::string path_part);
+  void crash_at_call(uint64_t nth);
+  bool crashed() const { return crashed_; }
+  void power_cut();
+  // The file calls below report what they are about to change, and what reached the disk.
+  void before_change(const std::string& path);
+  void flushed(const std::string& path);
   void clear_faults();
   // Calls made so far of one operation, or of all that can fail (kAny).
   uint64_t calls(Operation operation = Operation::kAny) const;
@@ -82,6 +96,7 @@ class FaultyFileSystem final : public FileSystem {
   Result<uint64_t> file_size(std::string_view path) override;
   Status delete_file(std::string_view path) override;
   Status rename(std::string_view from, std::string_view to) override;
+  Status rename_durably(std::string_view from, std::string_view to) override;
   Result<uint32_t> attributes(std::string_view path) override;
   Status set_attributes(std::string_view path, uint32_t attributes) override;
   Status create_folders(std::string_view path) override;
@@ -108,6 +123,12 @@ class FaultyFileSystem final : public FileSystem {
   std::vector<ArmedFault> faults_;
   std::array<uint64_t, kOperationCount> calls_{};
   uint64_t injected_ = 0;
+  std::vector<std::string> tracked_parts_;  // upper-cased
+  // Tracked files written since their last flush, with their contents at that flush
+  // (none: the file was not there).
+  std::map<std::string, std::optional<std::vector<uint8_t>>> unflushed_;
+  uint64_t crash_at_ = 0;  // in calls of any kind; 0: no crash planned
+  bool crashed_ = false;
 };
 
 }  // namespace varnel::platform::testing
