@@ -78,7 +78,7 @@ class FaultyFile final : public File {
 
   Status flush() override {
     if (auto fault = owner_.count(Operation::kFlush, path_)) return fault->error;
-    Status flushed = inner_->flush();
+    Status flushed = owner_.flushes_reach_the_disk() ? inner_->flush() : Status();
     if (flushed) owner_.flushed(path_);
     return flushed;
   }
@@ -240,7 +240,7 @@ Status FaultyFileSystem::rename(std::string_view from, std::string_view to) {
 
 Status FaultyFileSystem::rename_durably(std::string_view from, std::string_view to) {
   if (auto fault = count(Operation::kRename, from, to)) return fault->error;
-  return inner_.rename_durably(from, to);
+  return model_flushes_only_ ? inner_.rename(from, to) : inner_.rename_durably(from, to);
 }
 
 Result<uint32_t> FaultyFileSystem::attributes(std::string_view path) {

@@ -77,11 +77,15 @@ class FaultyFileSystem final : public FileSystem {
   // were at their last flush and lets calls through again.
   void track_unflushed_writes(std::string path_part);
   void crash_at_call(uint64_t nth);
+  // Flushes reach only the model above, not the disk below: a test of many runs need not
+  // wait for the disk, which the model stands in for.
+  void model_flushes_only() { model_flushes_only_ = true; }
   bool crashed() const { return crashed_; }
   void power_cut();
   // The file calls below report what they are about to change, and what reached the disk.
   void before_change(const std::string& path);
   void flushed(const std::string& path);
+  bool flushes_reach_the_disk() const { return !model_flushes_only_; }
   void clear_faults();
   // Calls made so far of one operation, or of all that can fail (kAny).
   uint64_t calls(Operation operation = Operation::kAny) const;
@@ -129,6 +133,7 @@ class FaultyFileSystem final : public FileSystem {
   std::map<std::string, std::optional<std::vector<uint8_t>>> unflushed_;
   uint64_t crash_at_ = 0;  // in calls of any kind; 0: no crash planned
   bool crashed_ = false;
+  bool model_flushes_only_ = false;
 };
 
 }  // namespace varnel::platform::testing
