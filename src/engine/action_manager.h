@@ -139,6 +139,11 @@ class TRVActionManager : public TRVLangSource {
   // The payload of the record being handed to an action (in ReadData and InstallMod):
   // bounded to that payload; in Start every byte consumed adds to Progress.
   PackageSource& RecordPayload() { return *record_payload_; }
+  // The payload of the install record being run once more from its first byte, counting no
+  // progress: an action that saves all a record will change before changing any of it reads
+  // the record twice, and the journal reaches the disk once for the whole record. Only
+  // while InstallMod runs.
+  PackageSource RecordPayloadAgain() const;
 
   // --- the uninstall package ---
   // Copies the program part of FileName into `out`.
@@ -240,6 +245,7 @@ class TRVActionManager : public TRVLangSource {
   std::unique_ptr<platform::File> package_stream_;
   std::unique_ptr<platform::File> uninstall_stream_;
   std::optional<PackageSource> record_payload_;
+  const RecordEntry* running_record_ = nullptr;  // the install record being run
   PackageIndex index_;
   base::Status load_error_;
   std::vector<TRVAction*> presentation_list_;

@@ -169,6 +169,11 @@ std::vector<const RecordEntry*> TRVActionManager::RunOrder() const {
   return order;
 }
 
+PackageSource TRVActionManager::RecordPayloadAgain() const {
+  const RecordEntry* record = running_record_;
+  return PackageSource(*package_stream_, record ? record->payload_offset : 0, record ? record->payload_size : 0);
+}
+
 // Runs the install records; false when a step asked for a rollback (the journal is closed
 // by then and the run has to restart on it).
 bool TRVActionManager::RunInstallRecords() {
@@ -190,7 +195,9 @@ bool TRVActionManager::RunInstallRecords() {
     for (TRVAction* action : std::vector<TRVAction*>(install_list_)) {
       if (action->rComponentID() != entry->identifier || !action->CheckID(game_number)) continue;
       PayloadOf(*entry, true);
+      running_record_ = entry;
       action->InstallMod();
+      running_record_ = nullptr;
       // A payload that could not be read was not carried out, whatever the action made of it.
       if (!rollback_pending && !record_payload_->failure()) FailRun(record_payload_->failure().code());
       record_payload_.reset();
