@@ -106,6 +106,16 @@ base::Status save_original(engine::TRVActionManager& manager, uint8_t kind, uint
   });
 }
 
+base::Status save_empty_folder(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path) {
+  const CopyEntryHeader entry{base::with_trailing_backslash(path), 0};
+  return manager.WriteUndoRecord(kind, link, [&](base::ByteSink& out) -> base::Status {
+    if (auto s = write_copy_count(out, 1); !s) return s;
+    return write_copy_entry_header(out, entry);
+  });
+}
+
+bool is_folder_entry(std::string_view path) { return !path.empty() && platform::is_separator(path.back()); }
+
 base::Status schedule_removal(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path) {
   return manager.WriteUndoRecord(kind, link, [&](base::ByteSink& out) { return write_delete_payload_one(out, path); });
 }

@@ -52,6 +52,13 @@ std::string spelled_on_disk(platform::FileSystem& files, std::string_view folder
 base::Status save_original(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path,
                            std::string_view target, unsigned share_mode);
 
+// Appends an "N1" undo record whose one entry is the folder `path` (its path ends in "\",
+// no data): the copy action makes it again, empty.
+base::Status save_empty_folder(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path);
+
+// Whether a copy entry stands for a folder rather than a file (its path ends in "\").
+bool is_folder_entry(std::string_view path);
+
 // Appends an "N2" undo record (delete payload with one entry) that removes `path`.
 base::Status schedule_removal(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path);
 

@@ -114,7 +114,9 @@ void TRVCopyAction::InstallMod() {
       return;
     }
     RefreshBufferSize();
-    if (install_entry(*manager, in, resolved, std::move(*entry)) == EntryEnd::kStop) return;
+    const EntryEnd end = is_folder_entry(entry->path) ? make_folder(*manager, in, resolved, *entry)
+                                                      : install_entry(*manager, in, resolved, std::move(*entry));
+    if (end == EntryEnd::kStop) return;
   }
 }
 
@@ -126,6 +128,7 @@ bool TRVCopyAction::save_record(engine::TRVActionManager& m, const base::Result<
   for (uint32_t i = 0; i < *count; ++i) {
     auto entry = read_copy_entry_header(again);
     if (!entry || !again.skip(entry->data_size)) return true;
+    if (is_folder_entry(entry->path)) continue;
     base::Status saved = KostylCSandcss(entry->path);
     if (saved) {
       auto place = place_of(m, folder, entry->path);
@@ -141,6 +144,24 @@ bool TRVCopyAction::save_record(engine::TRVActionManager& m, const base::Result<
     }
   }
   return true;
+}
+
+// A folder entry (as an uninstall puts back an empty folder that the install deleted): the
+// folder is made when missing, its removal saved first.
+TRVCopyAction::EntryEnd TRVCopyAction::make_folder(engine::TRVActionManager& m, engine::PackageSource& in,
+                                                   const base::Result<platform::ResolvedFolder>& folder,
+                                                   const CopyEntryHeader& entry) {
+  if (entry.data_size != 0) return fail(m, in, entry.data_size, base::error::kInvalidParameter);
+  if (!m.AutoInstall) return EntryEnd::kNext;
+  auto target = folder ? target_below(m.files(), *folder, entry.path) : base::Result<std::string>(folder.error());
+  if (!target) return fail(m, in, 0, target.code());
+  if (m.files().folder_exists(*target)) return EntryEnd::kNext;
+  if (m.WritingUninstaller() && !already_saved(m, *target)) {
+    if (auto s = schedule_removal(m, rIdSimbo(), links[1], entry.path); !s) return fail(m, in, 0, s.code());
+    mark_saved(m, *target);
+  }
+  if (auto s = m.files().create_folders(*target); !s) return fail(m, in, 0, s.code());
+  return EntryEnd::kNext;
 }
 
 base::Result<TRVCopyAction::Place> TRVCopyAction::place_of(engine::TRVActionManager& m,

@@ -42,6 +42,8 @@ class TRVCopyAction : public engine::TRVAction {
   // Saves what every entry of the record will change, before any of it changes: the
   // journal then reaches the disk once for the record. False when the run rolls back.
   bool save_record(engine::TRVActionManager& manager, const base::Result<platform::ResolvedFolder>& folder);
+  EntryEnd make_folder(engine::TRVActionManager& manager, engine::PackageSource& in,
+                       const base::Result<platform::ResolvedFolder>& folder, const CopyEntryHeader& entry);
   // Where an entry goes (its path after the Counter-Strike rewrite) and what is there now.
   struct Place {
     std::string target;

@@ -141,11 +141,15 @@ base::Status TRVActionDelete::save_folder(engine::TRVActionManager& m, const std
   for (const TreeFile& file : *below) {
     if (already_saved(m, file.full)) continue;
     const std::string relative = base::join_path(path, file.relative);
-    if (auto s = save_original(m, rIdSimbo(), links[0], relative, file.full, kSaveSharing); !s) return s;
+    base::Status saved = file.empty_folder ? save_empty_folder(m, rIdSimbo(), links[0], relative)
+                                           : save_original(m, rIdSimbo(), links[0], relative, file.full, kSaveSharing);
+    if (!saved) return saved;
     mark_saved(m, file.full);
   }
   // Changes only once everything is saved.
-  for (const TreeFile& file : *below) reset_attributes(m.files(), file.full);
+  for (const TreeFile& file : *below) {
+    if (!file.empty_folder) reset_attributes(m.files(), file.full);
+  }
   return {};
 }
 
