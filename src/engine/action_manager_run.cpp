@@ -94,9 +94,18 @@ base::Status TRVActionManager::WriteJournalHead(platform::File& journal) {
 
 bool TRVActionManager::CreateUninstaller() {
   const std::string journal = JournalName();
-  auto file = files_.open(journal, platform::Access::kReadWrite, platform::share::kRead,
-                          platform::Disposition::kCreateAlways);
-  base::Status status = file ? base::Status() : base::Status(file.error());
+  // The start rolled back what interrupted runs left: a journal still there is one that
+  // another run is writing (it keeps others from writing to it), and is never written over.
+  base::Status status;
+  if (files_.file_exists(journal)) {
+    auto probe = files_.open(journal, platform::Access::kReadWrite, platform::share::kNone,
+                             platform::Disposition::kOpenExisting);
+    if (!probe) status = probe.error();
+  }
+  auto file = status ? files_.open(journal, platform::Access::kReadWrite, platform::share::kRead,
+                                   platform::Disposition::kCreateAlways)
+                     : base::Result<std::unique_ptr<platform::File>>(status.error());
+  if (!file) status = file.error();
   if (status) {
     uninstall_stream_ = std::move(*file);
     status = WriteJournalHead(*uninstall_stream_);

@@ -30,16 +30,13 @@ class FaultyFile final : public File {
   }
 
   Status write_all(std::span<const uint8_t> data) override {
-    owner_.before_change(path_);
-    if (auto fault = owner_.count(Operation::kWrite, path_)) {
-      size_t through = std::min(fault->bytes_before_failure, data.size());
-      if (through > 0) {
-        Status partial = inner_->write_all(data.first(through));
-        if (!partial) return partial;
-      }
-      return fault->error;
+    uint64_t at = 0;
+    if (owner_.limits_space()) {
+      auto position = inner_->position();
+      if (!position) return position.error();
+      at = *position;
     }
-    return inner_->write_all(data);
+    return write(data, [&](std::span<const uint8_t> part) { return inner_->write_all(part); }, at);
   }
 
   Result<uint64_t> seek(int64_t offset, SeekFrom from) override {
@@ -58,22 +55,18 @@ class FaultyFile final : public File {
   }
 
   Status write_at(uint64_t offset, std::span<const uint8_t> data) override {
-    owner_.before_change(path_);
-    if (auto fault = owner_.count(Operation::kWrite, path_)) {
-      size_t through = std::min(fault->bytes_before_failure, data.size());
-      if (through > 0) {
-        Status partial = inner_->write_at(offset, data.first(through));
-        if (!partial) return partial;
-      }
-      return fault->error;
-    }
-    return inner_->write_at(offset, data);
+    return write(data, [&](std::span<const uint8_t> part) { return inner_->write_at(offset, part); }, offset);
   }
 
   Status truncate_here() override {
     owner_.before_change(path_);
     if (auto fault = owner_.count(Operation::kTruncate, path_)) return fault->error;
-    return inner_->truncate_here();
+    if (!owner_.limits_space()) return inner_->truncate_here();
+    auto before = inner_->size();
+    Status cut = inner_->truncate_here();
+    auto after = inner_->size();
+    if (cut && before && after && *after < *before) owner_.give_back(*before - *after);
+    return cut;
   }
 
   Status flush() override {
@@ -84,6 +77,30 @@ class FaultyFile final : public File {
   }
 
  private:
+  // A write through `put`: an injected failure lets its bytes through first, a full disk
+  // what fits.
+  template <class Put>
+  Status write(std::span<const uint8_t> data, const Put& put, uint64_t offset) {
+    owner_.before_change(path_);
+    std::optional<base::Error> failure;
+    size_t through = data.size();
+    if (auto fault = owner_.count(Operation::kWrite, path_)) {
+      failure = fault->error;
+      through = std::min(fault->bytes_before_failure, data.size());
+    }
+    const size_t fits = owner_.room_for(*inner_, offset, through);
+    if (fits < through) {
+      through = fits;
+      failure = base::make_error(base::error::kDiskFull, "no room left for \"" + path_ + "\"");
+    }
+    if (through > 0) {
+      Status partial = put(data.first(through));
+      if (!partial) return partial;
+    }
+    if (failure) return *failure;
+    return {};
+  }
+
   FaultyFileSystem& owner_;
   std::unique_ptr<File> inner_;
   std::string path_;
@@ -161,6 +178,26 @@ void FaultyFileSystem::before_change(const std::string& path) {
 
 void FaultyFileSystem::flushed(const std::string& path) { unflushed_.erase(path); }
 
+size_t FaultyFileSystem::room_for(File& file, uint64_t offset, size_t size) {
+  if (!free_space_) return size;
+  auto current = file.size();
+  const uint64_t end = current ? *current : 0;
+  const uint64_t grows = offset + size > end ? offset + size - end : 0;
+  if (grows <= *free_space_) {
+    *free_space_ -= grows;
+    return size;
+  }
+  // What fits: the part inside the file, and as much past its end as there is room for.
+  const uint64_t inside = end > offset ? end - offset : 0;
+  const uint64_t fits = std::min<uint64_t>(size, inside + *free_space_);
+  *free_space_ -= fits > inside ? fits - inside : 0;
+  return static_cast<size_t>(fits);
+}
+
+void FaultyFileSystem::give_back(uint64_t bytes) {
+  if (free_space_) *free_space_ += bytes;
+}
+
 void FaultyFileSystem::power_cut() {
   for (const auto& [path, contents] : unflushed_) {
     if (!contents) {
@@ -228,8 +265,12 @@ Result<uint64_t> FaultyFileSystem::file_size(std::string_view path) {
 
 Status FaultyFileSystem::delete_file(std::string_view path) {
   if (auto fault = count(Operation::kDeleteFile, path)) return fault->error;
+  auto size = free_space_ ? inner_.file_size(path) : Result<uint64_t>(0);
   Status deleted = inner_.delete_file(path);
-  if (deleted) unflushed_.erase(std::string(path));
+  if (deleted) {
+    unflushed_.erase(std::string(path));
+    if (size) give_back(*size);
+  }
   return deleted;
 }
 

@@ -82,6 +82,16 @@ class FaultyFileSystem final : public FileSystem {
   void model_flushes_only() { model_flushes_only_ = true; }
   bool crashed() const { return crashed_; }
   void power_cut();
+  // A disk with `bytes` of room left: a write that would grow files past it writes what fits
+  // and fails with 112; deleting or cutting files gives room back.
+  void limit_free_space(uint64_t bytes) { free_space_ = bytes; }
+  void lift_space_limit() { free_space_.reset(); }
+  bool limits_space() const { return free_space_.has_value(); }
+  // How much of a write of `size` bytes at `offset` into `file` fits (all when no limit is
+  // set); takes that room.
+  size_t room_for(File& file, uint64_t offset, size_t size);
+  void give_back(uint64_t bytes);
+
   // The file calls below report what they are about to change, and what reached the disk.
   void before_change(const std::string& path);
   void flushed(const std::string& path);
@@ -134,6 +144,7 @@ class FaultyFileSystem final : public FileSystem {
   uint64_t crash_at_ = 0;  // in calls of any kind; 0: no crash planned
   bool crashed_ = false;
   bool model_flushes_only_ = false;
+  std::optional<uint64_t> free_space_;
 };
 
 }  // namespace varnel::platform::testing
