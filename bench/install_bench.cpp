@@ -11,6 +11,11 @@
 // all of its data still in memory. The second is the same work on both sides. The
 // processor time of each side is printed too: on a machine busy with other work it says
 // more than the elapsed times.
+//
+// The journal's share: after each install the installer runs once more, a reinstall over
+// the uninstaller it left, which writes no undo records and flushes nothing. The ratio of
+// the install to it is what saving the originals into the journal, bringing the journal to
+// the disk before the changes and giving it its name cost.
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -175,7 +180,7 @@ Timing reference_uninstall(const Scenario& scenario, const fs::path& root) {
 }
 
 struct Measured {
-  Timing copy_install, copy_uninstall, install, uninstall;
+  Timing copy_install, copy_uninstall, install, reinstall, uninstall;
   uint64_t peak_memory = 0;
 };
 
@@ -205,7 +210,7 @@ Timing timed_run(const std::vector<std::string>& arguments, const fs::path& log,
 }
 
 Measured measure(const Scenario& scenario, const fs::path& root) {
-  std::vector<Timing> copy_install, copy_uninstall, install, uninstall;
+  std::vector<Timing> copy_install, copy_uninstall, install, reinstall, uninstall;
   Measured result;
   const std::vector<std::string> installer = {(root / scenario.installer).string(), "--unattended", "--game-path",
                                               (root / "game").string()};
@@ -215,12 +220,14 @@ Measured measure(const Scenario& scenario, const fs::path& root) {
     copy_install.push_back(reference_install(scenario, root));
     copy_uninstall.push_back(reference_uninstall(scenario, root));
     install.push_back(timed_run(installer, root / "install.log", result.peak_memory));
+    reinstall.push_back(timed_run(installer, root / "reinstall.log", result.peak_memory));
     uninstall.push_back(timed_run(uninstaller, root / "uninstall.log", result.peak_memory));
     if (fs::exists(root / "game" / "Torlane")) die("the uninstaller left its folder behind");
   }
   result.copy_install = median(copy_install);
   result.copy_uninstall = median(copy_uninstall);
   result.install = median(install);
+  result.reinstall = median(reinstall);
   result.uninstall = median(uninstall);
   return result;
 }
@@ -236,6 +243,10 @@ void print(const Scenario& scenario, const Measured& m) {
   const double mib = static_cast<double>(scenario.file_size * static_cast<uint64_t>(scenario.files)) / kMiB;
   std::printf("%s (%.0f MiB, median of %d runs)\n", scenario.name, mib, kRuns);
   print_line("install:", m.install, m.copy_install, scenario.overwrites ? "original out + file in" : "file in");
+  std::printf("  journal:   install %7.3f s, reinstall without undo records %7.3f s, ratio %.2f; on disk %7.3f s "
+              "vs %7.3f s, ratio %.2f\n",
+              m.install.returned, m.reinstall.returned, m.install.returned / m.reinstall.returned, m.install.on_disk,
+              m.reinstall.on_disk, m.install.on_disk / m.reinstall.on_disk);
   print_line("uninstall:", m.uninstall, m.copy_uninstall,
              scenario.overwrites ? "original back, saved copy removed" : "files removed");
   std::printf("  peak memory of the installer process: %.1f MiB (target < %llu MiB)\n",

@@ -106,12 +106,34 @@ base::Status save_original(engine::TRVActionManager& manager, uint8_t kind, uint
   });
 }
 
+base::Status save_empty_folder(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path) {
+  const CopyEntryHeader entry{base::with_trailing_backslash(path), 0};
+  return manager.WriteUndoRecord(kind, link, [&](base::ByteSink& out) -> base::Status {
+    if (auto s = write_copy_count(out, 1); !s) return s;
+    return write_copy_entry_header(out, entry);
+  });
+}
+
+bool is_folder_entry(std::string_view path) { return !path.empty() && platform::is_separator(path.back()); }
+
 base::Status schedule_removal(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path) {
   return manager.WriteUndoRecord(kind, link, [&](base::ByteSink& out) { return write_delete_payload_one(out, path); });
 }
 
 FailureResponse report_failure(engine::TRVAction& action, engine::TRVActionManager& manager,
                                const std::function<void()>& show_box) {
+  if (!manager.Installator && manager.AutoInstall) {
+    // An undo step that fails is passed over and the others go on; it is shown and counted,
+    // and the failure keeps what is left to undo for another try.
+    show_box();
+    ++manager.undo_failures;
+    if (!manager.rollback_started) {
+      manager.rollback_started = true;
+      manager.self_delete = false;
+      if (action.OnError) action.OnError(action);
+    }
+    return FailureResponse::kSkip;
+  }
   if (manager.rollback_started) return FailureResponse::kSkip;
   if (manager.WritingUninstaller()) {
     show_box();
@@ -119,11 +141,6 @@ FailureResponse report_failure(engine::TRVAction& action, engine::TRVActionManag
     manager.rollback_started = true;
     manager.rollback_pending = true;
     return FailureResponse::kRollback;
-  }
-  if (!manager.Installator) {
-    manager.rollback_started = true;
-    manager.self_delete = false;
-    if (action.OnError) action.OnError(action);
   }
   return FailureResponse::kSkip;
 }

@@ -52,6 +52,13 @@ std::string spelled_on_disk(platform::FileSystem& files, std::string_view folder
 base::Status save_original(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path,
                            std::string_view target, unsigned share_mode);
 
+// Appends an "N1" undo record whose one entry is the folder `path` (its path ends in "\",
+// no data): the copy action makes it again, empty.
+base::Status save_empty_folder(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path);
+
+// Whether a copy entry stands for a folder rather than a file (its path ends in "\").
+bool is_folder_entry(std::string_view path);
+
 // Appends an "N2" undo record (delete payload with one entry) that removes `path`.
 base::Status schedule_removal(engine::TRVActionManager& manager, uint8_t kind, uint32_t link, std::string_view path);
 
@@ -63,10 +70,11 @@ enum class FailureResponse {
 // What a failing step does:
 // - while an uninstall package is being written and no rollback has started: the error
 //   box (unless silent), OnError, both rollback flags: kRollback;
-// - in a plain uninstall: the run is marked failed and the uninstaller kept (it holds the
-//   only copies of the originals): OnError, rollback-started set, self-delete cleared,
-//   no box: kSkip;
-// - otherwise (rollback under way, reinstall, manual install): silently kSkip.
+// - in an uninstall or a rollback: the step is passed over and the rest goes on; the box
+//   is shown, undo_failures grows, and the first failure marks the run failed (OnError,
+//   rollback-started set, self-delete cleared: the uninstaller or journal is kept): kSkip;
+// - otherwise (reinstall, manual install, a failure after the one that started a
+//   rollback): silently kSkip.
 // `show_box` shows the action's error box (the manager's box stays quiet when silent).
 FailureResponse report_failure(engine::TRVAction& action, engine::TRVActionManager& manager,
                                const std::function<void()>& show_box);

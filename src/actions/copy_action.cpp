@@ -106,6 +106,7 @@ void TRVCopyAction::InstallMod() {
           : platform::resolve_folder(manager->files(),
                                      base::with_trailing_backslash(base::join_path(
                                          manager->rGamePath(), rLangPhrase(kPhraseUnpackFolder, manager->rCurrentLanguage()))));
+  if (manager->WritingUninstaller() && !save_record(*manager, resolved)) return;
   for (uint32_t i = 0; i < *count; ++i) {
     auto entry = read_copy_entry_header(in);
     if (!entry) {
@@ -113,8 +114,74 @@ void TRVCopyAction::InstallMod() {
       return;
     }
     RefreshBufferSize();
-    if (install_entry(*manager, in, resolved, std::move(*entry)) == EntryEnd::kStop) return;
+    const EntryEnd end = is_folder_entry(entry->path) ? make_folder(*manager, in, resolved, *entry)
+                                                      : install_entry(*manager, in, resolved, std::move(*entry));
+    if (end == EntryEnd::kStop) return;
   }
+}
+
+bool TRVCopyAction::save_record(engine::TRVActionManager& m, const base::Result<platform::ResolvedFolder>& folder) {
+  engine::PackageSource again = m.RecordPayloadAgain();
+  // What cannot be read here is reported by the pass that carries the record out.
+  auto count = read_copy_count(again);
+  if (!count) return true;
+  for (uint32_t i = 0; i < *count; ++i) {
+    auto entry = read_copy_entry_header(again);
+    if (!entry || !again.skip(entry->data_size)) return true;
+    if (is_folder_entry(entry->path)) continue;
+    base::Status saved = KostylCSandcss(entry->path);
+    if (saved) {
+      auto place = place_of(m, folder, entry->path);
+      if (!place) {
+        saved = place.error();
+      } else if (!already_saved(m, place->target)) {
+        saved = save_before_write(m, entry->path, folder->path, place->target, static_cast<bool>(place->attributes));
+      }
+    }
+    if (!saved &&
+        report_failure(*this, m, [&] { ShowErrorMessageInstall(saved.code()); }) == FailureResponse::kRollback) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// A folder entry (as an uninstall puts back an empty folder that the install deleted): the
+// folder is made when missing, its removal saved first.
+TRVCopyAction::EntryEnd TRVCopyAction::make_folder(engine::TRVActionManager& m, engine::PackageSource& in,
+                                                   const base::Result<platform::ResolvedFolder>& folder,
+                                                   const CopyEntryHeader& entry) {
+  if (entry.data_size != 0) return fail(m, in, entry.data_size, base::error::kInvalidParameter);
+  if (!m.AutoInstall) return EntryEnd::kNext;
+  auto target = folder ? target_below(m.files(), *folder, entry.path) : base::Result<std::string>(folder.error());
+  if (!target) return fail(m, in, 0, target.code());
+  if (m.files().folder_exists(*target)) return EntryEnd::kNext;
+  if (m.WritingUninstaller() && !already_saved(m, *target)) {
+    if (auto s = schedule_removal(m, rIdSimbo(), links[1], entry.path); !s) return fail(m, in, 0, s.code());
+    mark_saved(m, *target);
+  }
+  if (auto s = m.files().create_folders(*target); !s) return fail(m, in, 0, s.code());
+  return EntryEnd::kNext;
+}
+
+base::Result<TRVCopyAction::Place> TRVCopyAction::place_of(engine::TRVActionManager& m,
+                                                           const base::Result<platform::ResolvedFolder>& folder,
+                                                           const std::string& path) {
+  platform::FileSystem& files = m.files();
+  auto target = folder ? target_below(files, *folder, path) : base::Result<std::string>(folder.error());
+  if (!target) return target.error();
+  // One look at the target answers whether it is there, a folder, or has attributes to
+  // clear. Only a missing target counts as new: any other failure to look fails the step,
+  // since taking an existing file for a new one would let the uninstall delete it.
+  auto found = files.attributes(*target);
+  if (!found && found.code() != base::error::kFileNotFound && found.code() != base::error::kPathNotFound) {
+    return found.error();
+  }
+  // A folder where the file should go cannot be written: fail before any undo record.
+  if (found && (*found & platform::attribute::kDirectory) != 0) {
+    return base::make_error(base::error::kAccessDenied, "\"" + *target + "\" is a folder");
+  }
+  return Place{std::move(*target), std::move(found)};
 }
 
 TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m, engine::PackageSource& in,
@@ -125,46 +192,40 @@ TRVCopyAction::EntryEnd TRVCopyAction::install_entry(engine::TRVActionManager& m
   if (auto s = KostylCSandcss(entry.path); !s) return fail(m, in, data_size, s.code());
 
   const bool automatic = m.AutoInstall;
-  auto target = folder ? target_below(files, *folder, entry.path) : base::Result<std::string>(folder.error());
   const std::string path_line = "Data.Path = " + entry.path;
   const std::string size_line = "Data.DataSize = " + std::to_string(data_size);
-  if (!target) {
+  auto place = place_of(m, folder, entry.path);
+  if (!place) {
     SetLog({kLogRule, path_line, size_line});
-    return fail(m, in, data_size, target.code());
+    return fail(m, in, data_size, place.code());
   }
+  const std::string& target = place->target;
   // One look for the log per entry: its lines are the same as when written one by one.
-  SetLog({kLogRule, path_line, size_line, "FilePath = " + *target});
-  // One look at the target answers whether it is there, a folder, or has attributes to
-  // clear. Only a missing target counts as new: any other failure to look fails the step,
-  // since taking an existing file for a new one would let the uninstall delete it.
-  auto found = files.attributes(*target);
-  if (!found && found.code() != base::error::kFileNotFound && found.code() != base::error::kPathNotFound) {
-    return fail(m, in, data_size, found.code());
-  }
-  // A folder where the file should go cannot be written: fail before any undo record.
-  if (found && (*found & platform::attribute::kDirectory) != 0) return fail(m, in, data_size, base::error::kAccessDenied);
+  SetLog({kLogRule, path_line, size_line, "FilePath = " + target});
+  const base::Result<uint32_t>& found = place->attributes;
   const bool exists = static_cast<bool>(found);
   // "File not found" (2) rather than "path not found" (3) says the folder is there.
   const bool parent_exists = exists || found.code() == base::error::kFileNotFound;
 
-  if (m.WritingUninstaller() && !already_saved(m, *target)) {
-    if (auto s = save_before_write(m, entry.path, folder->path, *target, exists); !s) {
+  if (m.WritingUninstaller() && !already_saved(m, target)) {
+    if (auto s = save_before_write(m, entry.path, folder->path, target, exists); !s) {
       return fail(m, in, data_size, s.code());
     }
   }
-  const std::string parent = base::folder_part(*target);
+  const std::string parent = base::folder_part(target);
   if (!parent_exists && !files.folder_exists(parent)) {
     if (auto s = files.create_folders(parent); !s) return fail(m, in, data_size, s.code());
   }
-  if (exists) reset_attributes(files, *target, *found);
-  if (!m.Installator) remove_other_spelling(files, *target);
+  if (exists) reset_attributes(files, target, *found);
+  if (!m.Installator) remove_other_spelling(files, target);
   // Durability: the file is written through the system's cache and not flushed, as a plain
-  // copy is; its undo record is not flushed before it either (see CloseUninstaller). Forcing
-  // every file to the disk would make an install of many files wait for the disk at each.
+  // copy is; the journal reached the disk once before the record's first change (the
+  // manager's file system sees to it). Forcing every file to the disk would make an install
+  // of many files wait for the disk at each.
   // An existing file is written over in place and cut to length afterwards: emptying it
   // first would free its blocks only to allocate them again, and on a journalling file
   // system makes its new data wait for the disk at the next flush of anything.
-  auto out = files.open(*target, platform::Access::kWrite, platform::share::kNone, platform::Disposition::kOpenAlways);
+  auto out = files.open(target, platform::Access::kWrite, platform::share::kNone, platform::Disposition::kOpenAlways);
   if (!out) return fail(m, in, data_size, out.code());
   const uint64_t left_before = in.left();
   base::Status written = in.copy_to(**out, data_size);

@@ -39,6 +39,18 @@ class TRVCopyAction : public engine::TRVAction {
 
  private:
   enum class EntryEnd { kNext, kStop };
+  // Saves what every entry of the record will change, before any of it changes: the
+  // journal then reaches the disk once for the record. False when the run rolls back.
+  bool save_record(engine::TRVActionManager& manager, const base::Result<platform::ResolvedFolder>& folder);
+  EntryEnd make_folder(engine::TRVActionManager& manager, engine::PackageSource& in,
+                       const base::Result<platform::ResolvedFolder>& folder, const CopyEntryHeader& entry);
+  // Where an entry goes (its path after the Counter-Strike rewrite) and what is there now.
+  struct Place {
+    std::string target;
+    base::Result<uint32_t> attributes;  // failing with 2 or 3 when nothing is there
+  };
+  base::Result<Place> place_of(engine::TRVActionManager& manager, const base::Result<platform::ResolvedFolder>& folder,
+                               const std::string& path);
   EntryEnd install_entry(engine::TRVActionManager& manager, engine::PackageSource& in,
                          const base::Result<platform::ResolvedFolder>& folder, CopyEntryHeader entry);
   base::Status save_before_write(engine::TRVActionManager& manager, const std::string& path, const std::string& folder,

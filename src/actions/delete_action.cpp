@@ -54,6 +54,7 @@ void TRVActionDelete::InstallMod() {
     (void)fail(*manager, count.code());
     return;
   }
+  if (manager->WritingUninstaller() && !save_record(*manager)) return;
   for (uint32_t i = 0; i < *count; ++i) {
     auto path = read_path_field(in);
     if (!path) {
@@ -63,6 +64,30 @@ void TRVActionDelete::InstallMod() {
     if (!manager->AutoInstall) continue;
     if (delete_entry(*manager, *path) == EntryEnd::kStop) return;
   }
+}
+
+bool TRVActionDelete::save_record(engine::TRVActionManager& m) {
+  engine::PackageSource again = m.RecordPayloadAgain();
+  // What cannot be read or looked at here is reported by the pass that carries it out.
+  auto count = read_delete_count(again);
+  if (!count) return true;
+  for (uint32_t i = 0; i < *count; ++i) {
+    auto path = read_path_field(again);
+    if (!path) return true;
+    auto target = target_in_game(m, *path);
+    if (!target) continue;
+    auto found = m.files().attributes(*target);
+    if (!found) continue;
+    base::Status saved;
+    if ((*found & platform::attribute::kDirectory) != 0) {
+      saved = save_folder(m, *path, *target);
+    } else if (!already_saved(m, *target)) {
+      saved = save_original(m, rIdSimbo(), links[0], *path, *target, kSaveSharing);
+      if (saved) mark_saved(m, *target);
+    }
+    if (!saved && fail(m, saved.code()) == EntryEnd::kStop) return false;
+  }
+  return true;
 }
 
 TRVActionDelete::EntryEnd TRVActionDelete::delete_entry(engine::TRVActionManager& m, const std::string& path) {
@@ -116,9 +141,14 @@ base::Status TRVActionDelete::save_folder(engine::TRVActionManager& m, const std
   for (const TreeFile& file : *below) {
     if (already_saved(m, file.full)) continue;
     const std::string relative = base::join_path(path, file.relative);
-    reset_attributes(m.files(), file.full);
-    if (auto s = save_original(m, rIdSimbo(), links[0], relative, file.full, kSaveSharing); !s) return s;
+    base::Status saved = file.empty_folder ? save_empty_folder(m, rIdSimbo(), links[0], relative)
+                                           : save_original(m, rIdSimbo(), links[0], relative, file.full, kSaveSharing);
+    if (!saved) return saved;
     mark_saved(m, file.full);
+  }
+  // Changes only once everything is saved.
+  for (const TreeFile& file : *below) {
+    if (!file.empty_folder) reset_attributes(m.files(), file.full);
   }
   return {};
 }

@@ -36,6 +36,9 @@ class TRVActionDelete : public engine::TRVAction {
 
  private:
   enum class EntryEnd { kNext, kStop };
+  // Saves every file the record will delete before any is deleted: the journal then
+  // reaches the disk once for the record. False when the run rolls back.
+  bool save_record(engine::TRVActionManager& manager);
   EntryEnd delete_entry(engine::TRVActionManager& manager, const std::string& path);
   EntryEnd delete_file(engine::TRVActionManager& manager, const std::string& path, const std::string& target,
                        uint32_t attributes);

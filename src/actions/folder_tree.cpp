@@ -11,6 +11,7 @@ base::Status collect(platform::FileSystem& files, const std::string& folder, con
                      std::vector<TreeFile>& out) {
   auto entries = files.list(folder);
   if (!entries) return entries.error();
+  if (entries->empty()) out.push_back({relative, folder, true});
   for (const platform::FolderEntry& entry : *entries) {
     const std::string full = base::join_path(folder, entry.name);
     const std::string below = relative.empty() ? entry.name : base::join_path(relative, entry.name);

@@ -14,10 +14,11 @@ namespace varnel::actions {
 struct TreeFile {
   std::string relative;  // below the folder, "\" separators
   std::string full;
+  bool empty_folder = false;  // a folder with nothing in it: it comes back as a folder
 };
 
-// Every file below `folder`, in a stable order. A link inside the tree is refused
-// (kAccessDenied): it could not be put back as it was.
+// Every file below `folder`, and every folder with nothing in it, in a stable order. A link
+// inside the tree is refused (kAccessDenied): it could not be put back as it was.
 base::Result<std::vector<TreeFile>> files_below(platform::FileSystem& files, std::string_view folder);
 
 // Removes `folder` with everything in it; failures leave what could not be removed.

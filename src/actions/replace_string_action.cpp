@@ -83,10 +83,9 @@ void erase_line(TextFile& lines, TextEdit& edit, size_t index) {
 
 std::string numbered(std::string_view key, int n) { return std::string(key) + std::to_string(n); }
 
-// A rollback runs, in the run that failed, the uninstall package that run was writing.
-bool rolling_back(const engine::TRVActionManager& m) {
-  return !m.Installator && m.rollback_started && m.rFileName() == m.uninstall_file_name;
-}
+// A rollback runs the journal of a run that failed, in that run or at a later start: the
+// changes its last records stand for may not all have been made.
+bool rolling_back(const engine::TRVActionManager& m) { return !m.Installator && engine::is_journal_name(m.rFileName()); }
 
 }  // namespace
 
@@ -203,11 +202,15 @@ void TRVActionReplaseString::InstallMod() {
     (void)batch.fail();
     return;
   }
+  const size_t earlier_records = undo_.size();
   run_text_edit_record(batch, in, *count, kReplaceEntrySize, [&]() -> std::optional<TextEditEnd> {
     auto entry = read_replace_entry(in);
     if (!entry) return std::nullopt;
     return install_entry(m, batch, *entry);
   });
+  // Undo records come newest first; the entries stay in the order they were written, so
+  // that BeforeInstall walks them back from the newest.
+  std::rotate(undo_.begin(), undo_.begin() + static_cast<std::ptrdiff_t>(earlier_records), undo_.end());
 }
 
 TextEditEnd TRVActionReplaseString::install_entry(engine::TRVActionManager& m, TextEditBatch& batch,

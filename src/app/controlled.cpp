@@ -6,6 +6,7 @@
 #include "app/installer.h"
 #include "app/peer_codes.h"
 #include "app/records_host.h"
+#include "app/recovery.h"
 #include "app/unattended.h"
 #include "platform/paths.h"
 #include "platform/peer.h"
@@ -121,7 +122,6 @@ int run_controlled(const std::string& program, const TMParams& params, std::ostr
   watch_run(manager, log, watch);
   RunRecords records(manager, registry);
   const std::string folder = core_folder(params.target_path);
-  manager.wGamePath(folder);
   manager.AutoInstall = true;
   manager.silent = true;
 
@@ -147,7 +147,13 @@ int run_controlled(const std::string& program, const TMParams& params, std::ostr
     log << "varnel: no target folder after h-\n";
     return kExitNothingDone;
   }
-  if (!prepare_automatic_run(manager, log, game_running)) return kExitNothingDone;
+  if (!may_run_in(manager, folder, log, game_running)) return kExitNothingDone;
+  if (!recover_interrupted_runs(files, registry, folder, [&log](const std::string& line) { log << "varnel: " << line << "\n"; })) {
+    controller.report(false);
+    return kExitRollbackUnfinished;
+  }
+  manager.wGamePath(folder);
+  SetCreatingBacup(manager);
 
   auto progress = manager.OnProgress;
   manager.OnProgress = [&](engine::TRVActionManager& sender) {
@@ -161,7 +167,7 @@ int run_controlled(const std::string& program, const TMParams& params, std::ostr
   };
   const bool installer_mode = manager.Installator;
   manager.Start();
-  discard_rolled_back_uninstaller(manager, installer_mode);
+  discard_rolled_back_journal(manager, installer_mode);
   if (!watch.finished) {
     // The uninstall package could not be written: the run never began, the controller is
     // told all the same.
@@ -171,6 +177,10 @@ int run_controlled(const std::string& program, const TMParams& params, std::ostr
   log << "varnel: " << result_text(installer_mode, manager.rollback_started) << "\n";
   if (manager.rollback_started) {
     controller.report(false);
+    if (installer_mode && manager.undo_failures != 0) {
+      log << "varnel: " << unfinished_rollback_text(manager) << "\n";
+      return kExitRollbackUnfinished;
+    }
     return kExitRolledBack;
   }
   make_uninstaller_executable(manager);

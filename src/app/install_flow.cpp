@@ -69,11 +69,12 @@ std::string uninstall_file_name(engine::TRVActionManager& manager) {
   return base::join_path(manager.rGamePath(), std::string(kUninstallFolder) + name);
 }
 
-RunRefusal check_automatic_run(engine::TRVActionManager& manager, const GameRunning& game_running) {
+RunRefusal check_automatic_run(engine::TRVActionManager& manager, std::string_view folder,
+                               const GameRunning& game_running) {
   // Packages of games without an entry of their own keep San Andreas's program.
   const actions::GtaGameInfo& game = actions::gta_archive_game(manager.game_number);
   if (game_running(game.executable)) return RunRefusal::kGameRunning;
-  if (!manager.files().file_exists(base::join_path(manager.rGamePath(), game.executable))) return RunRefusal::kNoGame;
+  if (!manager.files().file_exists(base::join_path(folder, game.executable))) return RunRefusal::kNoGame;
   return RunRefusal::kNone;
 }
 
@@ -84,8 +85,9 @@ void SetCreatingBacup(engine::TRVActionManager& manager) {
   manager.create_uninstaller = !files.file_exists(manager.uninstall_file_name);
 }
 
-bool prepare_automatic_run(engine::TRVActionManager& manager, std::ostream& log, const GameRunning& game_running) {
-  switch (check_automatic_run(manager, game_running)) {
+bool may_run_in(engine::TRVActionManager& manager, std::string_view folder, std::ostream& log,
+                const GameRunning& game_running) {
+  switch (check_automatic_run(manager, folder, game_running)) {
     case RunRefusal::kGameRunning:
       log << "varnel: " << (manager.Installator ? kInstallWhileRunning : kRemoveWhileRunning) << "\n";
       return false;
@@ -95,16 +97,7 @@ bool prepare_automatic_run(engine::TRVActionManager& manager, std::ostream& log,
     case RunRefusal::kNone:
       break;
   }
-  SetCreatingBacup(manager);
   return true;
-}
-
-void discard_rolled_back_uninstaller(engine::TRVActionManager& manager, bool began_as_installer) {
-  if (!began_as_installer || !manager.rollback_started || !manager.create_uninstaller) return;
-  platform::FileSystem& files = manager.files();
-  (void)files.delete_file(manager.uninstall_file_name);
-  const std::string folder = base::folder_part(manager.uninstall_file_name);
-  if (auto entries = files.list(folder); entries && entries->empty()) (void)files.remove_folder(folder);
 }
 
 std::string emptied_uninstaller_folder(engine::TRVActionManager& manager) {

@@ -35,23 +35,20 @@ std::string uninstall_file_name(engine::TRVActionManager& manager);
 // What refuses an automatic run before anything changes.
 enum class RunRefusal { kNone, kGameRunning, kNoGame };
 
-// The install button's checks of an automatic run: the game must not run and the folder
-// must hold its program. The game is the one the package names.
-RunRefusal check_automatic_run(engine::TRVActionManager& manager, const GameRunning& game_running);
+// The install button's checks of an automatic run in `folder`: the game must not run and
+// the folder must hold its program. The game is the one the package names. They come
+// before anything is written, the account of the folder included.
+RunRefusal check_automatic_run(engine::TRVActionManager& manager, std::string_view folder,
+                               const GameRunning& game_running);
 
 // The uninstall package's folder and name, and whether this install is to write it: only
-// when no uninstaller of that name is there yet (an earlier install of the same mod).
+// when the uninstaller of a successful install of the same mod is not there yet (a run
+// that failed or was cut short leaves none).
 void SetCreatingBacup(engine::TRVActionManager& manager);
 
-// The checks above, then SetCreatingBacup. False, with the reason logged, when a check
-// refuses the run.
-bool prepare_automatic_run(engine::TRVActionManager& manager, std::ostream& log, const GameRunning& game_running);
-
-// After a run: an install that was rolled back leaves no uninstaller behind. Its records
-// were run as the rollback; kept, the file would make the next install of the mod a
-// reinstall that saves nothing. `began_as_installer` is the mode the run started in (a
-// rollback turns the manager into the uninstaller of that file).
-void discard_rolled_back_uninstaller(engine::TRVActionManager& manager, bool began_as_installer);
+// The checks above; false, with the reason logged, when one refuses the run.
+bool may_run_in(engine::TRVActionManager& manager, std::string_view folder, std::ostream& log,
+                const GameRunning& game_running);
 
 // The "Torlane" folder of a finished uninstaller that stands in it: once the uninstaller has
 // removed its own file (when the manager goes), the folder is removed if nothing else is in

@@ -120,6 +120,8 @@ class TfrmMain {
   enum class State { kStarting, kReady, kRunning, kFinished, kClosing };
   State state() const { return state_; }
   bool finished() const { return finished_; }
+  // The mode the last run began in (a rollback turns the manager into an uninstaller).
+  bool began_as_installer() const { return began_as_installer_; }
 
   ui::Window& window() { return *window_; }
   engine::TRVActionManager& manager() { return installer_->manager(); }

@@ -6,6 +6,7 @@
 #include "app/helpers.h"
 #include "app/main_phrases.h"
 #include "app/main_window.h"
+#include "app/recovery.h"
 #include "app/taskbar_progress.h"
 #include "base/path_text.h"
 #include "platform/shell.h"
@@ -28,7 +29,7 @@ void TfrmMain::btnInstallClick() {
   // A second press, or a start message, while a run is going on changes nothing.
   if (manager.busy || state_ == State::kStarting || state_ == State::kClosing) return;
   if (manager.AutoInstall && !finished_) {
-    switch (check_automatic_run(manager, services_.game_running)) {
+    switch (check_automatic_run(manager, manager.rGamePath(), services_.game_running)) {
       case RunRefusal::kGameRunning:
         show_error_box(phrase(manager.Installator ? MainPhrase::kFinishGameToInstall : MainPhrase::kFinishGameToRemove));
         return;
@@ -44,7 +45,11 @@ void TfrmMain::btnInstallClick() {
     Finished();
     return;
   }
-  if (manager.AutoInstall) SetCreatingBacup(manager);
+  if (manager.AutoInstall) {
+    auto show = [this](const std::string& line) { show_error_box(line); };
+    if (!recover_interrupted_runs(*services_.files, *services_.registry, manager.rGamePath(), show)) return;
+    SetCreatingBacup(manager);
+  }
   if (manager.FileSize(manager.rFileName()) > kSmallestInstaller) {
     for (ui::Control* c : std::initializer_list<ui::Control*>{&btnOpen, &imgPodlojkaEdt, &edtPath, &lblSelectFolder}) {
       c->set_visible(false);
@@ -55,7 +60,7 @@ void TfrmMain::btnInstallClick() {
   state_ = State::kRunning;
   began_as_installer_ = manager.Installator;
   manager.Start();
-  discard_rolled_back_uninstaller(manager, began_as_installer_);
+  discard_rolled_back_journal(manager, began_as_installer_);
   // The uninstall package could not be made: the manager stopped without finishing, and the
   // window stays as the run left it; only exit is left.
   if (!finished_) state_ = State::kReady;
@@ -80,6 +85,7 @@ void TfrmMain::kxActionManagerError() {
 void TfrmMain::kxActionManagerFinish(engine::TRVActionManager& sender) {
   const bool failed = sender.rollback_started;
   sender.self_delete = !failed;
+  if (failed && began_as_installer_ && sender.undo_failures != 0) show_error_box(unfinished_rollback_text(sender));
   finished_ = true;
   state_ = State::kFinished;
   Progress.wPosition(kPercent);

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/records_host.h"
+#include "app/recovery.h"
 #include "base/path_text.h"
 #include "base/text.h"
 #include "inifiles/mem_ini_file.h"
@@ -93,14 +94,25 @@ Outcome run(Installer& installer, const std::string& program, const CommandLine&
     log << "varnel: the game folder " << platform::native_path_from_windows(folder) << " does not exist\n";
     return {};
   }
-  manager.wGamePath(folder);
   manager.AutoInstall = uninstaller || !command.manual;
-  if (manager.AutoInstall && !prepare_automatic_run(manager, log, game_running)) return {};
+  if (manager.AutoInstall) {
+    // Nothing is written before these checks, not even the account of the folder.
+    if (!may_run_in(manager, folder, log, game_running)) return {};
+    const bool recovered = recover_interrupted_runs(files, registry, folder,
+                                                    [&log](const std::string& line) { log << "varnel: " << line << "\n"; });
+    if (!recovered) return {kExitRollbackUnfinished, {}};
+  }
+  manager.wGamePath(folder);
+  if (manager.AutoInstall) SetCreatingBacup(manager);
   manager.Start();
-  discard_rolled_back_uninstaller(manager, !uninstaller);
+  discard_rolled_back_journal(manager, !uninstaller);
   if (!watch.finished) return {};
   if (manager.rollback_started) {
     log << "varnel: " << result_text(!uninstaller, true) << "\n";
+    if (!uninstaller && manager.undo_failures != 0) {
+      log << "varnel: " << unfinished_rollback_text(manager) << "\n";
+      return {kExitRollbackUnfinished, {}};
+    }
     return {kExitRolledBack, {}};
   }
   if (!manager.AutoInstall) {

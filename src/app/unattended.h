@@ -25,6 +25,7 @@ namespace varnel::app {
 inline constexpr int kExitSuccess = 0;
 inline constexpr int kExitRolledBack = 1;
 inline constexpr int kExitNothingDone = 2;
+inline constexpr int kExitRollbackUnfinished = 3;  // a rollback could not put everything back
 
 struct CommandLine {
   bool unattended = false;
@@ -37,8 +38,10 @@ struct CommandLine {
 base::Result<CommandLine> parse_command_line(const std::vector<std::string>& arguments);
 
 // Loads the package of `program` (core form) and runs it as the command line says. A
-// running game stops an automatic install or uninstall before anything changes. A
-// finished uninstaller removes its own file, then the "Torlane" folder it leaves empty.
+// running game stops an automatic install or uninstall before anything changes; then the
+// journals of interrupted runs in the folder are rolled back (exit 3 when one cannot be
+// finished, as when the run's own rollback cannot: kExitRollbackUnfinished). A finished
+// uninstaller removes its own file, then the "Torlane" folder it leaves empty.
 // A successful automatic run records the mod for the mod manager (or removes its record)
 // and tells the mod manager's window when one is there.
 int run_unattended(const std::string& program, const CommandLine& command, std::ostream& log,

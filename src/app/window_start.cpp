@@ -93,7 +93,8 @@ int run_window(const std::string& program, std::ostream& log) {
   }
   app.run();
   if (!main.finished()) return kExitNothingDone;
-  return main.manager().rollback_started ? kExitRolledBack : kExitSuccess;
+  if (!main.manager().rollback_started) return kExitSuccess;
+  return main.began_as_installer() && main.manager().undo_failures != 0 ? kExitRollbackUnfinished : kExitRolledBack;
 }
 
 }  // namespace varnel::app

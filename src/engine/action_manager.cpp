@@ -27,7 +27,10 @@ std::unique_ptr<inifiles::TSPMemIniFile> make_store(std::string_view name, platf
 }  // namespace
 
 TRVActionManager::TRVActionManager(platform::FileSystem& files)
-    : files_(files), mod_data_(make_store(kModDataName, files)), run_config_(make_store(kRunConfigName, files)) {
+    : files_(files),
+      guarded_files_(files, [this] { return FlushJournal(); }),
+      mod_data_(make_store(kModDataName, files)),
+      run_config_(make_store(kRunConfigName, files)) {
   wLangList(manager_phrase_table());
 }
 
@@ -179,12 +182,11 @@ base::Status TRVActionManager::WriteBaseProgramm(platform::File& out) {
   return (*in)->copy_to(out, program_size_);
 }
 
-base::Status TRVActionManager::WriteDataHeaderProgramm(platform::File& out) {
-  // The count is patched once the records are out: an action that read a record but has
+base::Result<std::vector<uint8_t>> TRVActionManager::PresentationPart() {
+  // The count goes in once the records are out: an action that read a record but has
   // nothing to write must not leave a count that promises one record too many.
-  auto count_at = out.position();
-  if (!count_at) return count_at.error();
-  if (auto s = write_count(out, 0); !s) return s;
+  base::MemorySink part;
+  if (auto s = write_count(part, 0); !s) return s.error();
   uint32_t written = 0;
   for (TRVAction* action : presentation_list_) {
     const uint32_t size = action->GetDataSize();
@@ -192,16 +194,22 @@ base::Status TRVActionManager::WriteDataHeaderProgramm(platform::File& out) {
     std::vector<uint8_t> buffer(size, 0);
     action->GetData(buffer);
     const RecordHeader header{action->rIdSimbo(), static_cast<uint32_t>(action->rIdNum())};
-    if (auto s = write_record_header(out, header); !s) return s;
-    if (auto s = out.write_all(buffer); !s) return s;
+    if (auto s = write_record_header(part, header); !s) return s.error();
+    if (auto s = part.write_all(buffer); !s) return s.error();
     ++written;
   }
-  auto end = out.position();
-  if (!end) return end.error();
-  if (auto s = out.seek(static_cast<int64_t>(*count_at), platform::SeekFrom::kBegin); !s) return s.error();
-  if (auto s = write_count(out, written); !s) return s;
-  if (auto s = out.seek(static_cast<int64_t>(*end), platform::SeekFrom::kBegin); !s) return s.error();
-  count_position_ = static_cast<uint32_t>(*end);
+  std::vector<uint8_t> bytes = part.take();
+  base::store_u32le(bytes.data(), written);
+  return bytes;
+}
+
+base::Status TRVActionManager::WriteDataHeaderProgramm(platform::File& out) {
+  auto part = PresentationPart();
+  if (!part) return part.error();
+  auto at = out.position();
+  if (!at) return at.error();
+  if (auto s = out.write_all(*part); !s) return s;
+  count_position_ = static_cast<uint32_t>(*at + part->size());
   return {};
 }
 

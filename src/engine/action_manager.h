@@ -19,6 +19,7 @@
 #include "base/bytes.h"
 #include "base/result.h"
 #include "engine/action.h"
+#include "engine/journal_guard.h"
 #include "engine/lang_source.h"
 #include "engine/package_source.h"
 #include "engine/record_kind.h"
@@ -46,7 +47,9 @@ class TRVActionManager : public TRVLangSource {
   TRVActionManager(const TRVActionManager&) = delete;
   TRVActionManager& operator=(const TRVActionManager&) = delete;
 
-  platform::FileSystem& files() { return files_; }
+  // The file system the actions go through: every change waits for the journal's records
+  // to reach the disk first (JournalGuard).
+  platform::FileSystem& files() { return guarded_files_; }
 
   // --- properties ---
   const std::string& rFileName() const { return file_name_; }
@@ -86,6 +89,9 @@ class TRVActionManager : public TRVLangSource {
   bool rollback_started = false;    // a step failed; stays set to the end of the run
   bool rollback_pending = false;    // roll back before the next step
   uint32_t undo_counter = 0;        // undo records written so far
+  // Undo steps of this uninstall or rollback that failed and were passed over: a rollback
+  // with any keeps its journal, so that a later start can finish it.
+  uint32_t undo_failures = 0;
   std::string uninstall_file_name;  // full path of the uninstall package
   // Targets already saved in this run, upper-cased: a look-up per target of a large mod
   // stays cheap, and two spellings of one target are one key.
@@ -133,6 +139,11 @@ class TRVActionManager : public TRVLangSource {
   // The payload of the record being handed to an action (in ReadData and InstallMod):
   // bounded to that payload; in Start every byte consumed adds to Progress.
   PackageSource& RecordPayload() { return *record_payload_; }
+  // The payload of the install record being run once more from its first byte, counting no
+  // progress: an action that saves all a record will change before changing any of it reads
+  // the record twice, and the journal reaches the disk once for the whole record. Only
+  // while InstallMod runs.
+  PackageSource RecordPayloadAgain() const;
 
   // --- the uninstall package ---
   // Copies the program part of FileName into `out`.
@@ -143,17 +154,18 @@ class TRVActionManager : public TRVLangSource {
   // Writes the trailer (the program size) at the current position.
   base::Status WriteOffsetToData(platform::File& out);
   // Whether undo records are being written (installer, automatic, create-uninstaller and
-  // the uninstall package open).
+  // the journal open).
   bool WritingUninstaller() const;
-  // Appends one undo record: kind byte, the link number, then what `payload` writes. The
-  // uninstall package is a complete, valid package after every record (count and trailer
-  // follow each one), so an interruption at any point leaves an uninstaller that works.
-  // On success the undo counter grows by one; on failure the partial record is cut off
-  // again, the package is as it was, and the error is returned.
-  // A payload that takes a ByteSink is collected with the record header and the trailer
-  // and reaches the package in one write (a large one is written through as it comes); a
-  // payload that takes the File gets the package itself, so that it can copy file data
-  // into it through the kernel.
+  // The journal an install writes: the uninstall file name with kJournalSuffix.
+  std::string JournalName() const;
+  // Appends one undo record to the journal: kind byte, the link number, then what `payload`
+  // writes. The journal's last four bytes are its trailer at every moment (each piece of a
+  // record goes out after a trailer has been put where the piece ends), and its install
+  // count grows only once the record is complete: a kill at any moment leaves a package that
+  // reads up to its last complete record. On success the undo counter grows by one; on
+  // failure the partial record is cut off again and the error is returned.
+  // Small records leave in one write; file data passes through in chunks. A payload may take
+  // a ByteSink or a File (to copy file data into).
   using SinkPayload = std::function<base::Status(base::ByteSink& out)>;
   using FilePayload = std::function<base::Status(platform::File& out)>;
   template <class Payload>
@@ -170,9 +182,12 @@ class TRVActionManager : public TRVLangSource {
   // a failed step of an automatic install turns it into the uninstall of the partly
   // written uninstall package.
   void Start();
-  // Closes the uninstall package in its current state (count, trailer, close) when one is
+  // Closes the journal in its current state (complete up to its last record) when one is
   // being written; otherwise does nothing.
   void Reverse();
+  // Brings the undo records written since the last time to the disk (the journal's flush
+  // policy: once before the first change that follows new records).
+  base::Status FlushJournal();
 
   // --- the readme of a manual install ---
   void PrepareReadme();
@@ -182,17 +197,29 @@ class TRVActionManager : public TRVLangSource {
   void FinalizeReadme();
 
  private:
+  // The presentation count and records as WriteDataHeaderProgramm writes them.
+  base::Result<std::vector<uint8_t>> PresentationPart();
+  // Program part, presentation part and an install count of 0, ending in a trailer from
+  // the first write on.
+  base::Status WriteJournalHead(platform::File& journal);
   bool CreateUninstaller();
   void CloseUninstaller();
+  // Ends the journal at its last record, brings it to the disk and gives it the uninstall
+  // file name; false (with the run failed, to be rolled back) when that cannot be done.
+  bool FinishJournal();
   // Exactly one of `small` and `streamed` is set.
   base::Status AppendUndoRecord(uint8_t kind, uint32_t link, const SinkPayload& small, const FilePayload& streamed);
-  // Ends the uninstall package at `end` with the trailer, cuts off whatever follows, and
-  // writes the install count: how a failed undo record is taken back.
-  base::Status SealUninstaller(uint64_t end, uint32_t count);
+  // Ends the journal at `end` with the trailer and cuts off whatever follows: how a failed
+  // undo record is taken back, and how a finished journal loses what a failed one left.
+  base::Status SealJournal(uint64_t end);
   // A step of the run itself failed (the package could not be read): reported like a
   // failing action, and rolled back when an uninstall package is being written.
   void FailRun(uint32_t code);
   bool RunInstallRecords();
+  // The install records in the order a run carries them out: package order for an
+  // installer; for an uninstall newest first, the removals of what the install added before
+  // the rest, so that putting originals back needs no more room than the install freed.
+  std::vector<const RecordEntry*> RunOrder() const;
   void CleanVersionFolders();
   base::Status CheckAndIndex();
   base::Status ReadPresentationRecords();
@@ -200,6 +227,7 @@ class TRVActionManager : public TRVLangSource {
   const RecordKind* KindFor(std::string_view identifier) const;
 
   platform::FileSystem& files_;
+  JournalGuard guarded_files_;
   std::string file_name_;
   std::string game_path_;
   std::optional<base::Result<platform::ResolvedFolder>> resolved_game_path_;
@@ -210,15 +238,14 @@ class TRVActionManager : public TRVLangSource {
   uint32_t count_position_ = 0;
   uint64_t undo_end_ = 0;  // where the next undo record goes (the trailer's position)
   std::vector<uint8_t> undo_bytes_;  // the buffer each undo record is gathered in
-  // How far the uninstall package is known to reach; past undo_end_ and its trailer only
-  // when a record was cut off and the cut may have failed, so the next record cuts again.
-  uint64_t uninstall_length_ = 0;
+  bool journal_unflushed_ = false;  // records were added since the journal's last flush
   uint32_t presentation_count_ = 0;
   uint32_t install_count_ = 0;
   uint32_t progress_maximum_ = 0;
   std::unique_ptr<platform::File> package_stream_;
   std::unique_ptr<platform::File> uninstall_stream_;
   std::optional<PackageSource> record_payload_;
+  const RecordEntry* running_record_ = nullptr;  // the install record being run
   PackageIndex index_;
   base::Status load_error_;
   std::vector<TRVAction*> presentation_list_;

@@ -1,5 +1,6 @@
 // The run cycle: properties and events around a run, Start, rollback, and what a finished
 // uninstaller leaves behind.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ constexpr std::array<std::string_view, 12> kVersionFolders = {
     "res_mods\\0.8.8\\text", "res_mods\\0.8.9\\text", "res_mods\\0.9.0\\text", "res_mods\\0.9.1\\text",
     "res_mods\\0.9.2\\text", "res_mods\\0.9.3\\text", "res_mods\\0.9.4\\text", "res_mods\\0.9.5\\text",
 };
+
+// Records that take out what an install added (files, folders, archive entries).
+constexpr std::array<std::string_view, 2> kRemovalRecords = {"N2", "N4"};
 
 // Removes `folder` when no file lies anywhere below it; true when it was removed.
 bool remove_if_empty(platform::FileSystem& files, const std::string& folder) {
@@ -71,28 +75,44 @@ void TRVActionManager::wProgress(uint32_t bytes) {
   if (OnProgress && progress_maximum_ != 0) OnProgress(*this);
 }
 
+base::Status TRVActionManager::WriteJournalHead(platform::File& journal) {
+  auto part = PresentationPart();
+  if (!part) return part.error();
+  const uint64_t head_end = uint64_t{program_size_} + part->size() + kCountSize;
+  base::MemorySink trailer;
+  if (auto s = write_trailer(trailer, program_size_); !s) return s;
+  if (auto s = journal.write_at(head_end, trailer.bytes()); !s) return s;
+  if (auto moved = journal.seek(0, platform::SeekFrom::kBegin); !moved) return moved.error();
+  if (auto s = WriteBaseProgramm(journal); !s) return s;
+  count_position_ = static_cast<uint32_t>(program_size_ + part->size());
+  part->resize(part->size() + kCountSize, 0);
+  if (auto s = journal.write_at(program_size_, *part); !s) return s;
+  undo_end_ = head_end;
+  journal_unflushed_ = true;
+  return {};
+}
+
 bool TRVActionManager::CreateUninstaller() {
-  auto file = files_.open(uninstall_file_name, platform::Access::kReadWrite, platform::share::kRead,
-                          platform::Disposition::kCreateAlways);
-  base::Status status = file ? base::Status() : base::Status(file.error());
+  const std::string journal = JournalName();
+  // The start rolled back what interrupted runs left: a journal still there is one that
+  // another run is writing (it keeps others from writing to it), and is never written over.
+  base::Status status;
+  if (files_.file_exists(journal)) {
+    auto probe = files_.open(journal, platform::Access::kReadWrite, platform::share::kNone,
+                             platform::Disposition::kOpenExisting);
+    if (!probe) status = probe.error();
+  }
+  auto file = status ? files_.open(journal, platform::Access::kReadWrite, platform::share::kRead,
+                                   platform::Disposition::kCreateAlways)
+                     : base::Result<std::unique_ptr<platform::File>>(status.error());
+  if (!file) status = file.error();
   if (status) {
     uninstall_stream_ = std::move(*file);
-    status = WriteBaseProgramm(*uninstall_stream_);
-    if (status) status = WriteDataHeaderProgramm(*uninstall_stream_);
-    if (status) status = write_count(*uninstall_stream_, undo_counter);
-    if (status) {
-      // A fresh file: the trailer ends it, nothing lies beyond to cut off.
-      auto end = uninstall_stream_->position();
-      status = end ? WriteOffsetToData(*uninstall_stream_) : base::Status(end.error());
-      if (status) {
-        undo_end_ = *end;
-        uninstall_length_ = *end + kTrailerSize;
-      }
-    }
+    status = WriteJournalHead(*uninstall_stream_);
     if (!status) {
-      // A half-written uninstaller would be taken for a valid one by the next install.
+      // Nothing has changed yet: a journal that is not whole has nothing to give back.
       uninstall_stream_.reset();
-      (void)files_.delete_file(uninstall_file_name);
+      (void)files_.delete_file(journal);
     }
   }
   if (status) return true;
@@ -103,16 +123,34 @@ bool TRVActionManager::CreateUninstaller() {
   return false;
 }
 
-// The package is complete after every undo record; closing only lets go of it. No flush:
-// the game's files it stands for are not forced to disk either, and forcing a package as
-// large as the files it saved would make the install wait for the disk.
-void TRVActionManager::CloseUninstaller() { uninstall_stream_.reset(); }
+void TRVActionManager::CloseUninstaller() {
+  uninstall_stream_.reset();
+  journal_unflushed_ = false;
+}
 
 void TRVActionManager::Reverse() {
   if (WritingUninstaller()) CloseUninstaller();
 }
 
+bool TRVActionManager::FinishJournal() {
+  base::Status done = SealJournal(undo_end_);
+  if (done) done = uninstall_stream_->flush();
+  if (!done) {
+    FailRun(done.code());
+    return false;
+  }
+  CloseUninstaller();
+  // Only now is there an uninstaller: a later install of the mod is a reinstall.
+  if (auto renamed = files_.rename_durably(JournalName(), uninstall_file_name); !renamed) {
+    FailRun(renamed.code());
+    rollback_pending = true;
+    return false;
+  }
+  return true;
+}
+
 void TRVActionManager::FailRun(uint32_t code) {
+  if (!Installator) ++undo_failures;
   if (!rollback_started) {
     const std::string& language = current_language_;
     ShowErrorBox(rLangPhrase(kPhraseErrorCaption, language), rLangPhrase(kPhraseCannotContinue, language) + " " +
@@ -123,8 +161,30 @@ void TRVActionManager::FailRun(uint32_t code) {
   rollback_pending = WritingUninstaller();
 }
 
-// Runs the install records; false when a step asked for a rollback (the uninstall package
-// is closed by then and the run has to restart on it).
+std::vector<const RecordEntry*> TRVActionManager::RunOrder() const {
+  std::vector<const RecordEntry*> order;
+  order.reserve(index_.install.size());
+  if (Installator) {
+    for (const RecordEntry& entry : index_.install) order.push_back(&entry);
+    return order;
+  }
+  for (bool removals : {true, false}) {
+    for (auto entry = index_.install.rbegin(); entry != index_.install.rend(); ++entry) {
+      const bool removal = std::find(kRemovalRecords.begin(), kRemovalRecords.end(), entry->identifier) !=
+                           kRemovalRecords.end();
+      if (removal == removals) order.push_back(&*entry);
+    }
+  }
+  return order;
+}
+
+PackageSource TRVActionManager::RecordPayloadAgain() const {
+  const RecordEntry* record = running_record_;
+  return PackageSource(*package_stream_, record ? record->payload_offset : 0, record ? record->payload_size : 0);
+}
+
+// Runs the install records; false when a step asked for a rollback (the journal is closed
+// by then and the run has to restart on it).
 bool TRVActionManager::RunInstallRecords() {
   install_count_ = 0;
   if (!package_stream_) return true;
@@ -133,24 +193,26 @@ bool TRVActionManager::RunInstallRecords() {
   progress_maximum_ = package_end_ - static_cast<uint32_t>(index_.install_count_offset + kCountSize);
   if (!count) FailRun(count.code());
   install_count_ = count ? *count : 0;
-  for (const RecordEntry& entry : index_.install) {
+  for (const RecordEntry* entry : RunOrder()) {
     if (rollback_pending) break;
-    PackageSource header_source(*package_stream_, entry.offset, kRecordHeaderSize);
+    PackageSource header_source(*package_stream_, entry->offset, kRecordHeaderSize);
     header_source.on_consumed = [this](uint64_t bytes) { wProgress(static_cast<uint32_t>(bytes)); };
     if (auto header = read_record_header(header_source); !header) {
       FailRun(header.code());
       continue;
     }
     for (TRVAction* action : std::vector<TRVAction*>(install_list_)) {
-      if (action->rComponentID() != entry.identifier || !action->CheckID(game_number)) continue;
-      PayloadOf(entry, true);
+      if (action->rComponentID() != entry->identifier || !action->CheckID(game_number)) continue;
+      PayloadOf(*entry, true);
+      running_record_ = entry;
       action->InstallMod();
+      running_record_ = nullptr;
       // A payload that could not be read was not carried out, whatever the action made of it.
       if (!rollback_pending && !record_payload_->failure()) FailRun(record_payload_->failure().code());
       record_payload_.reset();
       if (!rollback_pending) continue;
-      // Only an uninstall package being written can be rolled back to; a failure during
-      // an uninstall or a manual install goes on with the next step.
+      // Only a journal being written can be rolled back to; a failure during an uninstall
+      // or a manual install goes on with the next step.
       if (!WritingUninstaller()) {
         rollback_pending = false;
         continue;
@@ -173,7 +235,7 @@ void TRVActionManager::Start() {
   resolved_game_path_.reset();
   for (;;) {
     if (rollback_started && rollback_pending) {
-      wFileName(uninstall_file_name);
+      wFileName(JournalName());
       self_delete = false;
       LoadData();
       Installator = false;
@@ -188,14 +250,15 @@ void TRVActionManager::Start() {
       return;
     }
     if (!AutoInstall) PrepareReadme();
-    if (RunInstallRecords()) break;
+    if (!RunInstallRecords()) continue;
+    if (AutoInstall) {
+      for (TRVAction* action : std::vector<TRVAction*>(install_list_)) action->BeforeInstall();
+    } else {
+      WriteInstructions();
+    }
+    if (!WritingUninstaller() || FinishJournal()) break;
+    Reverse();
   }
-  if (AutoInstall) {
-    for (TRVAction* action : std::vector<TRVAction*>(install_list_)) action->BeforeInstall();
-  } else {
-    WriteInstructions();
-  }
-  if (Installator && AutoInstall && create_uninstaller) CloseUninstaller();
   if (!AutoInstall) FinalizeReadme();
   package_stream_.reset();
   for (TRVAction* action : std::vector<TRVAction*>(presentation_list_)) action->Finish();

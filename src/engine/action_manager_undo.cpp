@@ -1,9 +1,8 @@
-// The undo records of the uninstall package: each one appended where the trailer stood,
-// followed by a new trailer and then the new count, so that the package is valid after
-// every record. The common case (a small record appended at the end) costs a seek and one
-// write for the record and a seek and one write for the count.
-#include <algorithm>
-#include <limits>
+// The journal: the uninstall package while an install writes it. Each undo record goes
+// where the trailer stood; the install count grows once the record is complete. A record
+// gathered in memory costs three writes: the trailer where the record will end, the
+// record, the count.
+#include <array>
 #include <vector>
 
 #include "engine/action_manager.h"
@@ -16,44 +15,68 @@ namespace error = base::error;
 
 namespace {
 
-// Larger payload writes go straight to the file: the buffer is for headers and names.
+// Larger pieces go straight to the file: the buffer is for headers, names and small files.
 constexpr size_t kUndoBufferSize = 64 * 1024;
-constexpr uint64_t kUnknownLength = std::numeric_limits<uint64_t>::max();
 
-// Collects small writes to the package so that they leave in one system call. The bytes
-// are kept by the manager from one record to the next.
-class UndoBuffer final : public base::ByteSink {
+std::array<uint8_t, 4> u32_bytes(uint32_t value) {
+  std::array<uint8_t, 4> bytes{};
+  base::store_u32le(bytes.data(), value);
+  return bytes;
+}
+
+// One record on its way into the journal, written from `start` on. Small writes are
+// gathered; every piece that leaves is preceded by a trailer at the place where the piece
+// ends, so that the journal ends in a trailer at every moment, whatever is cut short.
+class RecordAppend final : public platform::File {
  public:
-  UndoBuffer(platform::File& out, std::vector<uint8_t>& bytes) : out_(out), bytes_(bytes) {
+  RecordAppend(platform::File& journal, uint64_t start, uint32_t program_size, std::vector<uint8_t>& bytes)
+      : journal_(journal), end_(start), trailer_(u32_bytes(program_size)), bytes_(bytes) {
     bytes_.clear();
     bytes_.reserve(kUndoBufferSize);
   }
 
   base::Status write_all(std::span<const uint8_t> data) override {
     if (bytes_.size() + data.size() > kUndoBufferSize) {
-      if (auto s = flush(); !s) return s;
-      if (data.size() > kUndoBufferSize) return out_.write_all(data);
+      if (auto s = finish(); !s) return s;
+      if (data.size() > kUndoBufferSize) return put(data);
     }
     bytes_.insert(bytes_.end(), data.begin(), data.end());
     return {};
   }
 
-  base::Status flush() {
-    if (bytes_.empty()) return {};
-    base::Status written = out_.write_all(bytes_);
+  // Sends what is gathered.
+  base::Status finish() {
+    base::Status sent = put(bytes_);
     bytes_.clear();
-    return written;
+    return sent;
   }
 
-  // Where the next byte lands in the file.
-  base::Result<uint64_t> position() {
-    auto at = out_.position();
-    if (!at) return at.error();
-    return *at + bytes_.size();
-  }
+  // Where the record ends so far.
+  uint64_t end() const { return end_ + bytes_.size(); }
+
+  base::Result<size_t> read_some(std::span<uint8_t>) override { return refused(); }
+  base::Result<uint64_t> seek(int64_t, platform::SeekFrom) override { return refused(); }
+  base::Result<uint64_t> position() override { return end(); }
+  base::Result<uint64_t> size() override { return end(); }
+  base::Status truncate_here() override { return refused(); }
+  base::Status flush() override { return finish(); }
 
  private:
-  platform::File& out_;
+  static base::Error refused() {
+    return make_error(error::kInvalidParameter, "an undo record is written front to back, once");
+  }
+
+  base::Status put(std::span<const uint8_t> piece) {
+    if (piece.empty()) return {};
+    if (auto s = journal_.write_at(end_ + piece.size(), trailer_); !s) return s;
+    if (auto s = journal_.write_at(end_, piece); !s) return s;
+    end_ += piece.size();
+    return {};
+  }
+
+  platform::File& journal_;
+  uint64_t end_;
+  std::array<uint8_t, 4> trailer_;
   std::vector<uint8_t>& bytes_;
 };
 
@@ -63,54 +86,45 @@ bool TRVActionManager::WritingUninstaller() const {
   return Installator && AutoInstall && create_uninstaller && uninstall_stream_ != nullptr;
 }
 
-base::Status TRVActionManager::SealUninstaller(uint64_t end, uint32_t count) {
-  platform::File& out = *uninstall_stream_;
-  uninstall_length_ = kUnknownLength;
-  if (auto moved = out.seek(static_cast<int64_t>(end), platform::SeekFrom::kBegin); !moved) return moved.error();
-  if (auto s = WriteOffsetToData(out); !s) return s;
-  if (auto s = out.truncate_here(); !s) return s;
-  uninstall_length_ = end + kTrailerSize;
-  if (auto moved = out.seek(count_position_, platform::SeekFrom::kBegin); !moved) return moved.error();
-  return write_count(out, count);
+std::string TRVActionManager::JournalName() const { return journal_name(uninstall_file_name); }
+
+base::Status TRVActionManager::FlushJournal() {
+  if (!journal_unflushed_ || !uninstall_stream_) return {};
+  if (auto s = uninstall_stream_->flush(); !s) return s;
+  journal_unflushed_ = false;
+  return {};
+}
+
+base::Status TRVActionManager::SealJournal(uint64_t end) {
+  platform::File& journal = *uninstall_stream_;
+  if (auto s = journal.write_at(end, u32_bytes(program_size_)); !s) return s;
+  if (auto moved = journal.seek(static_cast<int64_t>(end + kTrailerSize), platform::SeekFrom::kBegin); !moved) {
+    return moved.error();
+  }
+  return journal.truncate_here();
 }
 
 base::Status TRVActionManager::AppendUndoRecord(uint8_t kind, uint32_t link, const SinkPayload& small,
                                                 const FilePayload& streamed) {
   if (!uninstall_stream_) return make_error(error::kInvalidHandle, "no uninstall package is being written");
-  platform::File& out = *uninstall_stream_;
+  platform::File& journal = *uninstall_stream_;
   const uint64_t start = undo_end_;
-  auto end = [&]() -> base::Result<uint64_t> {
-    // The file knows its position: after the last record this is one seek back from the count.
-    if (auto moved = out.seek(static_cast<int64_t>(start), platform::SeekFrom::kBegin); !moved) return moved.error();
-    UndoBuffer buffer(out, undo_bytes_);
-    if (auto s = write_record_header(buffer, RecordHeader{kind, link}); !s) return s.error();
-    if (small) {
-      if (auto s = small(buffer); !s) return s.error();
-    } else {
-      if (auto s = buffer.flush(); !s) return s.error();
-      if (auto s = streamed(out); !s) return s.error();
-    }
-    auto record_end = buffer.position();
-    if (!record_end) return record_end.error();
-    if (auto s = write_trailer(buffer, program_size_); !s) return s.error();
-    if (auto s = buffer.flush(); !s) return s.error();
-    // Only a package that reached further before (a record cut off without its cut
-    // succeeding) has bytes left past the new trailer.
-    if (uninstall_length_ > *record_end + kTrailerSize) {
-      if (auto s = out.truncate_here(); !s) return s.error();
-    }
-    if (auto moved = out.seek(count_position_, platform::SeekFrom::kBegin); !moved) return moved.error();
-    if (auto s = write_count(out, undo_counter + 1); !s) return s.error();
-    return *record_end;
-  }();
-  if (!end) {
-    // Put the package back as it was before this record.
-    (void)SealUninstaller(start, undo_counter);
-    return end.error();
+  RecordAppend record(journal, start, program_size_, undo_bytes_);
+  base::Status written = write_record_header(record, RecordHeader{kind, link});
+  if (written) written = small ? small(record) : streamed(record);
+  if (written) written = record.finish();
+  if (written && record.end() + kTrailerSize > kMaxPackageFileSize) {
+    written = make_error(error::kDiskFull, "the uninstall package would pass 4 GiB");
   }
-  undo_end_ = *end;
-  uninstall_length_ = *end + kTrailerSize;
+  if (written) written = journal.write_at(count_position_, u32_bytes(undo_counter + 1));
+  if (!written) {
+    // The count still ends the journal before this record: cutting it off only tidies up.
+    (void)SealJournal(start);
+    return written;
+  }
+  undo_end_ = record.end();
   ++undo_counter;
+  journal_unflushed_ = true;
   return {};
 }
 

@@ -3,10 +3,19 @@
 #include <array>
 #include <charconv>
 
+#include "base/text.h"
+
 namespace varnel::engine {
 
 using base::make_error;
 namespace error = base::error;
+
+std::string journal_name(std::string_view package_path) { return std::string(package_path) + std::string(kJournalSuffix); }
+
+bool is_journal_name(std::string_view path) {
+  return path.size() > kJournalSuffix.size() &&
+         base::equal_ignoring_case(path.substr(path.size() - kJournalSuffix.size()), kJournalSuffix);
+}
 
 std::string record_identifier(const RecordHeader& header) {
   std::string identifier = std::to_string(header.number);

@@ -24,6 +24,13 @@ inline constexpr uint64_t kMaxPackageFileSize = 0xFFFFFFFFull;
 inline constexpr char kPresentationKind = 'V';
 inline constexpr char kInstallKind = 'N';
 
+// While an install writes its uninstall package, the file has the package's name followed
+// by this: a journal, a package complete up to its last counted record at every moment,
+// renamed to its own name when the install succeeded.
+inline constexpr std::string_view kJournalSuffix = ".journal";
+std::string journal_name(std::string_view package_path);
+bool is_journal_name(std::string_view path);
+
 struct RecordHeader {
   uint8_t kind = 0;
   uint32_t number = 0;

@@ -16,4 +16,9 @@ Status File::copy_to(File& target, uint64_t count) {
   return {};
 }
 
+Status File::write_at(uint64_t offset, std::span<const uint8_t> data) {
+  if (auto moved = seek(static_cast<int64_t>(offset), SeekFrom::kBegin); !moved) return moved.error();
+  return write_all(data);
+}
+
 }  // namespace varnel::platform

@@ -55,11 +55,18 @@ class File : public base::ByteSource, public base::ByteSink {
   virtual Result<uint64_t> size() = 0;
   // Sets the end of the file at the current position.
   virtual Status truncate_here() = 0;
+  // Forces what was written to the disk: after it returns, a power cut keeps the data.
   virtual Status flush() = 0;
+  // Writes `data` at `offset` (beyond the end the file grows, the gap reads as zeros). The
+  // position afterwards is not specified: seek before the next plain read or write.
+  virtual Status write_at(uint64_t offset, std::span<const uint8_t> data);
   // Copies `count` bytes from this file's position to `target`'s position and moves both;
   // a file that ends first is an error (kHandleEof). Systems that copy between files in
   // the kernel do so; elsewhere the bytes pass through a buffer of kCopyChunkSize.
   virtual Status copy_to(File& target, uint64_t count);
+  // The file that copy_to of another file writes into: a file standing in front of another
+  // one readies it for a write (as its own write_all would) and hands it out.
+  virtual Result<File*> write_target() { return this; }
 };
 
 inline constexpr size_t kCopyChunkSize = 1024 * 1024;
@@ -83,6 +90,9 @@ class FileSystem {
   virtual Status delete_file(std::string_view path) = 0;
   // Replaces `to` when it exists (the last step of a new-file-then-rename write).
   virtual Status rename(std::string_view from, std::string_view to) = 0;
+  // A rename that has reached the disk when it returns (the last step of a journal). Where
+  // the system cannot force a rename through, a plain rename.
+  virtual Status rename_durably(std::string_view from, std::string_view to) { return rename(from, to); }
   virtual Result<uint32_t> attributes(std::string_view path) = 0;
   virtual Status set_attributes(std::string_view path, uint32_t attributes) = 0;
   // Creates the folder and every missing parent, with the spelling asked for.

@@ -2,6 +2,7 @@
 
 #include "actions/copy_payload.h"
 #include "actions/delete_payload.h"
+#include "engine/package_format.h"
 #include "engine/record_kind.h"
 
 namespace varnel::actions::testing {
@@ -106,8 +107,10 @@ std::unique_ptr<Installer> ActionRun::uninstall() {
 
 std::vector<std::string> undo_record_ids(const std::string& path,
                                          std::initializer_list<const engine::RecordKind*> kinds) {
-  auto file = platform::native_file_system().open(path, platform::Access::kRead, platform::share::kRead,
-                                                  platform::Disposition::kOpenExisting);
+  // A run that was rolled back left its journal, not an uninstaller.
+  platform::FileSystem& files = platform::native_file_system();
+  const std::string package = files.file_exists(path) ? path : engine::journal_name(path);
+  auto file = files.open(package, platform::Access::kRead, platform::share::kRead, platform::Disposition::kOpenExisting);
   EXPECT_TRUE(file) << "no uninstall package";
   if (!file) return {"<no uninstall package>"};
   auto index = engine::walk_package(**file, [kinds](std::string_view id) -> const engine::RecordKind* {

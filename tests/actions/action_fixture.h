@@ -27,8 +27,9 @@ namespace varnel::actions::testing {
 // runs it automatically against `game`.
 void run_uninstaller(engine::TRVActionManager& m, const std::string& uninstaller, const std::string& game);
 
-// The identifiers of the undo records in the uninstall package at `path`, in order, after a
-// full walk with these record kinds; bytes of a cut record left behind fail the test.
+// The identifiers of the undo records in the uninstall package at `path` (or its journal,
+// after a rollback), in order, after a full walk with these record kinds; bytes of a cut
+// record left behind fail the test.
 std::vector<std::string> undo_record_ids(const std::string& path,
                                          std::initializer_list<const engine::RecordKind*> kinds);
 

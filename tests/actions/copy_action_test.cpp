@@ -30,6 +30,22 @@ TEST_F(CopyAction, install_writes_files_and_uninstall_puts_the_folder_back) {
   EXPECT_EQ(platform::testing::describe_changes(before, snapshot()), "");
 }
 
+// The journal reaches the disk before the first change of a record and once more when it
+// takes its name: not once per file. Every file's undo record comes before any change.
+TEST_F(CopyAction, the_journal_reaches_the_disk_once_for_a_record_of_many_files) {
+  for (std::string_view name : {"a.txt", "b.txt", "c.txt", "e.txt"}) put(name, "original");
+  const auto before = snapshot();
+  files_.reset_counts();
+  auto run = install({copy_record({{"a.txt", "A"}, {"b.txt", "B"}, {"c.txt", "C"}, {"new\\d.txt", "D"}}),
+                      testing::delete_record({"a.txt", "e.txt"})});
+  EXPECT_FALSE(run->manager.rollback_started);
+  EXPECT_EQ(files_.calls(platform::testing::Operation::kFlush), 3u) << "one flush per record, one at the end";
+  // a.txt was saved by the first record: the second saves only e.txt.
+  EXPECT_EQ(undo_records(), (std::vector<std::string>{"N1", "N1", "N1", "N2", "N2", "N1"}));
+  uninstall();
+  EXPECT_EQ(platform::testing::describe_changes(before, snapshot()), "");
+}
+
 TEST_F(CopyAction, record_with_no_files_reads_only_its_count) {
   const auto before = snapshot();
   auto installer = install({copy_record({}), copy_record({{"a.txt", "a"}})});
@@ -265,7 +281,7 @@ TEST_F(CopyAction, uninstall_keeps_files_that_came_into_a_created_folder_later) 
   EXPECT_EQ(get("mods\\pack\\user notes.txt"), "mine");
 }
 
-TEST_F(CopyAction, failing_restore_in_an_uninstall_keeps_the_uninstaller_and_goes_on) {
+TEST_F(CopyAction, failing_restore_in_an_uninstall_is_shown_keeps_the_uninstaller_and_goes_on) {
   put("a.txt", "original a");
   put("b.txt", "original b");
   install({copy_record({{"a.txt", "new a"}, {"b.txt", "new b"}})});
@@ -277,7 +293,8 @@ TEST_F(CopyAction, failing_restore_in_an_uninstall_keeps_the_uninstaller_and_goe
   EXPECT_TRUE(run->manager.rollback_started) << "the run is marked failed";
   EXPECT_FALSE(run->manager.rollback_pending);
   EXPECT_FALSE(run->manager.self_delete) << "the uninstaller holds the only copies of the originals";
-  EXPECT_TRUE(run->boxes.empty());
+  EXPECT_EQ(run->boxes.size(), 1u) << "the failing step is shown";
+  EXPECT_EQ(run->manager.undo_failures, 1u);
   EXPECT_EQ(run->errors, 1);
   EXPECT_EQ(get("b.txt"), "original b") << "later entries still run";
   EXPECT_EQ(get("a.txt"), "new a");

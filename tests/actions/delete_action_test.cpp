@@ -45,6 +45,18 @@ TEST_F(DeleteAction, folder_goes_whole_at_the_end_and_every_file_in_it_comes_bac
   EXPECT_EQ(platform::testing::describe_changes(before, snapshot()), "");
 }
 
+TEST_F(DeleteAction, empty_folders_of_a_deleted_folder_come_back) {
+  put("old\\a.txt", "a");
+  ASSERT_TRUE(files_.create_folders(game_file("old\\empty\\deeper")));
+  ASSERT_TRUE(files_.create_folders(game_file("old\\bare")));
+  const auto before = snapshot();
+  install({testing::delete_record({"old"})});
+  EXPECT_FALSE(files_.folder_exists(game_file("old")));
+  EXPECT_EQ(undo_records(), (std::vector<std::string>{"N1", "N1", "N1"}));
+  uninstall();
+  EXPECT_EQ(platform::testing::describe_changes(before, snapshot()), "");
+}
+
 TEST_F(DeleteAction, only_the_later_of_two_folders_is_deleted) {
   put("first\\a.txt", "a");
   put("second\\b.txt", "b");
@@ -85,8 +97,13 @@ TEST_F(DeleteAction, locked_file_stops_the_install_with_the_locked_text) {
   auto run = install({delete_record({"a.txt", "b.txt"})});
   holder->reset();
   EXPECT_TRUE(run->manager.rollback_started);
-  EXPECT_EQ(run->boxes, std::vector<std::string>{"Error!|Unable to complete the deletion! One of the files is locked "
-                                                 "by another process! The previous actions will be rolled back."});
+  // The rollback cannot write the saved file back over the locked one either: it says so
+  // and counts the step as not undone.
+  EXPECT_EQ(run->boxes, (std::vector<std::string>{"Error!|Unable to complete the deletion! One of the files is locked "
+                                                  "by another process! The previous actions will be rolled back.",
+                                                  "Error!|Copying cannot be completed! One of the files is locked by "
+                                                  "another process! The previous actions will be rolled back"}));
+  EXPECT_EQ(run->manager.undo_failures, 1u);
   EXPECT_EQ(platform::testing::describe_changes(before, snapshot()), "");
 }
 

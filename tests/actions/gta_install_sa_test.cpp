@@ -311,7 +311,9 @@ TEST_F(GtaInstall, uninstall_that_cannot_restore_an_entry_is_a_failed_run_and_ke
   EXPECT_TRUE(run->manager().rollback_started);
   EXPECT_FALSE(run->manager().self_delete);
   EXPECT_EQ(run->base.errors, 1);
-  EXPECT_TRUE(run->base.boxes.empty());
+  // The undo step that failed is shown and counted.
+  EXPECT_EQ(run->base.boxes.size(), 1u);
+  EXPECT_EQ(run->manager().undo_failures, 1u);
 }
 
 TEST_F(GtaInstall, manual_install_unpacks_the_entries_and_writes_the_import_instructions) {

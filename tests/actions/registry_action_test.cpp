@@ -5,6 +5,7 @@
 #include "action_fixture.h"
 #include "actions/delete_payload.h"
 #include "actions/registry_action.h"
+#include "engine/package_format.h"
 #include "base/md5.h"
 #include "platform/testing/memory_registry.h"
 
@@ -107,8 +108,10 @@ class RegistryAction : public testing::ActionRun {
   }
 
   std::vector<std::string> undo_records() {
-    auto file = platform::native_file_system().open(uninstaller_, platform::Access::kRead, platform::share::kRead,
-                                                    platform::Disposition::kOpenExisting);
+    // A run that was rolled back left its journal, not an uninstaller.
+    platform::FileSystem& files = platform::native_file_system();
+    const std::string package = files.file_exists(uninstaller_) ? uninstaller_ : engine::journal_name(uninstaller_);
+    auto file = files.open(package, platform::Access::kRead, platform::share::kRead, platform::Disposition::kOpenExisting);
     if (!file) return {"<no uninstall package>"};
     auto index = engine::walk_package(**file, [](std::string_view id) -> const engine::RecordKind* {
       for (const engine::RecordKind* kind :

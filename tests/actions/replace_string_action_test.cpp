@@ -220,7 +220,8 @@ TEST_F(ReplaceRun, consecutive_entries_on_one_file_are_saved_once_with_one_undo_
     files_.reset_counts();
     auto run = install_mod({replace_record(c.entries)});
     EXPECT_FALSE(run->manager.rollback_started);
-    EXPECT_EQ(files_.calls(Operation::kRename), c.saves);
+    // Each save renames its new file over the old one; the journal takes its name once.
+    EXPECT_EQ(files_.calls(Operation::kRename), c.saves + 1);
     EXPECT_EQ(undo_ids(), std::vector<std::string>(c.saves, "N5"));
     EXPECT_EQ(get("a.txt"), c.a);
     EXPECT_EQ(get("b.txt"), c.b);

@@ -23,6 +23,7 @@ constexpr size_t kProgramSize = 500;
 class StepAction : public BlobAction {
  public:
   StepAction(std::string id, std::vector<std::string>* journal) : BlobAction(std::move(id), journal) { GetLinks(); }
+  std::string fail_undo_of;  // the undo step with this text fails
   void GetLinks() override { links = {1, 2}; }
   void InstallMod() override {
     const size_t before = texts.size();
@@ -34,6 +35,7 @@ class StepAction : public BlobAction {
       auto written = manager.WriteUndoRecord(rIdSimbo(), links[1], [&](base::ByteSink& out) { return out.write_all(blob("undo:" + text)); });
       EXPECT_TRUE(written);
     }
+    if (!manager.Installator && text == fail_undo_of) ++manager.undo_failures;
     if (text.starts_with("fail") && !manager.rollback_started) {
       if (OnError) OnError(*this);
       manager.rollback_started = true;
@@ -99,7 +101,7 @@ TEST_F(Run, without_an_uninstaller_nothing_is_written) {
   EXPECT_FALSE(files_.file_exists(manager_.uninstall_file_name));
 }
 
-TEST_F(Run, a_failed_step_rolls_back_through_the_partial_uninstaller) {
+TEST_F(Run, a_failed_step_rolls_back_through_the_journal_newest_first) {
   load_package({{"N1", blob("a")}, {"N1", blob("fail b")}, {"N1", blob("never")}});
   manager_.create_uninstaller = true;
   manager_.self_delete = true;
@@ -111,14 +113,46 @@ TEST_F(Run, a_failed_step_rolls_back_through_the_partial_uninstaller) {
   EXPECT_EQ(errors, 1);
   EXPECT_EQ(finished, 1);
   EXPECT_EQ(n1_.texts, (std::vector<std::string>{"a", "fail b"}));
-  EXPECT_EQ(n2_.texts, (std::vector<std::string>{"undo:a", "undo:fail b"}));
+  EXPECT_EQ(n2_.texts, (std::vector<std::string>{"undo:fail b", "undo:a"}));
   EXPECT_TRUE(manager_.rollback_started);
   EXPECT_FALSE(manager_.Installator);
   EXPECT_FALSE(manager_.self_delete);
-  EXPECT_EQ(manager_.rFileName(), manager_.uninstall_file_name);
-  // The uninstaller left behind is complete and valid.
-  EXPECT_EQ(folder_.read("Uninstall Mod.exe"),
+  EXPECT_EQ(manager_.rFileName(), manager_.JournalName());
+  EXPECT_EQ(manager_.undo_failures, 0u);
+  // The journal is whole up to the failing step's record; no uninstaller was made.
+  EXPECT_EQ(folder_.read("Uninstall Mod.exe.journal"),
             build_package(program_, {{"V1", blob("mod")}}, {{"N2", blob("undo:a")}, {"N2", blob("undo:fail b")}}));
+  EXPECT_FALSE(files_.file_exists(manager_.uninstall_file_name));
+}
+
+TEST_F(Run, a_rollback_with_a_failing_undo_step_goes_on_and_keeps_the_journal) {
+  load_package({{"N1", blob("a")}, {"N1", blob("b")}, {"N1", blob("fail c")}});
+  manager_.create_uninstaller = true;
+  n2_.fail_undo_of = "undo:b";
+  manager_.Start();
+  EXPECT_EQ(n2_.texts, (std::vector<std::string>{"undo:fail c", "undo:b", "undo:a"}));
+  EXPECT_EQ(manager_.undo_failures, 1u);
+  EXPECT_EQ(folder_.read("Uninstall Mod.exe.journal"),
+            build_package(program_, {{"V1", blob("mod")}},
+                          {{"N2", blob("undo:a")}, {"N2", blob("undo:b")}, {"N2", blob("undo:fail c")}}));
+  EXPECT_FALSE(files_.file_exists(manager_.uninstall_file_name));
+}
+
+TEST_F(Run, an_uninstall_removes_what_the_install_added_before_putting_originals_back) {
+  // An uninstall package: restores ("N1") and removals ("N2") as an install wrote them.
+  folder_.write("Uninstall Mod.exe", build_package(program_, {{"V1", blob("mod")}},
+                                                   {{"N1", blob("r1")}, {"N2", blob("d1")}, {"N1", blob("r2")},
+                                                    {"N2", blob("d2")}}));
+  manager_.wFileName(folder_.path("Uninstall Mod.exe"));
+  manager_.LoadData();
+  ASSERT_TRUE(manager_.LoadError());
+  manager_.Installator = false;
+  journal_.clear();
+  manager_.Start();
+  EXPECT_EQ(journal_, (std::vector<std::string>{"N2:InstallMod", "N2:InstallMod", "N1:InstallMod", "N1:InstallMod",
+                                                "N1:BeforeInstall", "N2:BeforeInstall", "V1:Finish"}));
+  EXPECT_EQ(n2_.texts, (std::vector<std::string>{"d2", "d1"}));
+  EXPECT_EQ(n1_.texts, (std::vector<std::string>{"r2", "r1"}));
 }
 
 TEST_F(Run, a_failure_in_the_first_step_without_undo_records_ends_after_the_empty_rollback) {
@@ -146,7 +180,7 @@ TEST_F(Run, a_payload_that_cannot_be_read_is_rolled_back) {
   EXPECT_EQ(n2_.texts, (std::vector<std::string>{"undo:a"}));
 }
 
-TEST_F(Run, the_uninstaller_is_a_valid_package_after_every_undo_record) {
+TEST_F(Run, the_journal_is_a_valid_package_after_every_undo_record) {
   class Checker : public BlobAction {
    public:
     explicit Checker(std::vector<uint32_t>* counts) : BlobAction("N3"), counts_(counts) {}
@@ -154,7 +188,7 @@ TEST_F(Run, the_uninstaller_is_a_valid_package_after_every_undo_record) {
       BlobAction::InstallMod();
       TRVActionManager& manager = *rActionManager();
       (void)manager.WriteUndoRecord('N', 2, [](base::ByteSink& out) { return out.write_all(blob("undo")); });
-      auto file = manager.files().open(manager.uninstall_file_name, platform::Access::kRead,
+      auto file = manager.files().open(manager.JournalName(), platform::Access::kRead,
                                        platform::share::kRead | platform::share::kWrite, platform::Disposition::kOpenExisting);
       ASSERT_TRUE(file);
       auto index = walk_package(**file, [](std::string_view id) { return &testing::blob_kind(id); });

@@ -101,13 +101,15 @@ TEST_F(UndoRecords, payloads_of_every_size_and_kind_land_whole_and_in_order) {
   EXPECT_EQ(folder_.read("Uninstall Mod.exe"), uninstaller(records));
 }
 
-TEST_F(UndoRecords, a_small_record_costs_one_write_and_the_count_one_more) {
+TEST_F(UndoRecords, a_small_record_costs_the_trailer_ahead_the_record_and_the_count) {
   step_.steps = [&](TRVActionManager& m) {
     for (const char* text : {"first", "second"}) {
       files_.reset_counts();
       ASSERT_TRUE(m.WriteUndoRecord('N', kUndoLink, [&](base::ByteSink& out) { return out.write_all(blob(text)); }));
-      EXPECT_EQ(files_.calls(Operation::kWrite), 2u) << text;
+      EXPECT_EQ(files_.calls(Operation::kWrite), 3u) << text;
+      EXPECT_EQ(files_.calls(Operation::kSeek), 0u) << text;
       EXPECT_EQ(files_.calls(Operation::kTruncate), 0u) << text;
+      EXPECT_EQ(files_.calls(Operation::kFlush), 0u) << text;
     }
   };
   manager_.Start();

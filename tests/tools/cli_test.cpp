@@ -118,19 +118,27 @@ TEST_F(Programs, stub_refuses_a_record_no_action_reads) {
       << ran.err;
 }
 
+// The least a manifest holds: the mod description.
+constexpr std::string_view kDescriptionOnly =
+    "[[presentation]]\nid = \"V1\"\nmod_name = \"Mod\"\ntype_mod = 1\nid_mod = 1\nid_game = 2\n";
+
 TEST_F(Programs, pack_builds_an_installer_that_the_stub_loads) {
-  ASSERT_TRUE(write_file(files_, folder_.join("manifest.toml"), "# no records yet\n"));
+  ASSERT_TRUE(write_file(files_, folder_.join("manifest.toml"), kDescriptionOnly));
   const std::string out = folder_.native() + "/Mod.exe";
   Ran ran = run(bin("varnel-pack").string() + " build " + folder_.native() + "/manifest.toml -o " + out);
   ASSERT_EQ(ran.exit_code, 0) << ran.err;
   const std::string stub = stub_bytes();
-  EXPECT_EQ(*read_file(files_, folder_.join("Mod.exe")), empty_package(stub));
+  const std::string built = *read_file(files_, folder_.join("Mod.exe"));
+  EXPECT_EQ(built.substr(0, stub.size()), stub);
+  EXPECT_EQ(built.substr(built.size() - 4), u32(static_cast<uint32_t>(stub.size())));
 
   ran = run(bin("varnel-pack").string() + " inspect --json " + out);
   ASSERT_EQ(ran.exit_code, 0) << ran.err;
-  EXPECT_EQ(ran.out, "{\"file_size\": " + std::to_string(stub.size() + 12) + ", \"program_size\": " +
-                         std::to_string(stub.size()) +
-                         ", \"mode\": \"unknown\", \"presentation\": [], \"install\": [], \"slack\": 0}\n");
+  EXPECT_NE(ran.out.find("\"program_size\": " + std::to_string(stub.size()) + ", \"mode\": \"installer\", \"presentation\": "
+                         "[{\"id\": \"V1\""),
+            std::string::npos)
+      << ran.out;
+  EXPECT_NE(ran.out.find("\"install\": [], \"slack\": 0}"), std::string::npos) << ran.out;
 
   // The stub takes the package: without a display it only asks for --unattended.
   ran = run(kWithoutDisplay + out);
@@ -139,16 +147,18 @@ TEST_F(Programs, pack_builds_an_installer_that_the_stub_loads) {
 }
 
 TEST_F(Programs, pack_takes_the_stub_given) {
-  ASSERT_TRUE(write_file(files_, folder_.join("manifest.toml"), ""));
+  ASSERT_TRUE(write_file(files_, folder_.join("manifest.toml"), kDescriptionOnly));
   const std::string stub = executable("other-stub", "#!other");
   const Ran ran = run(bin("varnel-pack").string() + " build " + folder_.native() + "/manifest.toml -o " +
                       folder_.native() + "/Mod.exe --stub " + stub);
   ASSERT_EQ(ran.exit_code, 0) << ran.err;
-  EXPECT_EQ(*read_file(files_, folder_.join("Mod.exe")), empty_package("#!other"));
+  const std::string built = *read_file(files_, folder_.join("Mod.exe"));
+  EXPECT_EQ(built.substr(0, 7), "#!other");
+  EXPECT_EQ(built.substr(built.size() - 4), u32(7));
 }
 
 TEST_F(Programs, pack_refuses_a_bad_manifest_in_one_line_and_writes_nothing) {
-  ASSERT_TRUE(write_file(files_, folder_.join("manifest.toml"), "[[install]]\nid = \"N77\"\n"));
+  ASSERT_TRUE(write_file(files_, folder_.join("manifest.toml"), std::string(kDescriptionOnly) + "[[install]]\nid = \"N77\"\n"));
   const Ran ran = run(bin("varnel-pack").string() + " build " + folder_.native() + "/manifest.toml -o " +
                       folder_.native() + "/Mod.exe");
   EXPECT_EQ(ran.exit_code, 2);

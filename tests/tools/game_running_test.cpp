@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/testing/folder_hash.h"
 #include "platform/testing/test_files.h"
+#include "tools/pack/img_command.h"
 #include "tools/pack/manifest.h"
 #include "tools/pack/package_writer.h"
 #include "tools/pack/record_kinds.h"
@@ -79,6 +80,18 @@ TEST_F(RunningGame, install_while_the_game_runs_changes_nothing_and_exits_2) {
   EXPECT_EQ(log_.str(), "varnel: Attention! To install the modification You should finish the game!\n");
   EXPECT_EQ(asked_, std::vector<std::string>{"gta_sa.exe"});
   EXPECT_EQ(describe_changes(before, game()), "");
+}
+
+// The account of the folder would mark the game's archive: a refused run comes before it.
+TEST_F(RunningGame, a_refused_install_leaves_the_game_archive_unmarked) {
+  ASSERT_TRUE(files_.create_folders(folder_.join("game\\models")));
+  ASSERT_TRUE(pack::create_img(files_, folder_.join("game\\models\\gta3.img"), {}));
+  const FolderHash before = game();
+  EXPECT_EQ(run(installer_, true), kExitNothingDone);
+  EXPECT_EQ(describe_changes(before, game()), "");
+  // The same folder with the game closed is taken into the account as before.
+  EXPECT_EQ(run(installer_, false), kExitSuccess) << log_.str();
+  EXPECT_NE(game().at("models\\gta3.img"), before.at("models\\gta3.img"));
 }
 
 // Each game of the archive table has its own program; other games keep San Andreas's.

@@ -3,6 +3,7 @@
 
 #include "base/bytes.h"
 #include "engine/package_format.h"
+#include "platform/paths.h"
 #include "platform/testing/test_files.h"
 #include "test_kinds.h"
 #include "tools/pack/package_report.h"
@@ -111,20 +112,40 @@ INSTANTIATE_TEST_SUITE_P(
         BadManifest{"unknown_top_level_key", "title = \"x\"", "unknown top-level key \"title\""},
         BadManifest{"missing_id", "[[install]]\nfiles = []", "install[0]: \"id\" is missing"},
         BadManifest{"id_of_the_other_group", "[[presentation]]\nid = \"N1\"", "is not a presentation record"},
-        BadManifest{"kind_nobody_writes", "[[install]]\nid = \"N9\"", "no record kind \"N9\" can be written"},
-        BadManifest{"malformed_id", "[[install]]\nid = \"N01\"", "not a record identifier"},
+        BadManifest{"kind_nobody_writes", "[[presentation]]\nid = \"V1\"\ntext = \"a\"\n[[install]]\nid = \"N9\"",
+                    "no record kind \"N9\" can be written"},
+        BadManifest{"malformed_id", "[[presentation]]\nid = \"V1\"\ntext = \"a\"\n[[install]]\nid = \"N01\"",
+                    "not a record identifier"},
         BadManifest{"unknown_key_in_record", "[[presentation]]\nid = \"V1\"\ntext = \"a\"\ncolour = 3",
                     "presentation[0] (V1): unknown key \"colour\""},
         BadManifest{"unknown_key_in_nested_table",
-                    "[[install]]\nid = \"N1\"\nfiles = [ { name = \"a\", source = \"a.txt\", mode = 1 } ]",
+                    "[[presentation]]\nid = \"V1\"\ntext = \"a\"\n[[install]]\nid = \"N1\"\nfiles = [ { name = \"a\", "
+                    "source = \"a.txt\", mode = 1 } ]",
                     "install[0] (N1).files[0]: unknown key \"mode\""},
         BadManifest{"wrong_type", "[[presentation]]\nid = \"V1\"\ntext = 3", "\"text\" must be a text"},
-        BadManifest{"missing_source_file", "[[install]]\nid = \"N1\"\nfiles = [ { name = \"a\", source = \"nope.bin\" } ]",
-                    "cannot open \"nope.bin\""}),
+        BadManifest{"missing_source_file",
+                    "[[presentation]]\nid = \"V1\"\ntext = \"a\"\n[[install]]\nid = \"N1\"\nfiles = [ { name = \"a\", "
+                    "source = \"nope.bin\" } ]",
+                    "cannot open \"nope.bin\""},
+        BadManifest{"no_description", "[[install]]\nid = \"N1\"", "no \"V1\" record"},
+        BadManifest{"two_descriptions", "[[presentation]]\nid = \"V1\"\ntext = \"a\"\n[[presentation]]\nid = \"V1\"\ntext = \"b\"",
+                    "presentation[1] (V1): a second \"V1\" record"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PackBuild, an_absolute_source_is_taken_as_it_is) {
+  const std::string elsewhere = folder_.join("elsewhere\\b.txt");
+  ASSERT_TRUE(write_file(files_, elsewhere, "beta"));
+  std::string source = platform::native_path_from_windows(elsewhere);
+  // TOML's basic strings take "\\" for a backslash.
+  for (size_t at = source.find('\\'); at != std::string::npos; at = source.find('\\', at + 2)) source.insert(at, 1, '\\');
+  ASSERT_TRUE(build("[[presentation]]\nid = \"V1\"\ntext = \"a\"\n[[install]]\nid = \"N1\"\nfiles = [ { name = \"b\", source = \"" +
+                    source + "\" } ]"));
+  const std::string out = *read_file(files_, folder_.join("out.exe"));
+  EXPECT_NE(out.find("beta"), std::string::npos);
+}
+
 TEST_F(PackBuild, a_missing_stub_writes_nothing) {
-  ASSERT_TRUE(write_file(files_, folder_.join("m.toml"), ""));
+  ASSERT_TRUE(write_file(files_, folder_.join("m.toml"), "[[presentation]]\nid = \"V1\"\ntext = \"a\""));
   auto manifest = load_manifest(folder_.join("m.toml"), files_);
   ASSERT_TRUE(manifest);
   auto status = build_installer(*manifest, testing::test_kinds(), folder_.join("no-stub"), folder_.join("out.exe"), files_);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 
+#include "base/path_text.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/posix/errno_map.h"
@@ -133,10 +134,28 @@ class PosixFile final : public File {
     return {};
   }
 
+  // One call, and the position (cached or not) stays where it was.
+  Status write_at(uint64_t offset, std::span<const uint8_t> data) override {
+    if (!writes(access_)) return denied("not opened for writing:", native_);
+    while (!data.empty()) {
+      ssize_t count = ::pwrite(fd_, data.data(), data.size(), static_cast<off_t>(offset));
+      if (count < 0) {
+        if (errno == EINTR) continue;
+        return error_from_errno(errno, "write", native_);
+      }
+      if (count == 0) return error_from_errno(ENOSPC, "write", native_);
+      offset += static_cast<uint64_t>(count);
+      data = data.subspan(static_cast<size_t>(count));
+    }
+    return {};
+  }
+
   // In the kernel where both are files of this system; the rest goes through a buffer
   // when the kernel cannot copy between the two (other file systems, older kernels).
   Status copy_to(File& target, uint64_t count) override {
-    auto* native = dynamic_cast<PosixFile*>(&target);
+    Result<File*> ready = target.write_target();
+    if (!ready) return ready.error();
+    auto* native = dynamic_cast<PosixFile*>(*ready);
     if (native == nullptr) return File::copy_to(target, count);
     if (!reads(access_)) return denied("not opened for reading:", native_);
     if (!writes(native->access_)) return denied("not opened for writing:", native->native_);
@@ -295,6 +314,20 @@ class PosixFileSystem final : public FileSystem {
       if (!OpenFiles::instance().may_delete(identity(target_info))) return in_use(*target);
     }
     if (::rename(source->c_str(), target->c_str()) != 0) return error_from_errno(errno, "rename to", *target);
+    return {};
+  }
+
+  // A rename is an entry of the folder: it is on the disk once the folder is.
+  Status rename_durably(std::string_view from, std::string_view to) override {
+    if (auto s = rename(from, to); !s) return s;
+    Result<std::string> folder = to_native(base::folder_part(to));
+    if (!folder) return folder.error();
+    const int fd = ::open(folder->c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return error_from_errno(errno, "open folder", *folder);
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int code = errno;
+    ::close(fd);
+    if (!synced) return error_from_errno(code, "flush folder", *folder);
     return {};
   }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text.h"
+#include "platform/errors.h"
 
 namespace varnel::platform::testing {
 
@@ -29,15 +30,13 @@ class FaultyFile final : public File {
   }
 
   Status write_all(std::span<const uint8_t> data) override {
-    if (auto fault = owner_.count(Operation::kWrite, path_)) {
-      size_t through = std::min(fault->bytes_before_failure, data.size());
-      if (through > 0) {
-        Status partial = inner_->write_all(data.first(through));
-        if (!partial) return partial;
-      }
-      return fault->error;
+    uint64_t at = 0;
+    if (owner_.limits_space()) {
+      auto position = inner_->position();
+      if (!position) return position.error();
+      at = *position;
     }
-    return inner_->write_all(data);
+    return write(data, [&](std::span<const uint8_t> part) { return inner_->write_all(part); }, at);
   }
 
   Result<uint64_t> seek(int64_t offset, SeekFrom from) override {
@@ -55,17 +54,53 @@ class FaultyFile final : public File {
     return inner_->size();
   }
 
+  Status write_at(uint64_t offset, std::span<const uint8_t> data) override {
+    return write(data, [&](std::span<const uint8_t> part) { return inner_->write_at(offset, part); }, offset);
+  }
+
   Status truncate_here() override {
+    owner_.before_change(path_);
     if (auto fault = owner_.count(Operation::kTruncate, path_)) return fault->error;
-    return inner_->truncate_here();
+    if (!owner_.limits_space()) return inner_->truncate_here();
+    auto before = inner_->size();
+    Status cut = inner_->truncate_here();
+    auto after = inner_->size();
+    if (cut && before && after && *after < *before) owner_.give_back(*before - *after);
+    return cut;
   }
 
   Status flush() override {
     if (auto fault = owner_.count(Operation::kFlush, path_)) return fault->error;
-    return inner_->flush();
+    Status flushed = owner_.flushes_reach_the_disk() ? inner_->flush() : Status();
+    if (flushed) owner_.flushed(path_);
+    return flushed;
   }
 
  private:
+  // A write through `put`: an injected failure lets its bytes through first, a full disk
+  // what fits.
+  template <class Put>
+  Status write(std::span<const uint8_t> data, const Put& put, uint64_t offset) {
+    owner_.before_change(path_);
+    std::optional<base::Error> failure;
+    size_t through = data.size();
+    if (auto fault = owner_.count(Operation::kWrite, path_)) {
+      failure = fault->error;
+      through = std::min(fault->bytes_before_failure, data.size());
+    }
+    const size_t fits = owner_.room_for(*inner_, offset, through);
+    if (fits < through) {
+      through = fits;
+      failure = base::make_error(base::error::kDiskFull, "no room left for \"" + path_ + "\"");
+    }
+    if (through > 0) {
+      Status partial = put(data.first(through));
+      if (!partial) return partial;
+    }
+    if (failure) return *failure;
+    return {};
+  }
+
   FaultyFileSystem& owner_;
   std::unique_ptr<File> inner_;
   std::string path_;
@@ -120,10 +155,76 @@ void FaultyFileSystem::reset_counts() {
   injected_ = 0;
 }
 
+void FaultyFileSystem::track_unflushed_writes(std::string path_part) {
+  tracked_parts_.push_back(base::upper_utf8(path_part));
+}
+
+void FaultyFileSystem::crash_at_call(uint64_t nth) { crash_at_ = calls_[static_cast<size_t>(Operation::kAny)] + nth; }
+
+void FaultyFileSystem::before_change(const std::string& path) {
+  if (crashed_ || unflushed_.count(path) != 0) return;
+  if (std::none_of(tracked_parts_.begin(), tracked_parts_.end(), [&](const std::string& part) { return contains(path, part); })) {
+    return;
+  }
+  std::optional<std::vector<uint8_t>> contents;
+  auto file = inner_.open(path, Access::kRead, share::kRead | share::kWrite | share::kDelete, Disposition::kOpenExisting);
+  if (file) {
+    auto size = (*file)->size();
+    contents.emplace(size ? static_cast<size_t>(*size) : 0);
+    if (!size || !base::read_exact(**file, *contents)) contents->clear();
+  }
+  unflushed_.emplace(path, std::move(contents));
+}
+
+void FaultyFileSystem::flushed(const std::string& path) { unflushed_.erase(path); }
+
+size_t FaultyFileSystem::room_for(File& file, uint64_t offset, size_t size) {
+  if (!free_space_) return size;
+  auto current = file.size();
+  const uint64_t end = current ? *current : 0;
+  const uint64_t grows = offset + size > end ? offset + size - end : 0;
+  if (grows <= *free_space_) {
+    *free_space_ -= grows;
+    return size;
+  }
+  // What fits: the part inside the file, and as much past its end as there is room for.
+  const uint64_t inside = end > offset ? end - offset : 0;
+  const uint64_t fits = std::min<uint64_t>(size, inside + *free_space_);
+  *free_space_ -= fits > inside ? fits - inside : 0;
+  return static_cast<size_t>(fits);
+}
+
+void FaultyFileSystem::give_back(uint64_t bytes) {
+  if (free_space_) *free_space_ += bytes;
+}
+
+void FaultyFileSystem::power_cut() {
+  for (const auto& [path, contents] : unflushed_) {
+    if (!contents) {
+      (void)inner_.delete_file(path);
+      continue;
+    }
+    auto file = inner_.open(path, Access::kWrite, share::kRead | share::kWrite | share::kDelete,
+                            Disposition::kCreateAlways);
+    if (file) (void)(*file)->write_all(*contents);
+  }
+  unflushed_.clear();
+  crash_at_ = 0;
+  crashed_ = false;
+}
+
 std::optional<FaultyFileSystem::Injected> FaultyFileSystem::count(Operation operation, std::string_view path,
                                                                   std::string_view other_path) {
   ++calls_[static_cast<size_t>(Operation::kAny)];
   ++calls_[static_cast<size_t>(operation)];
+  if (crash_at_ != 0 && calls_[static_cast<size_t>(Operation::kAny)] >= crash_at_) crashed_ = true;
+  if (crashed_) {
+    ++injected_;
+    return Injected{base::make_error(error::kGenFailure, "the machine stopped before " +
+                                                              std::string(operation_name(operation)) + " of \"" +
+                                                              std::string(path) + "\""),
+                    0};
+  }
   std::optional<Injected> injected;
   for (ArmedFault& armed : faults_) {
     const Fault& fault = armed.fault;
@@ -147,6 +248,7 @@ std::optional<FaultyFileSystem::Injected> FaultyFileSystem::count(Operation oper
 Result<std::unique_ptr<File>> FaultyFileSystem::open(std::string_view path, Access access, unsigned share_mode,
                                                      Disposition disposition) {
   if (auto fault = count(Operation::kOpen, path)) return fault->error;
+  if (access != Access::kRead) before_change(std::string(path));
   Result<std::unique_ptr<File>> file = inner_.open(path, access, share_mode, disposition);
   if (!file) return file;
   return std::unique_ptr<File>(std::make_unique<FaultyFile>(*this, std::move(*file), std::string(path)));
@@ -163,12 +265,23 @@ Result<uint64_t> FaultyFileSystem::file_size(std::string_view path) {
 
 Status FaultyFileSystem::delete_file(std::string_view path) {
   if (auto fault = count(Operation::kDeleteFile, path)) return fault->error;
-  return inner_.delete_file(path);
+  auto size = free_space_ ? inner_.file_size(path) : Result<uint64_t>(0);
+  Status deleted = inner_.delete_file(path);
+  if (deleted) {
+    unflushed_.erase(std::string(path));
+    if (size) give_back(*size);
+  }
+  return deleted;
 }
 
 Status FaultyFileSystem::rename(std::string_view from, std::string_view to) {
   if (auto fault = count(Operation::kRename, from, to)) return fault->error;
   return inner_.rename(from, to);
+}
+
+Status FaultyFileSystem::rename_durably(std::string_view from, std::string_view to) {
+  if (auto fault = count(Operation::kRename, from, to)) return fault->error;
+  return model_flushes_only_ ? inner_.rename(from, to) : inner_.rename_durably(from, to);
 }
 
 Result<uint32_t> FaultyFileSystem::attributes(std::string_view path) {

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,33 @@ class FaultyFileSystem final : public FileSystem {
   explicit FaultyFileSystem(FileSystem& inner) : inner_(inner) {}
 
   void add_fault(Fault fault);
+
+  // Power cuts. A file whose path contains a tracked part loses, at a cut, every write made
+  // since its last flush (what a disk may hold afterwards while other files' writes
+  // survive). From the nth call of any kind on (counted from now) every call fails with 31,
+  // as if the machine had stopped, until power_cut() puts the tracked files back as they
+  // were at their last flush and lets calls through again.
+  void track_unflushed_writes(std::string path_part);
+  void crash_at_call(uint64_t nth);
+  // Flushes reach only the model above, not the disk below: a test of many runs need not
+  // wait for the disk, which the model stands in for.
+  void model_flushes_only() { model_flushes_only_ = true; }
+  bool crashed() const { return crashed_; }
+  void power_cut();
+  // A disk with `bytes` of room left: a write that would grow files past it writes what fits
+  // and fails with 112; deleting or cutting files gives room back.
+  void limit_free_space(uint64_t bytes) { free_space_ = bytes; }
+  void lift_space_limit() { free_space_.reset(); }
+  bool limits_space() const { return free_space_.has_value(); }
+  // How much of a write of `size` bytes at `offset` into `file` fits (all when no limit is
+  // set); takes that room.
+  size_t room_for(File& file, uint64_t offset, size_t size);
+  void give_back(uint64_t bytes);
+
+  // The file calls below report what they are about to change, and what reached the disk.
+  void before_change(const std::string& path);
+  void flushed(const std::string& path);
+  bool flushes_reach_the_disk() const { return !model_flushes_only_; }
   void clear_faults();
   // Calls made so far of one operation, or of all that can fail (kAny).
   uint64_t calls(Operation operation = Operation::kAny) const;
@@ -82,6 +110,7 @@ class FaultyFileSystem final : public FileSystem {
   Result<uint64_t> file_size(std::string_view path) override;
   Status delete_file(std::string_view path) override;
   Status rename(std::string_view from, std::string_view to) override;
+  Status rename_durably(std::string_view from, std::string_view to) override;
   Result<uint32_t> attributes(std::string_view path) override;
   Status set_attributes(std::string_view path, uint32_t attributes) override;
   Status create_folders(std::string_view path) override;
@@ -108,6 +137,14 @@ class FaultyFileSystem final : public FileSystem {
   std::vector<ArmedFault> faults_;
   std::array<uint64_t, kOperationCount> calls_{};
   uint64_t injected_ = 0;
+  std::vector<std::string> tracked_parts_;  // upper-cased
+  // Tracked files written since their last flush, with their contents at that flush
+  // (none: the file was not there).
+  std::map<std::string, std::optional<std::vector<uint8_t>>> unflushed_;
+  uint64_t crash_at_ = 0;  // in calls of any kind; 0: no crash planned
+  bool crashed_ = false;
+  bool model_flushes_only_ = false;
+  std::optional<uint64_t> free_space_;
 };
 
 }  // namespace varnel::platform::testing

@@ -130,6 +130,24 @@ class WinFile final : public File {
     return {};
   }
 
+  // One call per piece; on a handle opened for plain (not overlapped) use the file pointer
+  // ends behind the write, which the contract leaves open.
+  Status write_at(uint64_t offset, std::span<const uint8_t> data) override {
+    if (!writes(access_)) return denied("not opened for writing:", path_);
+    while (!data.empty()) {
+      OVERLAPPED at{};
+      at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+      at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+      DWORD count = 0;
+      const auto asked = static_cast<DWORD>(std::min<size_t>(data.size(), kLargestTransfer));
+      if (!::WriteFile(handle_, data.data(), asked, &count, &at)) return last_error("write", path_);
+      if (count == 0) return make_error(base::error::kDiskFull, "write \"" + path_ + "\" failed");
+      offset += count;
+      data = data.subspan(count);
+    }
+    return {};
+  }
+
  private:
   HANDLE handle_;
   Access access_;
@@ -213,6 +231,18 @@ class WinFileSystem final : public FileSystem {
       return last_error("rename", from);
     }
     return replace_open_target(source, target, from);
+  }
+
+  Status rename_durably(std::string_view from, std::string_view to) override {
+    const std::wstring source = long_path(from);
+    const std::wstring target = long_path(to);
+    if (source.empty()) return no_place(from);
+    if (target.empty()) return no_place(to);
+    if (read_only(target)) return denied("read-only file", to);
+    if (!::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return last_error("rename", from);
+    }
+    return {};
   }
 
   Result<uint32_t> attributes(std::string_view path) override {

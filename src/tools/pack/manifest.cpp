@@ -1,6 +1,7 @@
 #include "tools/pack/manifest.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <set>
@@ -10,6 +11,7 @@
 
 #include "actions/gta_games.h"
 #include "base/path_text.h"
+#include "platform/paths.h"
 
 namespace varnel::pack {
 
@@ -28,6 +30,12 @@ constexpr std::string_view kGameKey = "id_game";
 constexpr std::string_view kArchiveIds[] = {"N3", "N4"};
 
 base::Error bad(std::string message) { return make_error(error::kInvalidParameter, std::move(message)); }
+
+// A source is relative to the manifest's folder unless this machine takes it as absolute.
+std::string source_path(std::string_view folder, const std::string& name) {
+  if (std::filesystem::path(name).is_absolute()) return platform::windows_path_from_native(name);
+  return base::join_path(folder, name);
+}
 
 }  // namespace
 
@@ -90,7 +98,7 @@ class TomlTable final : public engine::ManifestTable {
     auto name = text(key);
     if (!name) return name.error();
     if (name->empty()) return bad(where_ + ": \"" + std::string(key) + "\" is empty");
-    const std::string path = base::join_path(state_->folder, *name);
+    const std::string path = source_path(state_->folder, *name);
     auto file = state_->files->open(path, platform::Access::kRead, platform::share::kRead, platform::Disposition::kOpenExisting);
     if (!file) return bad(where_ + ": cannot open \"" + *name + "\": " + file.error().message);
     return std::move(*file);
@@ -160,6 +168,18 @@ base::Status read_group(const toml::table& document, std::string_view group, cha
   return {};
 }
 
+// The mod description says installer or uninstaller and names the game: a package without
+// it would be read as whatever the stub defaults to.
+base::Status one_description(const Manifest& manifest) {
+  size_t found = 0;
+  for (const ManifestRecord& record : manifest.presentation) {
+    if (record.id != kDescriptionId) continue;
+    if (++found > 1) return bad(record.table->where() + ": a second \"V1\" record; a manifest has exactly one");
+  }
+  if (found == 0) return bad("presentation: no \"V1\" record (the mod description); a manifest has exactly one");
+  return {};
+}
+
 base::Status follow_the_game(Manifest& manifest) {
   auto description = std::find_if(manifest.presentation.begin(), manifest.presentation.end(),
                                    [](const ManifestRecord& record) { return record.id == kDescriptionId; });
@@ -208,6 +228,7 @@ base::Result<Manifest> parse_manifest(std::string_view text, std::string folder,
   Manifest manifest;
   if (auto s = read_group(*document, kPresentationKey, 'V', document, folder, files, manifest.presentation); !s) return s.error();
   if (auto s = read_group(*document, kInstallKey, 'N', document, folder, files, manifest.install); !s) return s.error();
+  if (auto s = one_description(manifest); !s) return s.error();
   if (auto s = follow_the_game(manifest); !s) return s.error();
   return manifest;
 }
