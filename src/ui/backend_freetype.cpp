@@ -27,22 +27,6 @@ constexpr long kSubPixels = 64;  // FreeType's 26.6 fixed point
 int pixels_up(long value) { return static_cast<int>((value + kSubPixels - 1) / kSubPixels); }
 int pixels_round(long value) { return static_cast<int>((value + kSubPixels / 2) / kSubPixels); }
 
-std::u32string code_points(std::string_view utf8) {
-  const std::u16string units = base::utf8_to_utf16(utf8);
-  std::u32string out;
-  out.reserve(units.size());
-  for (size_t i = 0; i < units.size(); ++i) {
-    const char16_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      out.push_back(0x10000 + ((char32_t{u} - 0xD800) << 10) + (char32_t{units[i + 1]} - 0xDC00));
-      ++i;
-    } else {
-      out.push_back(u);
-    }
-  }
-  return out;
-}
-
 struct Face {
   FT_Face face = nullptr;
   uint64_t id = 0;        // tells its glyphs apart from other faces' in the cache
@@ -112,7 +96,7 @@ class FreeTypeTextEngine final : public TextEngine {
     if (!face.face || !sized(face, font)) return 0;
     int pen = 0;
     int tab = 0;
-    for (const char32_t c : code_points(line)) {
+    for (const char32_t c : base::utf8_to_utf32(line)) {
       if (c == U'\t') {
         if (tab == 0) tab = std::max(1, kTabStopChars * glyph(face, kTabStopMeasure).advance);
         pen = (pen / tab + 1) * tab;
