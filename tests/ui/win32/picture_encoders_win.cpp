@@ -22,7 +22,8 @@ void check(HRESULT result, const char* step) {
   if (FAILED(result)) throw std::runtime_error(std::string("the system could not write the test JPEG: ") + step);
 }
 
-// The pixels in the encoder's format: BGR, grey, or CMYK (ink, so 255 less each colour).
+// The pixels in the encoder's format: BGR, grey, or for CMYK the bytes that libjpeg stores
+// elsewhere: red, green and blue as Adobe's inverted cyan, magenta and yellow, K full.
 std::vector<uint8_t> encoder_pixels(const Picture& picture, JpegKind kind, size_t channels) {
   std::vector<uint8_t> out;
   for (int y = 0; y < picture.height(); ++y) {
@@ -31,8 +32,7 @@ std::vector<uint8_t> encoder_pixels(const Picture& picture, JpegKind kind, size_
       if (channels == 1) {
         out.push_back(p[kRed]);
       } else if (kind == JpegKind::kCmyk) {
-        out.insert(out.end(), {static_cast<uint8_t>(255 - p[kRed]), static_cast<uint8_t>(255 - p[kGreen]),
-                               static_cast<uint8_t>(255 - p[kBlue]), 0});
+        out.insert(out.end(), {p[kRed], p[kGreen], p[kBlue], kOpaque});
       } else {
         out.insert(out.end(), {p[kBlue], p[kGreen], p[kRed]});
       }
