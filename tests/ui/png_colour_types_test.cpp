@@ -43,6 +43,7 @@ TEST(PngCodecTest, grey_and_palette_pictures_become_rgba) {
   const Picture from_palette = decode_png(palette_png).value();
   EXPECT_EQ(pixel_at(from_palette, 0, 0), (Rgba{250, 128, 3, 255}));
   EXPECT_EQ(pixel_at(from_palette, 1, 0)[kAlpha], 0);
+}
 
 }  // namespace
 }  // namespace varnel::ui
