@@ -176,12 +176,15 @@ class DWriteTextEngine final : public TextEngine {
     Glyph g;
     const UINT32 code = c;
     UINT16 index = 0;
-    DWRITE_GLYPH_METRICS design{};
+    // The advance in whole pixels as the system's plain text drawing (GDI) lays glyphs out,
+    // hinted at this size, as the layouts were made for.
+    DWRITE_GLYPH_METRICS advance_metrics{};
     if (FAILED(face.face->GetGlyphIndices(&code, 1, &index)) ||
-        FAILED(face.face->GetDesignGlyphMetrics(&index, 1, &design, FALSE))) {
+        FAILED(face.face->GetGdiCompatibleGlyphMetrics(static_cast<FLOAT>(size), 1.0f, nullptr, FALSE, &index, 1,
+                                                       &advance_metrics, FALSE))) {
       return g;
     }
-    g.advance = static_cast<int>(std::lround(scaled(face, size, design.advanceWidth)));
+    g.advance = static_cast<int>(std::lround(scaled(face, size, advance_metrics.advanceWidth)));
     const FLOAT advance = 0;
     const DWRITE_GLYPH_OFFSET offset{};
     DWRITE_GLYPH_RUN run{};

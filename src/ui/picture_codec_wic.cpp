@@ -22,9 +22,6 @@ using base::error::kInvalidData;
 using base::error::kNotEnoughMemory;
 using Microsoft::WRL::ComPtr;
 
-// JPEG decodes at 1/2, 1/4 or 1/8 of its size, as libjpeg does elsewhere.
-constexpr int kMaxJpegShrink = 8;
-
 base::Error failed(const char* format, const char* step, HRESULT result) {
   if (result == E_OUTOFMEMORY) {
     return make_error(kNotEnoughMemory, std::string("not enough memory for a ") + format + " picture");
@@ -146,10 +143,8 @@ base::Result<Picture> decode_jpeg(std::span<const uint8_t> bytes) { return decod
 base::Result<Picture> decode_jpeg_for_box(std::span<const uint8_t> bytes, int box_width, int box_height) {
   const base::Result<PictureSize> size = read_jpeg_header(bytes);
   if (!size) return size.error();
-  const int factor =
-      shrink_factor(static_cast<int>(size->width), static_cast<int>(size->height), box_width, box_height);
-  uint32_t denominator = 1;
-  while (denominator < kMaxJpegShrink && static_cast<int>(denominator) * 2 <= factor) denominator *= 2;
+  const auto denominator = static_cast<uint32_t>(
+      jpeg_shrink_denominator(static_cast<int>(size->width), static_cast<int>(size->height), box_width, box_height));
   return decode(bytes, GUID_ContainerFormatJpeg, "JPEG", size->width, size->height,
                 (size->width + denominator - 1) / denominator, (size->height + denominator - 1) / denominator);
 }

@@ -21,8 +21,9 @@ base::Result<PictureSize> read_png_header(std::span<const uint8_t> bytes);
 
 // The size in the JPEG frame header. Every marker segment is walked up to the end marker
 // (whose absence alone is no fault): segments must lie inside the bytes, a scan must follow
-// a frame header, and a picture of more than kMaxJpegScans scans is refused, since each scan
-// of a progressive picture costs a pass over all of it.
+// a frame header, and a picture of more than kMaxJpegScans scans is refused: each scan of a
+// progressive picture costs a pass over the coefficients, so a hostile one could keep a
+// decoder busy for minutes.
 inline constexpr int kMaxJpegScans = 1000;
 base::Result<PictureSize> read_jpeg_header(std::span<const uint8_t> bytes);
 
