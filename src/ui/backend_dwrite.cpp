@@ -1,8 +1,7 @@
 // The text engine on DirectWrite, the system's own text stack on Windows. A family the
 // system lacks gives way to its stand-in (the fonts that Linux draws it with, which Wine
 // and some systems carry), then to the default family and its stand-in. Glyphs are drawn
-// one at a time into coverage masks and kept per face, size and character, since captions
-// repaint often.
+// one at a time into coverage masks.
 #include <dwrite.h>
 #include <wrl/client.h>
 
@@ -11,12 +10,10 @@
 #include <map>
 #include <string>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 #include "base/text.h"
-#include "ui/blend.h"
-#include "ui/text.h"
+#include "ui/glyph_text_engine.h"
 
 namespace varnel::ui {
 
@@ -24,8 +21,6 @@ namespace {
 
 using Microsoft::WRL::ComPtr;
 
-constexpr int kTabStopChars = 8;
-constexpr char32_t kTabStopMeasure = U'x';
 // The coverage of one pixel comes as three bytes, one per colour stripe of the screen;
 // their mean is the pixel's.
 constexpr int kStripesPerPixel = 3;
@@ -36,19 +31,10 @@ struct Face {
   uint64_t id = 0;  // tells its glyphs apart from other faces' in the cache
 };
 
-struct Glyph {
-  int advance = 0;
-  int left = 0;  // mask offset from the pen
-  int top = 0;   // mask top above the baseline
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> coverage;
-};
-
 // Design units scaled to a pixel size.
 double scaled(const Face& face, int size, double design) { return design * size / face.metrics.designUnitsPerEm; }
 
-class DWriteTextEngine final : public TextEngine {
+class DWriteTextEngine final : public GlyphTextEngine {
  public:
   DWriteTextEngine(ComPtr<IDWriteFactory> factory, ComPtr<IDWriteFontCollection> fonts)
       : factory_(std::move(factory)), fonts_(std::move(fonts)) {}
@@ -56,67 +42,30 @@ class DWriteTextEngine final : public TextEngine {
   bool can_load(const Font& font) { return face_for(font).face != nullptr; }
 
   FontMetrics metrics(const Font& font) override {
-    const Face& face = face_for(font);
-    if (!face.face) return FontMetrics{};
-    const int size = pixel_size(font);
-    return FontMetrics{static_cast<int>(std::ceil(scaled(face, size, face.metrics.ascent))),
-                       static_cast<int>(std::ceil(scaled(face, size, face.metrics.descent)))};
-  }
-
-  int width(const Font& font, std::string_view line) override {
-    return walk(font, line, [](const Glyph&, int) {});
-  }
-
-  void draw(Canvas& canvas, const Font& font, Point at, std::string_view line) override {
-    const FontMetrics m = metrics(font);
-    const int baseline = at.y + m.ascent;
-    const int advance = walk(font, line, [&](const Glyph& glyph, int pen) {
-      for (int row = 0; row < glyph.height; ++row) {
-        for (int col = 0; col < glyph.width; ++col) {
-          const uint8_t cover = glyph.coverage[static_cast<size_t>(row * glyph.width + col)];
-          if (cover == 0) continue;
-          const int x = at.x + pen + glyph.left + col;
-          const int y = baseline - glyph.top + row;
-          canvas.fill(Rect{x, y, x + 1, y + 1}, font.color.with_alpha(scale255(font.color.a, cover)));
-        }
-      }
-    });
-    if (font.underline && advance > 0) draw_underline(canvas, font, Point{at.x, baseline}, advance);
+    if (!select(font)) return FontMetrics{};
+    return FontMetrics{static_cast<int>(std::ceil(scaled(*current_, size_, current_->metrics.ascent))),
+                       static_cast<int>(std::ceil(scaled(*current_, size_, current_->metrics.descent)))};
   }
 
  private:
-  static int pixel_size(const Font& font) { return std::max(1, font.size); }
-
-  // Calls visit(glyph, pen) for each character, the pen being its x from the line's start;
-  // tabs only move the pen. Returns the pen at the end: the line's advance width.
-  template <class Visit>
-  int walk(const Font& font, std::string_view line, Visit visit) {
+  bool select(const Font& font) override {
     const Face& face = face_for(font);
-    if (!face.face) return 0;
-    const int size = pixel_size(font);
-    int pen = 0;
-    int tab = 0;
-    for (const char32_t c : base::utf8_to_utf32(line)) {
-      if (c == U'\t') {
-        if (tab == 0) tab = std::max(1, kTabStopChars * glyph(face, size, kTabStopMeasure).advance);
-        pen = (pen / tab + 1) * tab;
-        continue;
-      }
-      const Glyph& g = glyph(face, size, c);
-      visit(g, pen);
-      pen += g.advance;
-    }
-    return pen;
+    if (!face.face) return false;
+    current_ = &face;
+    size_ = std::max(1, font.size);
+    return true;
+  }
+
+  const Glyph& glyph(char32_t c) override {
+    return cached_glyph(current_->id, size_, c, [&] { return render(*current_, size_, c); });
   }
 
   // The font's own line, below the baseline.
-  void draw_underline(Canvas& canvas, const Font& font, Point baseline, int length) {
-    const Face& face = face_for(font);
-    const int size = pixel_size(font);
-    const int position = static_cast<int>(std::lround(-scaled(face, size, face.metrics.underlinePosition)));
-    const int thickness =
-        std::max(1, static_cast<int>(std::lround(scaled(face, size, face.metrics.underlineThickness))));
-    canvas.fill(Rect::of_size(baseline.x, baseline.y + std::max(1, position), length, thickness), font.color);
+  UnderlineMetrics underline() override {
+    const DWRITE_FONT_METRICS& m = current_->metrics;
+    const double thickness = scaled(*current_, size_, m.underlineThickness);
+    return UnderlineMetrics{static_cast<int>(std::lround(-scaled(*current_, size_, m.underlinePosition))),
+                            std::max(1, static_cast<int>(std::lround(thickness)))};
   }
 
   const Face& face_for(const Font& font) {
@@ -163,13 +112,6 @@ class DWriteTextEngine final : public TextEngine {
       }
     }
     return Face{};
-  }
-
-  const Glyph& glyph(const Face& face, int size, char32_t c) {
-    const uint64_t key = face.id << kFaceShift | (static_cast<uint64_t>(size) & kSizeMask) << kSizeShift | c;
-    auto found = glyphs_.find(key);
-    if (found != glyphs_.end()) return found->second;
-    return glyphs_.emplace(key, render(face, size, c)).first->second;
   }
 
   Glyph render(const Face& face, int size, char32_t c) {
@@ -224,13 +166,10 @@ class DWriteTextEngine final : public TextEngine {
   ComPtr<IDWriteFactory> factory_;
   ComPtr<IDWriteFontCollection> fonts_;
   std::map<std::tuple<std::string, bool, bool>, Face> faces_;
-  // Keyed by face, pixel size and character, packed into one number.
-  static constexpr int kFaceShift = 48;
-  static constexpr int kSizeShift = 32;
-  static constexpr uint64_t kSizeMask = 0xFFFF;
-  std::unordered_map<uint64_t, Glyph> glyphs_;
   Font last_font_;
   Face* last_face_ = nullptr;  // map nodes stay put
+  const Face* current_ = nullptr;  // the face select() chose, at size_ pixels
+  int size_ = 1;
 };
 
 }  // namespace
