@@ -10,6 +10,8 @@ namespace varnel::base {
 // Invalid UTF-8 sequences become U+FFFD; lone surrogates in UTF-16 become U+FFFD.
 std::u16string utf8_to_utf16(std::string_view text);
 std::string utf16_to_utf8(std::u16string_view text);
+// The code points of a text, as font engines take them.
+std::u32string utf8_to_utf32(std::string_view text);
 // UTF-16LE bytes (two per unit, low byte first, no byte-order mark).
 std::string utf16le_bytes(std::u16string_view text);
 

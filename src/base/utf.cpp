@@ -111,6 +111,17 @@ std::u16string utf8_to_utf16(std::string_view text) {
   return out;
 }
 
+std::u32string utf8_to_utf32(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (size_t at = 0; at < text.size();) {
+    const detail::DecodedChar decoded = detail::decode_utf8(text, at);
+    at += decoded.length;
+    out += decoded.code;
+  }
+  return out;
+}
+
 std::string utf16_to_utf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());

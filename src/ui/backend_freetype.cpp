@@ -9,39 +9,17 @@
 #include <map>
 #include <string>
 #include <tuple>
-#include <unordered_map>
-#include <vector>
 
-#include "base/text.h"
-#include "ui/blend.h"
-#include "ui/text.h"
+#include "ui/glyph_text_engine.h"
 
 namespace varnel::ui {
 
 namespace {
 
-constexpr int kTabStopChars = 8;
-constexpr char32_t kTabStopMeasure = U'x';
 constexpr long kSubPixels = 64;  // FreeType's 26.6 fixed point
 
 int pixels_up(long value) { return static_cast<int>((value + kSubPixels - 1) / kSubPixels); }
 int pixels_round(long value) { return static_cast<int>((value + kSubPixels / 2) / kSubPixels); }
-
-std::u32string code_points(std::string_view utf8) {
-  const std::u16string units = base::utf8_to_utf16(utf8);
-  std::u32string out;
-  out.reserve(units.size());
-  for (size_t i = 0; i < units.size(); ++i) {
-    const char16_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-      out.push_back(0x10000 + ((char32_t{u} - 0xD800) << 10) + (char32_t{units[i + 1]} - 0xDC00));
-      ++i;
-    } else {
-      out.push_back(u);
-    }
-  }
-  return out;
-}
 
 struct Face {
   FT_Face face = nullptr;
@@ -51,16 +29,7 @@ struct Face {
   bool slant = false;     // italic asked for, the file has none
 };
 
-struct Glyph {
-  int advance = 0;
-  int left = 0;  // bitmap offset from the pen
-  int top = 0;   // bitmap top above the baseline
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> coverage;
-};
-
-class FreeTypeTextEngine final : public TextEngine {
+class FreeTypeTextEngine final : public GlyphTextEngine {
  public:
   FreeTypeTextEngine(FT_Library library, FcConfig* config) : library_(library), config_(config) {}
   ~FreeTypeTextEngine() override {
@@ -76,62 +45,28 @@ class FreeTypeTextEngine final : public TextEngine {
   bool can_load(const Font& font) { return face_for(font).face != nullptr; }
 
   FontMetrics metrics(const Font& font) override {
-    Face& face = face_for(font);
-    if (!face.face || !sized(face, font)) return FontMetrics{};
-    const FT_Size_Metrics& m = face.face->size->metrics;
+    if (!select(font)) return FontMetrics{};
+    const FT_Size_Metrics& m = current_->face->size->metrics;
     return FontMetrics{pixels_up(m.ascender), pixels_up(-m.descender)};
   }
 
-  int width(const Font& font, std::string_view line) override {
-    return walk(font, line, [](const Glyph&, int) {});
-  }
-
-  void draw(Canvas& canvas, const Font& font, Point at, std::string_view line) override {
-    const FontMetrics m = metrics(font);
-    const int baseline = at.y + m.ascent;
-    const int advance = walk(font, line, [&](const Glyph& glyph, int pen) {
-      for (int row = 0; row < glyph.height; ++row) {
-        for (int col = 0; col < glyph.width; ++col) {
-          const uint8_t cover = glyph.coverage[static_cast<size_t>(row * glyph.width + col)];
-          if (cover == 0) continue;
-          const int x = at.x + pen + glyph.left + col;
-          const int y = baseline - glyph.top + row;
-          canvas.fill(Rect{x, y, x + 1, y + 1}, font.color.with_alpha(scale255(font.color.a, cover)));
-        }
-      }
-    });
-    if (font.underline && advance > 0) draw_underline(canvas, font, Point{at.x, baseline}, advance);
-  }
-
  private:
-  // Calls visit(glyph, pen) for each character, the pen being its x from the line's start;
-  // tabs only move the pen. Returns the pen at the end: the line's advance width.
-  template <class Visit>
-  int walk(const Font& font, std::string_view line, Visit visit) {
+  bool select(const Font& font) override {
     Face& face = face_for(font);
-    if (!face.face || !sized(face, font)) return 0;
-    int pen = 0;
-    int tab = 0;
-    for (const char32_t c : code_points(line)) {
-      if (c == U'\t') {
-        if (tab == 0) tab = std::max(1, kTabStopChars * glyph(face, kTabStopMeasure).advance);
-        pen = (pen / tab + 1) * tab;
-        continue;
-      }
-      const Glyph& g = glyph(face, c);
-      visit(g, pen);
-      pen += g.advance;
-    }
-    return pen;
+    if (!face.face || !sized(face, font)) return false;
+    current_ = &face;
+    return true;
   }
 
-  void draw_underline(Canvas& canvas, const Font& font, Point baseline, int length) {
-    const Face& face = face_for(font);
-    const FT_Face f = face.face;
+  const Glyph& glyph(char32_t c) override {
+    return cached_glyph(current_->id, current_->size, c, [&] { return render(*current_, c); });
+  }
+
+  UnderlineMetrics underline() override {
+    const FT_Face f = current_->face;
     const FT_Fixed scale_y = f->size->metrics.y_scale;
-    const int position = -pixels_round(FT_MulFix(f->underline_position, scale_y));
-    const int thickness = std::max(1, pixels_round(FT_MulFix(f->underline_thickness, scale_y)));
-    canvas.fill(Rect::of_size(baseline.x, baseline.y + std::max(1, position), length, thickness), font.color);
+    return UnderlineMetrics{-pixels_round(FT_MulFix(f->underline_position, scale_y)),
+                            std::max(1, pixels_round(FT_MulFix(f->underline_thickness, scale_y)))};
   }
 
   bool sized(Face& face, const Font& font) {
@@ -186,10 +121,7 @@ class FreeTypeTextEngine final : public TextEngine {
     return out;
   }
 
-  const Glyph& glyph(const Face& face, char32_t c) {
-    const uint64_t key = face.id << kFaceShift | (static_cast<uint64_t>(face.size) & kSizeMask) << kSizeShift | c;
-    auto found = glyphs_.find(key);
-    if (found != glyphs_.end()) return found->second;
+  Glyph render(const Face& face, char32_t c) {
     Glyph g;
     FT_GlyphSlot slot = face.face->glyph;
     if (FT_Load_Char(face.face, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL) == 0) {
@@ -209,19 +141,15 @@ class FreeTypeTextEngine final : public TextEngine {
         }
       }
     }
-    return glyphs_.emplace(key, std::move(g)).first->second;
+    return g;
   }
 
   FT_Library library_;
   FcConfig* config_;
   std::map<std::tuple<std::string, bool, bool>, Face> faces_;
-  // Keyed by face, pixel size and character, packed into one number.
-  static constexpr int kFaceShift = 48;
-  static constexpr int kSizeShift = 32;
-  static constexpr uint64_t kSizeMask = 0xFFFF;
-  std::unordered_map<uint64_t, Glyph> glyphs_;
   Font last_font_;
   Face* last_face_ = nullptr;  // map nodes stay put
+  Face* current_ = nullptr;    // the face select() chose
 };
 
 }  // namespace

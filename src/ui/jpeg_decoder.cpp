@@ -13,6 +13,7 @@
 // clang-format on
 
 #include "ui/picture_codec.h"
+#include "ui/picture_headers.h"
 
 namespace varnel::ui {
 
@@ -21,15 +22,10 @@ namespace {
 using base::make_error;
 using base::error::kInvalidData;
 
-// A progressive picture may hold any number of scans; each costs a pass over the
-// coefficients, so a hostile one could keep the decoder busy for minutes.
-constexpr int kMaxJpegScans = 1000;
 // Working memory of the library (the coefficients of a progressive picture); beyond it the
 // library fails instead of allocating.
 constexpr long kMaxJpegWorkMemory = 512L * 1024 * 1024;
 constexpr int kCmykComponents = 4;
-// libjpeg decodes at 1/2, 1/4 or 1/8 of the size directly.
-constexpr int kMaxJpegShrink = 8;
 
 struct JpegErrors {
   jpeg_error_mgr manager;  // first, so that libjpeg's pointer to it is a pointer to us
@@ -168,10 +164,8 @@ base::Result<Picture> decode(std::span<const uint8_t> bytes, int box_width, int 
   if (base::Status size = check_picture_size(decoder.picture_width(), decoder.picture_height()); !size) {
     return size.error();
   }
-  const int factor = shrink_factor(static_cast<int>(decoder.picture_width()),
-                                   static_cast<int>(decoder.picture_height()), box_width, box_height);
-  int denominator = 1;
-  while (denominator < kMaxJpegShrink && denominator * 2 <= factor) denominator *= 2;
+  const int denominator = jpeg_shrink_denominator(static_cast<int>(decoder.picture_width()),
+                                                  static_cast<int>(decoder.picture_height()), box_width, box_height);
   if (!decoder.scale_by(denominator)) return decoder.error();
   base::Result<Picture> picture = make_picture(decoder.width(), decoder.height());
   if (!picture) return picture;

@@ -84,6 +84,15 @@ int shrink_factor(int width, int height, int box_width, int box_height) {
   return std::max(1, static_cast<int>(fit));
 }
 
+int jpeg_shrink_denominator(int width, int height, int box_width, int box_height) {
+  // JPEG decoders shrink by 2, 4 and 8 while decoding.
+  constexpr int kMaxJpegShrink = 8;
+  const int factor = shrink_factor(width, height, box_width, box_height);
+  int denominator = 1;
+  while (denominator < kMaxJpegShrink && denominator * 2 <= factor) denominator *= 2;
+  return denominator;
+}
+
 base::Result<Picture> decode_picture_for_box(std::span<const uint8_t> bytes, int box_width, int box_height) {
   base::Result<Picture> picture = detect_picture_format(bytes) == PictureFormat::kJpeg
                                       ? decode_jpeg_for_box(bytes, box_width, box_height)

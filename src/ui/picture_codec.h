@@ -28,6 +28,8 @@ int shrink_factor(int width, int height, int box_width, int box_height);
 // JPEG decodes at 1/2, 1/4 or 1/8 of its size; the other formats decode whole and shrink
 // by a whole factor, averaging the pixels they merge.
 base::Result<Picture> decode_picture_for_box(std::span<const uint8_t> bytes, int box_width, int box_height);
+// The denominator (1, 2, 4 or 8) at which decode_jpeg_for_box decodes such a picture.
+int jpeg_shrink_denominator(int width, int height, int box_width, int box_height);
 
 base::Result<Picture> decode_png(std::span<const uint8_t> bytes);
 // Baseline and progressive; greyscale, YCbCr, RGB, CMYK and YCCK.

@@ -1,7 +1,8 @@
 #pragma once
 // Measuring and drawing one line of text. The controls see only this interface; the
-// FreeType engine behind it lives in backend_freetype.cpp. Line layout (wrapping,
-// ellipsis, alignment) is built on it in text_layout.h.
+// engines behind it live in backend_freetype.cpp (FreeType) and backend_dwrite.cpp
+// (DirectWrite, on Windows). Line layout (wrapping, ellipsis, alignment) is built on it in
+// text_layout.h.
 #include <memory>
 #include <string_view>
 
@@ -33,7 +34,8 @@ class TextEngine {
 };
 
 // The system's text engine: FreeType with fontconfig, Windows families replaced by their
-// stand-ins. Fails when not even the stand-in for Arial can be loaded.
+// stand-ins; on Windows DirectWrite, with the stand-ins for families the system lacks.
+// Fails when not even the stand-in for Arial can be loaded.
 base::Result<std::unique_ptr<TextEngine>> make_text_engine();
 
 }  // namespace varnel::ui

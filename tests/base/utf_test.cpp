@@ -32,6 +32,22 @@ TEST(Utf, ValidTextConvertsBothWays) {
   }
 }
 
+TEST(Utf, CodePointsJoinWhatUtf16SplitsAndReplaceBrokenSequences) {
+  const struct {
+    std::string utf8;
+    std::u32string code_points;
+  } cases[] = {
+      {"", U""},
+      {"a\xC3\xA9", U"a\u00E9"},
+      {"\xF0\x9F\x98\x80", U"\U0001F600"},
+      {"\xF4\x8F\xBF\xBF", U"\U0010FFFF"},
+      {"a\x80z", U"a\uFFFDz"},
+      {"\xF0\x9F\x98", U"\uFFFD"},
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8_to_utf32(c.utf8), c.code_points) << c.utf8;
+}
+
 TEST(Utf, EachBrokenUtf8SequenceBecomesOneReplacementCharacter) {
   const ValidCase cases[] = {
       {"\xFF", u"\uFFFD"},

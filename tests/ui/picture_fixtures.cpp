@@ -1,14 +1,6 @@
 #include "picture_fixtures.h"
 
-#include <cstdio>
 #include <cstring>
-#include <stdexcept>
-
-// clang-format off
-#include <jpeglib.h>
-// clang-format on
-#include <gif_lib.h>
-#include <zlib.h>
 
 #include "base/bytes.h"
 #include "ui/bmp_layout.h"
@@ -43,100 +35,7 @@ Rgba pixel_at(const Picture& picture, int x, int y) {
   return out;
 }
 
-std::vector<uint8_t> encode_jpeg(const Picture& picture, JpegKind kind) {
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(picture.width());
-  info.image_height = static_cast<JDIMENSION>(picture.height());
-  const bool grey = kind == JpegKind::kGrey;
-  info.input_components = grey ? 1 : kind == JpegKind::kCmyk ? 4 : 3;
-  info.in_color_space = grey ? JCS_GRAYSCALE : kind == JpegKind::kCmyk ? JCS_CMYK : JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, 100, TRUE);
-  if (kind == JpegKind::kProgressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(picture.width()) * 4);
-  while (info.next_scanline < info.image_height) {
-    const int y = static_cast<int>(info.next_scanline);
-    for (int x = 0; x < picture.width(); ++x) {
-      const uint8_t* p = picture.pixel(x, y);
-      const size_t n = static_cast<size_t>(info.input_components);
-      if (grey) row[x] = p[kRed];
-      if (n == 3) std::memcpy(&row[x * n], p, 3);
-      if (n == 4) {
-        std::memcpy(&row[x * n], p, 3);
-        row[x * n + 3] = 255;
-      }
-    }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  std::vector<uint8_t> out(buffer, buffer + size);
-  jpeg_destroy_compress(&info);
-  std::free(buffer);
-  return out;
-}
-
-namespace {
-
-int write_gif_bytes(GifFileType* gif, const GifByteType* data, int count) {
-  auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
-  out->insert(out->end(), data, data + count);
-  return count;
-}
-
-// Closes the writer and frees the colour table on every path out.
-struct GifWriter {
-  GifFileType* gif = nullptr;
-  ColorMapObject* map = nullptr;
-  ~GifWriter() {
-    int ignored = 0;
-    if (gif) EGifCloseFile(gif, &ignored);
-    GifFreeMapObject(map);
-  }
-};
-
-void check_gif(int status) {
-  if (status != GIF_OK) throw std::runtime_error("giflib could not write the test picture");
-}
-
-}  // namespace
-
-std::vector<uint8_t> encode_gif(const GifFrame& frame) {
-  std::vector<uint8_t> out;
-  int error = 0;
-  GifWriter writer;
-  writer.gif = EGifOpen(&out, write_gif_bytes, &error);
-  GifFileType* gif = writer.gif;
-  if (!gif) throw std::runtime_error("giflib could not start a test picture");
-  EGifSetGifVersion(gif, true);
-  int count = 2;
-  while (count < static_cast<int>(frame.palette.size())) count *= 2;
-  std::vector<GifColorType> colours(static_cast<size_t>(count), GifColorType{0, 0, 0});
-  for (size_t i = 0; i < frame.palette.size(); ++i) {
-    colours[i] = {frame.palette[i][0], frame.palette[i][1], frame.palette[i][2]};
-  }
-  writer.map = GifMakeMapObject(count, colours.data());
-  ColorMapObject* map = writer.map;
-  const bool global = frame.global_colours;
-  const bool local = !frame.global_colours;
-  check_gif(EGifPutScreenDesc(gif, frame.screen_width, frame.screen_height, 8, 0, global ? map : nullptr));
-  if (frame.transparent >= 0) {
-    GraphicsControlBlock control{};
-    control.TransparentColor = frame.transparent;
-    GifByteType extension[4];
-    const size_t length = EGifGCBToExtension(&control, extension);
-    check_gif(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension));
-  }
-  check_gif(
-      EGifPutImageDesc(gif, frame.left, frame.top, frame.width, frame.height, frame.interlaced, local ? map : nullptr));
-  // Interlaced frames take their rows in the order of the four passes.
+std::vector<int> gif_row_order(const GifFrame& frame) {
   std::vector<int> order;
   if (frame.interlaced) {
     for (int start : {0, 4, 2, 1}) {
@@ -146,14 +45,7 @@ std::vector<uint8_t> encode_gif(const GifFrame& frame) {
   } else {
     for (int y = 0; y < frame.height; ++y) order.push_back(y);
   }
-  for (int y : order) {
-    std::vector<GifPixelType> line(frame.indices.begin() + y * frame.width,
-                                   frame.indices.begin() + (y + 1) * frame.width);
-    check_gif(EGifPutLine(gif, line.data(), frame.width));
-  }
-  writer.gif = nullptr;
-  check_gif(EGifCloseFile(gif, &error));
-  return out;
+  return order;
 }
 
 std::vector<uint8_t> build_bmp(const BmpLayout& layout) {
@@ -194,6 +86,16 @@ std::vector<uint8_t> build_bmp(const BmpLayout& layout) {
   return out;
 }
 
+uint32_t png_crc(std::span<const uint8_t> bytes) {
+  // CRC-32 of ISO 3309, bit by bit (reflected polynomial 0xEDB88320).
+  uint32_t crc = 0xFFFFFFFF;
+  for (const uint8_t byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+  }
+  return ~crc;
+}
+
 void set_png_size(std::vector<uint8_t>& png, uint32_t width, uint32_t height) {
   // Signature (8), then the IHDR chunk: u32 length, "IHDR", width, height, ..., CRC.
   constexpr size_t kTypeAt = 12;
@@ -204,8 +106,7 @@ void set_png_size(std::vector<uint8_t>& png, uint32_t width, uint32_t height) {
   };
   store_be(kWidthAt, width);
   store_be(kWidthAt + 4, height);
-  const uLong crc = crc32(crc32(0, nullptr, 0), &png[kTypeAt], 4 + kDataSize);
-  store_be(kTypeAt + 4 + kDataSize, static_cast<uint32_t>(crc));
+  store_be(kTypeAt + 4 + kDataSize, png_crc(std::span(png).subspan(kTypeAt, 4 + kDataSize)));
 }
 
 }  // namespace varnel::ui::testing

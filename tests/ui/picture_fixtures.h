@@ -1,8 +1,10 @@
 #pragma once
 // Pictures that tests make themselves: patterns, and the same patterns written by the
-// libraries' own encoders or laid out byte by byte.
+// libraries' own encoders (picture_encoders.cpp; on Windows the system's, and GIF by the
+// fixtures themselves: win32/picture_encoders_win.cpp) or laid out byte by byte.
 #include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "ui/picture.h"
@@ -19,6 +21,8 @@ Rgba pixel_at(const Picture& picture, int x, int y);
 
 enum class JpegKind { kColour, kGrey, kProgressive, kCmyk };
 // Quality 100. For kCmyk the picture's red, green and blue become inverted CMYK with K full.
+// The system's encoder on Windows writes no progressive pictures: kProgressive gives a
+// baseline one there.
 std::vector<uint8_t> encode_jpeg(const Picture& picture, JpegKind kind);
 
 struct GifFrame {
@@ -35,6 +39,9 @@ struct GifFrame {
   std::vector<uint8_t> indices;  // width * height, top row first
 };
 std::vector<uint8_t> encode_gif(const GifFrame& frame);
+// The order in which a frame stores its rows: interlaced frames in the order of the four
+// passes.
+std::vector<int> gif_row_order(const GifFrame& frame);
 
 struct BmpLayout {
   int32_t width = 0;
@@ -49,6 +56,8 @@ struct BmpLayout {
 };
 std::vector<uint8_t> build_bmp(const BmpLayout& layout);
 
+// The CRC of a PNG chunk (over its type and data).
+uint32_t png_crc(std::span<const uint8_t> bytes);
 // Sets the IHDR width and height of a PNG and mends the chunk's CRC.
 void set_png_size(std::vector<uint8_t>& png, uint32_t width, uint32_t height);
 

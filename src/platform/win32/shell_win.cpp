@@ -10,12 +10,14 @@
 #include "platform/errors.h"
 #include "platform/shell.h"
 #include "platform/shell_text.h"
+#include "platform/win32/com.h"
 #include "platform/win32/wide.h"
 
 namespace varnel::platform {
 
 namespace {
 
+using win32::ComScope;
 using win32::narrow;
 using win32::wide;
 
@@ -45,15 +47,6 @@ struct Released {
   ~Released() {
     if (pointer != nullptr) pointer->Release();
   }
-};
-
-// COM for this thread while a link is made; left alone when the thread already chose.
-struct ComScope {
-  ComScope() : result(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(result)) CoUninitialize();
-  }
-  HRESULT result;
 };
 
 }  // namespace
