@@ -41,8 +41,9 @@ void Application::process_pending_events() {
   for (const InputEvent& event : events) {
     Window* window = window_by_id(event.window);
     if (!window) continue;
-    // Behind a modal window the others only repaint.
-    if (modal_ && window != modal_ && event.kind != InputKind::kExpose) continue;
+    // Behind a modal window the others only repaint and hear the system's close requests
+    // (ending the program closes every window, the modal one's owner too).
+    if (modal_ && window != modal_ && event.kind != InputKind::kExpose && event.kind != InputKind::kClose) continue;
     window->dispatch(event);
   }
   std::vector<std::function<void()>> posted;

@@ -146,16 +146,20 @@ TEST(MainWindowOnX, a_player_picks_a_model_looks_at_a_screenshot_installs_and_fi
   const auto screen_at = [&](ui::Point at) {
     return ui::load(server->screen(ui::Rect::of_size(at.x, at.y, 1, 1)).pixel(0, 0));
   };
+  // And one where the model window's panel will be.
+  const ui::Point panel{hole.x, hole.y + 300};
   std::optional<ui::Color> banner;
   ASSERT_TRUE(ui::testing::poll_until([&] { return !(banner = screen_at(hole))->same_rgb(ui::Color{0, 0, 0}); }))
       << "the main window was never drawn";
+  const ui::Color under_panel = screen_at(panel);
   server->click(ui::Point{placed->left + 600, placed->top + 297 + 14});
   const std::optional<ui::Rect> picker = window_of_size(*server, kOwnTitle, TfrmRPM::kWidth, TfrmRPM::kHeight);
   ASSERT_TRUE(picker) << "no model window appeared";
   EXPECT_EQ(picker->left, placed->left + (placed->width() - TfrmRPM::kWidth) / 2);
   EXPECT_EQ(picker->top, placed->top + (kMainHeight - TfrmRPM::kHeight) / 2);
-  EXPECT_TRUE(ui::testing::poll_until([&] { return screen_at(hole).same_rgb(*banner); }))
-      << "the model window was not cut to its painting";
+  ASSERT_TRUE(ui::testing::poll_until([&] { return !screen_at(panel).same_rgb(under_panel); }))
+      << "the model window was never drawn";
+  EXPECT_TRUE(screen_at(hole).same_rgb(*banner)) << "the model window was not cut to its painting";
   const auto own_window_gone = [&] { return !server->window_bounds(kOwnTitle).has_value(); };
   EXPECT_TRUE(clicked_until(*server, ui::Point{picker->left + 60 + 64, picker->top + 175 + 57}, own_window_gone))
       << "picking a model did not close the model window";

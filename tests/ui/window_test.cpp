@@ -533,6 +533,26 @@ TEST(Application, ModalWindowRunsUntilItsResultAndBlocksTheOthers) {
   EXPECT_EQ(log, (Log{"choice enter", "choice down 5,5", "choice up 5,5", "choice click", "choice leave"}));
 }
 
+TEST(Application, CloseRequestsReachTheWindowsBehindAModalOne) {
+  testing::HeadlessApp h;
+  auto main = h.app->create_window({"main", Rect::of_size(0, 0, 100, 100)}).value();
+  auto picker = h.app->create_window({"picker", Rect::of_size(10, 10, 50, 50)}).value();
+  main->show();
+  int main_closes = 0;
+  main->on_close = [&](Window&) {
+    ++main_closes;
+    h.app->quit();
+  };
+  // As the system asks when the program is to end: every window, the modal one first.
+  for (Window* window : {picker.get(), main.get()}) {
+    h.backend->post({.kind = InputKind::kClose, .window = window->native().id()});
+  }
+  h.app->show_modal(*picker);
+  EXPECT_EQ(main_closes, 1);
+  EXPECT_FALSE(picker->shown());
+  EXPECT_TRUE(h.app->quitting());
+}
+
 TEST(Application, ModalLoopEndsWhenTheScriptIsDone) {
   testing::HeadlessApp h;
   auto dialog = h.app->create_window({"dialog", Rect::of_size(0, 0, 50, 50)}).value();
