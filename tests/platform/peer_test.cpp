@@ -233,7 +233,9 @@ TEST_F(Peers, a_message_from_another_user_is_ignored) {
     if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(3);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) ::_exit(2);
-    if (::write(fd, request, sizeof(request)) != static_cast<ssize_t>(sizeof(request))) ::_exit(2);
+    // The window may drop the connection before the request is sent: that is a refusal too,
+    // and must not end the child with SIGPIPE.
+    if (::send(fd, request, sizeof(request), MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof(request))) ::_exit(1);
     uint8_t answer[4];
     ::_exit(::read(fd, answer, sizeof(answer)) == static_cast<ssize_t>(sizeof(answer)) ? 0 : 1);
   }
