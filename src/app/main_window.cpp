@@ -70,7 +70,7 @@ base::Status TfrmMain::FormCreate(const std::string& program) {
   manager.game_name = std::string(kGameName);
 
   // 4: the model window; the records show themselves through the window's views.
-  if (auto model_window = make_model_window(skin); !model_window) return model_window;
+  if (auto model_window = make_model_window(); !model_window) return model_window;
   views_ = std::make_unique<WindowViews>(
       MainWindowLabels{lblModName, lblDescription, lblNameReplaseModel, lblReplaseModelText, btnRPM, imgReplaseModel,
                        imgRPM.left() + imgRPM.width() / 2},

@@ -152,7 +152,7 @@ class TfrmMain {
   void wire_handlers();
   void make_draggable(ui::Control& control);
   base::Status make_screenshot_viewers(Skin& skin);
-  base::Status make_model_window(Skin& skin);
+  base::Status make_model_window();
   void hide_screenshot_viewers();
 
   void LoadSettingToRegistry(std::string_view game);

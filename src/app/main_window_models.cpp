@@ -4,8 +4,8 @@
 
 namespace varnel::app {
 
-base::Status TfrmMain::make_model_window(Skin& skin) {
-  base::Result<std::unique_ptr<TfrmRPM>> made = TfrmRPM::make(application_, skin);
+base::Status TfrmMain::make_model_window() {
+  base::Result<std::unique_ptr<TfrmRPM>> made = TfrmRPM::make(application_);
   if (!made) return made.error();
   frmRPM_ = std::move(*made);
   frmRPM_->KestPageGraphicControl1.OnImageClick = [this](controls::KestPageGraphicControl&, const std::string& name,
@@ -13,7 +13,7 @@ base::Status TfrmMain::make_model_window(Skin& skin) {
                                                          const std::string& tab_name, uint32_t& id) {
     installer_->models().ImageClick(name, data, index, tab_name, id);
   };
-  return skin.status();
+  return {};
 }
 
 void TfrmMain::btnRPMClick() { frmRPM_->ShowModal(window_.get()); }

@@ -40,7 +40,7 @@ const std::vector<std::string>& TfrmRPM::catalogue_phrases() {
 
 TfrmRPM::TfrmRPM(std::unique_ptr<ui::Window> window) : window_(std::move(window)) {}
 
-base::Result<std::unique_ptr<TfrmRPM>> TfrmRPM::make(ui::Application& application, Skin& skin) {
+base::Result<std::unique_ptr<TfrmRPM>> TfrmRPM::make(ui::Application& application) {
   base::Result<std::unique_ptr<ui::Window>> window = application.create_window(
       ui::WindowOptions{.title = "Varnel",
                         .bounds = ui::Rect::of_size(0, 0, kWidth, kHeight),
@@ -49,22 +49,18 @@ base::Result<std::unique_ptr<TfrmRPM>> TfrmRPM::make(ui::Application& applicatio
                         .transparent_color = kTransparentColor});
   if (!window) return window.error();
   std::unique_ptr<TfrmRPM> form(new TfrmRPM(std::move(*window)));
-  form->dress(skin);
+  form->lay_out();
   form->wire();
   return form;
 }
 
-void TfrmRPM::dress(Skin& skin) {
+void TfrmRPM::lay_out() {
   window_->set_background(kTransparentColor);
   window_->client().set_font(ui::Font{.family = "Tahoma", .size = 11});
   ui::Control& client = window_->client();
 
   controls::KestPageGraphicControl& catalogue = KestPageGraphicControl1;
   catalogue.set_bounds(kCatalogue);
-  catalogue.wBackgroundImage(skin["model_window_background"]);
-  catalogue.wTabSkin(skin["model_tab"]);
-  catalogue.wTabSkinMouse(skin["model_tab_hover"]);
-  catalogue.wActiveTabSkin(skin["model_tab_active"]);
   catalogue.TabsTop = 110;
   catalogue.TabBufferHeight = 20;
   catalogue.TabTransparentColor = ui::color_from_bgr(16712191);
@@ -75,9 +71,6 @@ void TfrmRPM::dress(Skin& skin) {
   catalogue.wImageMargin(60);
   catalogue.wTopImageMargin(90);
   catalogue.wLineCount(3);
-  catalogue.wPictureBack(skin["model_card"]);
-  catalogue.wPictureBackDisable(skin["model_card_replaced"]);
-  catalogue.wPictureLabel(skin["model_replaced_band"]);
   catalogue.LabelDisableText = "Заменено";
   catalogue.LabelDisableDeltaWidth = -7;
   catalogue.LabelDisableDeltaTop = 80;
@@ -93,17 +86,13 @@ void TfrmRPM::dress(Skin& skin) {
   KestSlider1.set_bounds(kSlider);
   KestSlider1.set_cursor(ui::Cursor::kHand);
   KestSlider1.Max = kInitialSliderMax;
-  KestSlider1.wSliderButton(skin["model_slider_thumb"]);
-  KestSlider1.wSliderImage(skin["model_slider_track"]);
   client.add(KestSlider1);
 
-  Image3.picture = skin["model_window_shadow"];
   Image3.set_bounds(kShadow);
   Image3.set_enabled(false);
   client.add(Image3);
 
   KestImageButton1.SkinEnable = true;
-  KestImageButton1.wSkinImage(skin["close"]);
   KestImageButton1.set_bounds(kCloseButton);
   KestImageButton1.set_cursor(ui::Cursor::kHand);
   client.add(KestImageButton1);
@@ -114,6 +103,24 @@ void TfrmRPM::dress(Skin& skin) {
     area.set_cursor(ui::Cursor::kSizeAll);
     client.add(area);
   }
+}
+
+void TfrmRPM::dress() {
+  if (dressed_) return;
+  dressed_ = true;
+  Skin skin;
+  controls::KestPageGraphicControl& catalogue = KestPageGraphicControl1;
+  catalogue.wBackgroundImage(skin["model_window_background"]);
+  catalogue.wTabSkin(skin["model_tab"]);
+  catalogue.wTabSkinMouse(skin["model_tab_hover"]);
+  catalogue.wActiveTabSkin(skin["model_tab_active"]);
+  catalogue.wPictureBack(skin["model_card"]);
+  catalogue.wPictureBackDisable(skin["model_card_replaced"]);
+  catalogue.wPictureLabel(skin["model_replaced_band"]);
+  KestSlider1.wSliderButton(skin["model_slider_thumb"]);
+  KestSlider1.wSliderImage(skin["model_slider_track"]);
+  Image3.picture = skin["model_window_shadow"];
+  KestImageButton1.wSkinImage(skin["close"]);
 }
 
 void TfrmRPM::wire() {
@@ -140,8 +147,14 @@ void TfrmRPM::ShowModal(ui::Window* owner) {
     window_->move_to(
         ui::Point{around.left + (around.width() - kWidth) / 2, around.top + (around.height() - kHeight) / 2});
   }
+  dress();
   window_->application().show_modal(*window_);
   dragging_ = false;
+}
+
+void TfrmRPM::Show() {
+  dress();
+  window_->show();
 }
 
 void TfrmRPM::FormShow() { KestSlider1.Max = KestPageGraphicControl1.GetScrollCount(); }

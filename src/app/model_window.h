@@ -41,13 +41,16 @@ class TfrmRPM {
   // The catalogue's phrases: 0 the hint of a replaced model, 1 the word written on it.
   static const std::vector<std::string>& catalogue_phrases();
 
-  // A hidden window dressed from `skin`, its catalogue still empty.
-  static base::Result<std::unique_ptr<TfrmRPM>> make(ui::Application& application, Skin& skin);
+  // A hidden window laid out, its catalogue still empty. Its skin pictures are decoded
+  // when it is first shown: most players never open it.
+  static base::Result<std::unique_ptr<TfrmRPM>> make(ui::Application& application);
   TfrmRPM(const TfrmRPM&) = delete;
   TfrmRPM& operator=(const TfrmRPM&) = delete;
 
   // Centres the window on `owner` (when there is one) and shows it modally until it closes.
   void ShowModal(ui::Window* owner);
+  // Shows the window without holding the caller.
+  void Show();
 
   void FormShow();
   // `delta` as the system reports it: 120 per notch, positive away from the user.
@@ -73,12 +76,15 @@ class TfrmRPM {
 
  private:
   explicit TfrmRPM(std::unique_ptr<ui::Window> window);
-  void dress(Skin& skin);
+  void lay_out();
+  // The skin's pictures, once, before the window first shows.
+  void dress();
   void wire();
 
   std::unique_ptr<ui::Window> window_;
   CatalogueAdapter catalogue_{KestPageGraphicControl1, kCellWidth, kCellHeight};
   std::array<ui::Control, kLastDragArea - kFirstDragArea + 1> drag_areas_;
+  bool dressed_ = false;
   bool dragging_ = false;
   ui::Point drag_origin_{};  // where the left button went down, relative to its drag area
 };

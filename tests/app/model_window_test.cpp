@@ -63,7 +63,7 @@ void post_click(ui::HeadlessBackend& backend, ui::Window& window, Point at) {
 
 class ModelWindow : public ::testing::Test {
  protected:
-  ModelWindow() : form_(TfrmRPM::make(*harness_.app, skin_).value()) {}
+  ModelWindow() : form_(TfrmRPM::make(*harness_.app).value()) {}
 
   // A page of `count` models, named "Model 00", "Model 01", ...
   int add_page(const std::string& text, uint16_t kind, int count) {
@@ -79,7 +79,7 @@ class ModelWindow : public ::testing::Test {
     return page;
   }
   void show() {
-    form_->window().show();
+    form_->Show();
     form_->window().paint();
   }
   void send(ui::InputKind kind, Point at, ui::MouseButton button = ui::MouseButton::kLeft, int wheel = 0) {
@@ -101,12 +101,10 @@ class ModelWindow : public ::testing::Test {
   ui::HeadlessWindow& native() { return *harness_.backend->window(form_->window().native().id()); }
 
   ui::testing::HeadlessApp harness_;
-  Skin skin_;
   std::unique_ptr<TfrmRPM> form_;
 };
 
 TEST_F(ModelWindow, places_every_element_at_its_rectangle) {
-  EXPECT_TRUE(skin_.status());
   EXPECT_EQ(form_->window().client().width(), 809);
   EXPECT_EQ(form_->window().client().height(), 743);
   EXPECT_FALSE(form_->window().shown());
@@ -133,13 +131,15 @@ TEST_F(ModelWindow, places_every_element_at_its_rectangle) {
     EXPECT_EQ(c.control->bounds(), c.bounds) << c.name;
     EXPECT_EQ(c.control->cursor(), c.cursor) << c.name;
   }
-  // The pictures the Part gives sizes for.
+  EXPECT_EQ(form_->KestSlider1.Max, 100) << "until first shown";
+  // The pictures the Part gives sizes for, decoded when the window first shows.
+  EXPECT_TRUE(form_->Image3.picture.empty());
+  show();
   EXPECT_EQ(form_->Image3.picture.width(), 656);
   EXPECT_EQ(form_->Image3.picture.height(), 7);
   EXPECT_EQ(form_->KestImageButton1.rSkinImage().width(), 136);
   EXPECT_EQ(form_->KestSlider1.rSliderButton().width(), 32);
   EXPECT_EQ(form_->KestSlider1.rSliderButton().height(), 44);
-  EXPECT_EQ(form_->KestSlider1.Max, 100) << "until first shown";
 }
 
 TEST_F(ModelWindow, its_outline_is_what_is_painted_outside_the_magenta) {
@@ -184,7 +184,7 @@ TEST_F(ModelWindow, showing_takes_the_slider_range_from_the_active_page) {
   };
   // Three models a row, 205 pixels a row; the catalogue counts seven rows as visible.
   for (const Case& c : {Case{2, 0}, Case{10, 0}, Case{11, 205}, Case{30, 1435}}) {
-    form_ = TfrmRPM::make(*harness_.app, skin_).value();
+    form_ = TfrmRPM::make(*harness_.app).value();
     add_page(kCarsText, 2, c.models);
     show();
     EXPECT_EQ(form_->KestSlider1.Max, c.range) << c.models << " models";
