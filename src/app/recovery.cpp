@@ -43,10 +43,16 @@ bool recover_interrupted_runs(platform::FileSystem& files, platform::Registry& r
     engine::TRVActionManager& manager = installer.manager();
     manager.self_delete = false;
     manager.ErrorBox = [&report](const std::string& caption, const std::string& text) { report(caption + " " + text); };
-    if (!installer.load(journal)) {
-      // The journal's head is written before the first change: one that does not read
-      // stands for a run that changed nothing.
-      (void)files.delete_file(journal);
+    if (base::Status loaded = installer.load(journal); !loaded) {
+      // The journal's head is written before the first change: one that is no package
+      // stands for a run that changed nothing. One that cannot be read now is kept.
+      if (loaded.code() == base::error::kInvalidData) {
+        (void)files.delete_file(journal);
+        continue;
+      }
+      report("a rollback could not finish: " + platform::native_path_from_windows(journal) + " cannot be read (" +
+             loaded.error().message + "); start the installer again to finish it");
+      finished = false;
       continue;
     }
     manager.wGamePath(game_folder);

@@ -164,8 +164,8 @@ class TRVActionManager : public TRVLangSource {
   // count grows only once the record is complete: a kill at any moment leaves a package that
   // reads up to its last complete record. On success the undo counter grows by one; on
   // failure the partial record is cut off again and the error is returned.
-  // Small records leave in one write; file data passes through in chunks. A payload may take
-  // a ByteSink or a File (to copy file data into).
+  // A small record leaves in one write; file data copied in goes straight into the journal.
+  // A payload may take a ByteSink or a File (to copy file data into).
   using SinkPayload = std::function<base::Status(base::ByteSink& out)>;
   using FilePayload = std::function<base::Status(platform::File& out)>;
   template <class Payload>

@@ -60,6 +60,17 @@ class RecordAppend final : public platform::File {
   base::Result<uint64_t> size() override { return end(); }
   base::Status truncate_here() override { return refused(); }
   base::Status flush() override { return finish(); }
+  // File data copied in goes straight into the journal (through the kernel where the
+  // system can), behind a trailer put where it will end.
+  base::Result<platform::File*> write_target(uint64_t count) override {
+    if (auto s = finish(); !s) return s.error();
+    if (auto s = journal_.write_at(end_ + count, trailer_); !s) return s.error();
+    if (auto moved = journal_.seek(static_cast<int64_t>(end_), platform::SeekFrom::kBegin); !moved) {
+      return moved.error();
+    }
+    end_ += count;
+    return &journal_;
+  }
 
  private:
   static base::Error refused() {

@@ -29,9 +29,9 @@ class GuardedFile final : public platform::File {
   }
   base::Status flush() override { return inner_->flush(); }
   base::Status copy_to(platform::File& target, uint64_t count) override { return inner_->copy_to(target, count); }
-  base::Result<platform::File*> write_target() override {
+  base::Result<platform::File*> write_target(uint64_t count) override {
     if (auto s = before_change_(); !s) return s.error();
-    return inner_->write_target();
+    return inner_->write_target(count);
   }
 
  private:

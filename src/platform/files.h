@@ -64,9 +64,13 @@ class File : public base::ByteSource, public base::ByteSink {
   // a file that ends first is an error (kHandleEof). Systems that copy between files in
   // the kernel do so; elsewhere the bytes pass through a buffer of kCopyChunkSize.
   virtual Status copy_to(File& target, uint64_t count);
-  // The file that copy_to of another file writes into: a file standing in front of another
-  // one readies it for a write (as its own write_all would) and hands it out.
-  virtual Result<File*> write_target() { return this; }
+  // The file that copy_to of another file writes `count` bytes into: a file standing in
+  // front of another one readies it for that write (as its own write_all would) and hands
+  // it out. Once asked, the copy goes to the file handed out.
+  virtual Result<File*> write_target(uint64_t count) {
+    (void)count;
+    return this;
+  }
 };
 
 inline constexpr size_t kCopyChunkSize = 1024 * 1024;

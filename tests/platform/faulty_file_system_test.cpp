@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "file_system_kinds.h"
+#include "platform/errors.h"
 #include "platform/testing/test_files.h"
 
 namespace varnel::platform::testing {
@@ -53,6 +54,45 @@ TEST_F(FaultyFileSystemTest, full_disk_stays_full) {
   faulty_.clear_faults();
   EXPECT_TRUE(write_chunks("c.bin", {"4"}));
   EXPECT_EQ(faulty_.injected(), 2u);
+}
+
+TEST_F(FaultyFileSystemTest, a_power_cut_drops_what_tracked_files_did_not_flush) {
+  ASSERT_TRUE(write_file(native_file_system(), temp_.join("kept.txt"), "old"));
+  faulty_.track_unflushed_writes(".journal");
+  auto journal = faulty_.open(temp_.join("a.journal"), Access::kReadWrite, share::kRead, Disposition::kCreateAlways);
+  ASSERT_TRUE(journal);
+  ASSERT_TRUE((*journal)->write_all(as_bytes("flushed")));
+  ASSERT_TRUE((*journal)->flush());
+  ASSERT_TRUE((*journal)->write_at(2, as_bytes("XX")));
+  ASSERT_TRUE(write_chunks("kept.txt", {"new"}));
+  faulty_.crash_at_call(2);
+  EXPECT_TRUE((*journal)->write_all(as_bytes("+")));
+  EXPECT_EQ((*journal)->write_all(as_bytes("lost")).code(), error::kGenFailure);
+  EXPECT_TRUE(faulty_.crashed());
+  EXPECT_FALSE(faulty_.delete_file(temp_.join("kept.txt")));
+  journal->reset();
+  faulty_.power_cut();
+  EXPECT_EQ(content("a.journal"), "flushed");
+  EXPECT_EQ(content("kept.txt"), "new") << "an untracked file keeps its writes";
+  EXPECT_TRUE(faulty_.delete_file(temp_.join("kept.txt")));
+}
+
+TEST_F(FaultyFileSystemTest, a_file_never_flushed_is_gone_after_a_power_cut) {
+  faulty_.track_unflushed_writes("");
+  ASSERT_TRUE(write_chunks("new.bin", {"data"}));
+  faulty_.power_cut();
+  EXPECT_FALSE(native_file_system().file_exists(temp_.join("new.bin")));
+}
+
+TEST_F(FaultyFileSystemTest, a_full_disk_writes_what_fits_and_deleting_gives_room_back) {
+  ASSERT_TRUE(write_chunks("old.bin", {"12345678"}));
+  faulty_.limit_free_space(4);
+  Status full = write_chunks("a.bin", {"abc", "def"});
+  EXPECT_EQ(full.code(), base::error::kDiskFull);
+  EXPECT_EQ(content("a.bin"), "abcd");
+  ASSERT_TRUE(faulty_.delete_file(temp_.join("old.bin")));
+  EXPECT_TRUE(write_chunks("b.bin", {"12345678"}));
+  EXPECT_EQ(write_chunks("c.bin", {"x"}).code(), base::error::kDiskFull);
 }
 
 TEST_F(FaultyFileSystemTest, path_part_picks_the_calls_that_count) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 
 #include "app/unattended.h"
 #include "end_to_end_fixture.h"
@@ -78,15 +77,16 @@ class PowerCut : public ::testing::Test {
   int install(platform::FileSystem& files) { return run(program_, files); }
   int uninstall(platform::FileSystem& files) { return run(folder_.join("game\\Torlane\\Uninstall Cut.exe"), files); }
   int run(const std::string& program, platform::FileSystem& files) {
-    CommandLine command;
-    command.unattended = true;
-    command.game_path = folder_.native() + "/game";
-    std::ostringstream log;
-    const int code = run_unattended(program, command, log, files);
-    log_ = log.str();
-    return code;
+    return end_to_end::run_unattended_on(program, folder_.native() + "/game", files, log_);
   }
   FolderHash game() { return *hash_folder(native_, folder_.join("game")); }
+  // How many file-system calls a whole install makes; the game folder is left installed.
+  uint64_t calls_of_an_install() {
+    FaultyFileSystem counting(native_);
+    counting.model_flushes_only();
+    EXPECT_EQ(install(counting), kExitSuccess) << log_;
+    return counting.calls(Operation::kAny);
+  }
 
   platform::FileSystem& native_ = platform::native_file_system();
   TempFolder folder_;
@@ -97,10 +97,7 @@ class PowerCut : public ::testing::Test {
 TEST_F(PowerCut, at_any_call_the_next_start_recovers_and_the_uninstall_leaves_the_folder_as_it_was) {
   reset_game();
   const FolderHash before = game();
-  FaultyFileSystem counting(native_);
-  counting.model_flushes_only();
-  ASSERT_EQ(install(counting), kExitSuccess) << log_;
-  const uint64_t steps = counting.calls(Operation::kAny);
+  const uint64_t steps = calls_of_an_install();
   ASSERT_GT(steps, 30u);
 
   // The journal alone loses its unflushed writes (the game's files keep theirs: the worst
@@ -134,11 +131,9 @@ TEST_F(PowerCut, at_any_call_the_next_start_recovers_and_the_uninstall_leaves_th
 TEST_F(PowerCut, a_start_after_a_cut_says_it_rolled_the_run_back) {
   reset_game();
   const FolderHash before = game();
-  FaultyFileSystem counting(native_);
-  counting.model_flushes_only();
-  ASSERT_EQ(install(counting), kExitSuccess) << log_;
-  const uint64_t steps = counting.calls(Operation::kAny);
-  ASSERT_EQ(uninstall(counting), kExitSuccess) << log_;
+  const uint64_t steps = calls_of_an_install();
+  FaultyFileSystem files(native_);
+  ASSERT_EQ(uninstall(files), kExitSuccess) << log_;
 
   FaultyFileSystem cut(native_);
   cut.model_flushes_only();
@@ -151,7 +146,6 @@ TEST_F(PowerCut, a_start_after_a_cut_says_it_rolled_the_run_back) {
   ASSERT_TRUE(native_.file_exists(folder_.join("game\\Torlane\\Uninstall Cut.exe.journal")));
   ASSERT_FALSE(native_.file_exists(folder_.join("game\\Torlane\\Uninstall Cut.exe")));
 
-  FaultyFileSystem files(native_);
   ASSERT_EQ(install(files), kExitSuccess) << log_;
   EXPECT_NE(log_.find("varnel: an interrupted run was found and rolled back: "), std::string::npos) << log_;
   EXPECT_FALSE(native_.file_exists(folder_.join("game\\Torlane\\Uninstall Cut.exe.journal")));

@@ -3,8 +3,6 @@
 // mod's half-written new file took. A later try with room enough installs.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "app/unattended.h"
 #include "end_to_end_fixture.h"
 #include "platform/testing/faulty_file_system.h"
@@ -53,13 +51,7 @@ class DiskFull : public ::testing::Test {
     ASSERT_TRUE(build_from_manifest(native_, folder_.join("mod\\manifest.toml"), folder_.join("stub"), program_));
   }
   int run(const std::string& program, platform::FileSystem& files) {
-    CommandLine command;
-    command.unattended = true;
-    command.game_path = folder_.native() + "/game";
-    std::ostringstream log;
-    const int code = run_unattended(program, command, log, files);
-    log_ = log.str();
-    return code;
+    return end_to_end::run_unattended_on(program, folder_.native() + "/game", files, log_);
   }
   FolderHash game() { return *hash_folder(native_, folder_.join("game")); }
 

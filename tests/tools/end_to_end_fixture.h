@@ -10,9 +10,11 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <sstream>
 #include <system_error>
 #include <utility>
 
+#include "app/unattended.h"
 #include "platform/files.h"
 #include "platform/testing/folder_hash.h"
 #include "platform/testing/test_files.h"
@@ -88,6 +90,19 @@ inline ::testing::AssertionResult build_from_manifest(platform::FileSystem& file
     return ::testing::AssertionFailure() << built.error().message;
   }
   return ::testing::AssertionSuccess();
+}
+
+// Runs the installer or uninstaller `program` (core form) unattended on the game folder
+// `game` (native) through `files`, in this process; its log is left in `log`.
+inline int run_unattended_on(const std::string& program, const std::string& game, platform::FileSystem& files,
+                             std::string& log) {
+  app::CommandLine command;
+  command.unattended = true;
+  command.game_path = game;
+  std::ostringstream lines;
+  const int code = app::run_unattended(program, command, lines, files);
+  log = lines.str();
+  return code;
 }
 
 // A fresh folder holding "mod" (the manifest and its sources) and "game".

@@ -153,10 +153,10 @@ class PosixFile final : public File {
   // In the kernel where both are files of this system; the rest goes through a buffer
   // when the kernel cannot copy between the two (other file systems, older kernels).
   Status copy_to(File& target, uint64_t count) override {
-    Result<File*> ready = target.write_target();
+    Result<File*> ready = target.write_target(count);
     if (!ready) return ready.error();
     auto* native = dynamic_cast<PosixFile*>(*ready);
-    if (native == nullptr) return File::copy_to(target, count);
+    if (native == nullptr) return File::copy_to(**ready, count);
     if (!reads(access_)) return denied("not opened for reading:", native_);
     if (!writes(native->access_)) return denied("not opened for writing:", native->native_);
     while (count > 0) {
@@ -174,7 +174,7 @@ class PosixFile final : public File {
       native->moved(static_cast<uint64_t>(copied));
       count -= static_cast<uint64_t>(copied);
     }
-    return count == 0 ? Status() : File::copy_to(target, count);
+    return count == 0 ? Status() : File::copy_to(**ready, count);
   }
 
  private:
