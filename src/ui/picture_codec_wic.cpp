@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/win32/com.h"
 #include "ui/picture_codec.h"
@@ -65,7 +66,7 @@ class Imaging {
 void swap_red_and_blue(Picture& picture) {
   for (int y = 0; y < picture.height(); ++y) {
     uint8_t* pixel = picture.row(y);
-    for (int x = 0; x < picture.width(); ++x, pixel += kBytesPerPixel) std::swap(pixel[0], pixel[2]);
+    for (int x = 0; x < picture.width(); ++x, pixel += kBytesPerPixel) std::swap(pixel[kRed], pixel[kBlue]);
   }
 }
 
