@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "platform/win32/com.h"
 #include "ui/picture_codec.h"
@@ -31,14 +32,24 @@ base::Error failed(const char* format, const char* step, HRESULT result) {
   return make_error(kInvalidData, std::string("broken ") + format + " picture (" + step + "): error " + code);
 }
 
-// The imaging factory, with COM for this thread while it is in use.
+// The imaging factory of this thread, made at its first picture. COM stays started on the
+// thread from then on: starting and stopping it around every picture costs as much as
+// decoding the skin's pictures themselves.
+HRESULT imaging_factory(IWICImagingFactory** out) {
+  thread_local platform::win32::ComScope com;
+  thread_local ComPtr<IWICImagingFactory> factory;
+  thread_local HRESULT made = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                               IID_PPV_ARGS(&factory));
+  *out = factory.Get();
+  return made;
+}
+
+// The factory, and the decoder of one picture.
 class Imaging {
  public:
-  Imaging() {
-    result_ = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory_));
-  }
+  Imaging() { result_ = imaging_factory(&factory_); }
   HRESULT result() const { return result_; }
-  IWICImagingFactory* factory() const { return factory_.Get(); }
+  IWICImagingFactory* factory() const { return factory_; }
 
   // The first frame of `bytes` read by the system's decoder for `container`.
   HRESULT first_frame(std::span<const uint8_t> bytes, const GUID& container, ComPtr<IWICBitmapFrameDecode>& frame) {
@@ -56,8 +67,7 @@ class Imaging {
   }
 
  private:
-  platform::win32::ComScope com_;
-  ComPtr<IWICImagingFactory> factory_;
+  IWICImagingFactory* factory_ = nullptr;  // the thread's
   ComPtr<IWICBitmapDecoder> decoder_;
   HRESULT result_ = E_FAIL;
 };
@@ -65,7 +75,7 @@ class Imaging {
 void swap_red_and_blue(Picture& picture) {
   for (int y = 0; y < picture.height(); ++y) {
     uint8_t* pixel = picture.row(y);
-    for (int x = 0; x < picture.width(); ++x, pixel += kBytesPerPixel) std::swap(pixel[0], pixel[2]);
+    for (int x = 0; x < picture.width(); ++x, pixel += kBytesPerPixel) std::swap(pixel[kRed], pixel[kBlue]);
   }
 }
 

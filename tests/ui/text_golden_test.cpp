@@ -4,15 +4,9 @@
 //   VARNEL_UPDATE_GOLDEN=1 ui_tests --gtest_filter='TextGolden.*'
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
-#include "ui/blend.h"
 #include "ui/canvas.h"
-#include "ui/picture_codec.h"
 #include "ui_fixtures.h"
 
 namespace varnel::ui {
@@ -51,30 +45,7 @@ Picture render_captions() {
 }
 
 TEST(TextGolden, CaptionsLookAsTheGoldenPicture) {
-  const Picture captions = render_captions();
-  if (std::getenv("VARNEL_UPDATE_GOLDEN")) {
-    const std::vector<uint8_t> png = encode_png(captions).value();
-    std::ofstream(kGolden, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                  static_cast<std::streamsize>(png.size()));
-    GTEST_SKIP() << "golden picture written to " << kGolden;
-  }
-  std::ifstream in(kGolden, std::ios::binary);
-  ASSERT_TRUE(in) << kGolden;
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const base::Result<Picture> golden = decode_png(bytes);
-  ASSERT_TRUE(golden) << golden.error().message;
-  ASSERT_EQ(golden->width(), captions.width());
-  ASSERT_EQ(golden->height(), captions.height());
-  int differing = 0;
-  for (int y = 0; y < captions.height(); ++y) {
-    for (int x = 0; x < captions.width(); ++x) {
-      const Color a = load(captions.pixel(x, y)), b = load(golden->pixel(x, y));
-      const int worst = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
-      if (worst > kChannelTolerance) ++differing;
-    }
-  }
-  const double share = static_cast<double>(differing) / (captions.width() * captions.height());
-  EXPECT_LE(share, kAllowedDifferingShare) << differing << " pixels differ from " << kGolden;
+  testing::expect_golden(render_captions(), kGolden, kChannelTolerance, kAllowedDifferingShare);
 }
 
 }  // namespace

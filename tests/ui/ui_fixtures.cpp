@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "ui/blend.h"
+#include "ui/picture_codec.h"
 
 namespace varnel::ui::testing {
 
@@ -46,6 +50,33 @@ Rect inked(const Picture& p) {
     }
   }
   return box;
+}
+
+void expect_golden(const Picture& picture, const std::filesystem::path& golden, int channel_tolerance,
+                   double allowed_share) {
+  if (std::getenv("VARNEL_UPDATE_GOLDEN")) {
+    const std::vector<uint8_t> png = encode_png(picture).value();
+    std::ofstream(golden, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                  static_cast<std::streamsize>(png.size()));
+    GTEST_SKIP() << "golden picture written to " << golden;
+  }
+  std::ifstream in(golden, std::ios::binary);
+  ASSERT_TRUE(in) << golden;
+  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const base::Result<Picture> expected = decode_png(bytes);
+  ASSERT_TRUE(expected) << expected.error().message;
+  ASSERT_EQ(expected->width(), picture.width());
+  ASSERT_EQ(expected->height(), picture.height());
+  int differing = 0;
+  for (int y = 0; y < picture.height(); ++y) {
+    for (int x = 0; x < picture.width(); ++x) {
+      const Color a = load(picture.pixel(x, y)), b = load(expected->pixel(x, y));
+      const int worst = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
+      if (worst > channel_tolerance) ++differing;
+    }
+  }
+  const double share = static_cast<double>(differing) / (picture.width() * picture.height());
+  EXPECT_LE(share, allowed_share) << differing << " pixels differ from " << golden;
 }
 
 HeadlessApp::HeadlessApp() {

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
-#include "ui/blend.h"
 #include "ui/canvas.h"
 #include "ui/picture_codec.h"
 #include "ui/ui_fixtures.h"
@@ -46,30 +44,7 @@ ui::Picture render_sheet() {
 }
 
 TEST(Gallery, ControlsLookAsTheGoldenPicture) {
-  const ui::Picture sheet = render_sheet();
-  if (std::getenv("VARNEL_UPDATE_GOLDEN")) {
-    const std::vector<uint8_t> png = ui::encode_png(sheet).value();
-    std::ofstream(kGolden, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
-                                                  static_cast<std::streamsize>(png.size()));
-    GTEST_SKIP() << "golden picture written to " << kGolden;
-  }
-  std::ifstream in(kGolden, std::ios::binary);
-  ASSERT_TRUE(in) << kGolden;
-  const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const base::Result<ui::Picture> golden = ui::decode_png(bytes);
-  ASSERT_TRUE(golden) << golden.error().message;
-  ASSERT_EQ(golden->width(), sheet.width());
-  ASSERT_EQ(golden->height(), sheet.height());
-  int differing = 0;
-  for (int y = 0; y < sheet.height(); ++y) {
-    for (int x = 0; x < sheet.width(); ++x) {
-      const ui::Color a = ui::load(sheet.pixel(x, y)), b = ui::load(golden->pixel(x, y));
-      const int worst = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b), std::abs(a.a - b.a)});
-      if (worst > kChannelTolerance) ++differing;
-    }
-  }
-  const double share = static_cast<double>(differing) / (sheet.width() * sheet.height());
-  EXPECT_LE(share, kAllowedDifferingShare) << differing << " pixels differ from " << kGolden;
+  ui::testing::expect_golden(render_sheet(), kGolden, kChannelTolerance, kAllowedDifferingShare);
 }
 
 TEST(Gallery, SampleBandShowsTheSampleModsRecords) {
