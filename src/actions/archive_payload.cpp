@@ -122,15 +122,20 @@ base::Status store_archive_entry_block(std::span<uint8_t, kArchiveEntryBlockSize
   return {};
 }
 
-// The count (1 with its flag), the block and the former place.
-base::Status write_one_block(base::ByteSink& sink, std::string_view archive_path, std::string_view entry_name,
-                             uint32_t data_size, const FormerPlace& place) {
-  std::array<uint8_t, sizeof(uint32_t) + kArchiveEntryBlockSize> bytes{};
-  base::store_u32le(bytes.data(), 1 | kFormerPlaceFlag);
-  const auto block = std::span(bytes).subspan<sizeof(uint32_t), kArchiveEntryBlockSize>();
-  if (auto s = store_archive_entry_block(block, archive_path, entry_name, data_size); !s) return s;
+// The block and the former place of an undo record's entry.
+base::Status write_block_and_place(base::ByteSink& sink, std::string_view archive_path, std::string_view entry_name,
+                                   uint32_t data_size, const FormerPlace& place) {
+  std::array<uint8_t, kArchiveEntryBlockSize> bytes{};
+  if (auto s = store_archive_entry_block(bytes, archive_path, entry_name, data_size); !s) return s;
   if (auto s = sink.write_all(bytes); !s) return s;
   return write_former_place(sink, place);
+}
+
+base::Status write_count_with_places(base::ByteSink& sink, size_t count) {
+  if (count == 0 || count >= kFormerPlaceFlag) {
+    return make_error(error::kInvalidParameter, "an undo record cannot hold " + std::to_string(count) + " entries");
+  }
+  return base::write_u32le(sink, static_cast<uint32_t>(count) | kFormerPlaceFlag);
 }
 
 }  // namespace
@@ -142,12 +147,23 @@ base::Status write_archive_entry_block(base::ByteSink& sink, const ArchiveEntryB
 }
 
 base::Status write_archive_one(base::ByteSink& sink, const ArchiveEntryBlock& block, const FormerPlace& place) {
-  return write_one_block(sink, block.archive_path, block.entry_name, block.data_size, place);
+  if (auto s = write_count_with_places(sink, 1); !s) return s;
+  return write_block_and_place(sink, block.archive_path, block.entry_name, block.data_size, place);
 }
 
 base::Status write_archive_removal_one(base::ByteSink& sink, std::string_view archive_path, std::string_view entry_name,
                                        const FormerPlace& place) {
-  return write_one_block(sink, archive_path, entry_name, 0, place);
+  const ArchiveRemoval removal{std::string(entry_name), place};
+  return write_archive_removals(sink, archive_path, std::span(&removal, 1));
+}
+
+base::Status write_archive_removals(base::ByteSink& sink, std::string_view archive_path,
+                                    std::span<const ArchiveRemoval> removals) {
+  if (auto s = write_count_with_places(sink, removals.size()); !s) return s;
+  for (const ArchiveRemoval& removal : removals) {
+    if (auto s = write_block_and_place(sink, archive_path, removal.entry_name, 0, removal.place); !s) return s;
+  }
+  return {};
 }
 
 base::Status check_entry_name(std::string_view name) {

@@ -8,13 +8,15 @@
 // The entry block (1128 bytes, read as one): archive path field (1024 bytes, relative to
 // the game folder), entry name field (100 bytes, zero-terminated), u32 data size.
 //
-// Undo records of both actions are payloads of one entry: an "N3" restore carries the
-// entry's saved data, an "N4" remove a block with data size 0. Undo records of this build
+// Undo records of both actions are payloads of one entry (an "N3" restore carries the
+// entry's saved data), or, for "N4", of the entries one record added to one archive: each
+// a block with data size 0. Undo records of this build
 // set kFormerPlaceFlag in the count: each entry's block is then followed by its former
 // place (FormerPlace, 40 bytes and the saved bytes), and an "N3" entry's data comes after
 // that. Package records, and undo records written before, do not set it.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +89,14 @@ base::Status write_archive_one(base::ByteSink& sink, const ArchiveEntryBlock& bl
 // A whole payload of one entry without data: the body of an "N4" undo record.
 base::Status write_archive_removal_one(base::ByteSink& sink, std::string_view archive_path, std::string_view entry_name,
                                        const FormerPlace& place);
+// An entry an "N4" undo record takes out again, with its former place.
+struct ArchiveRemoval {
+  std::string entry_name;
+  FormerPlace place;
+};
+// The body of an "N4" undo record of several entries of one archive, in the order given.
+base::Status write_archive_removals(base::ByteSink& sink, std::string_view archive_path,
+                                    std::span<const ArchiveRemoval> removals);
 
 // Whether an entry name can name an entry (and, unpacked by hand, a file): one path
 // component that passes the path check.

@@ -297,4 +297,47 @@ base::Status save_entries_in_way(engine::TRVActionManager& m, const engine::TRVA
   return {};
 }
 
+base::Status save_adds(engine::TRVActionManager& m, const engine::TRVAction& action, std::string_view archive_path,
+                       OpenImgArchive& open, const std::vector<std::string>& names) {
+  if (open.file_saved()) return {};
+  std::vector<std::string> keys;
+  std::vector<std::string_view> added;
+  for (const std::string& name : names) {
+    std::string key = open.saved_key_of(name);
+    if (already_saved_key(m, key) || std::find(keys.begin(), keys.end(), key) != keys.end()) continue;
+    keys.push_back(std::move(key));
+    added.push_back(name);
+  }
+  if (added.empty()) return {};
+  archives::ImgV2Archive& archive = open.archive();
+  // The slots the adds take, one after the other past the directory's end: entries whose
+  // data starts before their end will be moved.
+  const uint64_t slots_at = archive.directory_end();
+  const uint64_t slots_end = slots_at + added.size() * archives::img_entry::kSize;
+  for (size_t index = 0; index < archive.count(); ++index) {
+    if (uint64_t{archive.directory().offset(index)} * archives::kSectorSize >= slots_end) continue;
+    const EntryPlace place{std::string(archive_path), archive.entry(index).name};
+    if (auto s = save_entry_state(m, action, place, open, index); !s) return s;
+  }
+  auto slots = archive.read_bytes(slots_at, slots_end - slots_at);
+  if (!slots) return slots.error();
+  std::vector<ArchiveRemoval> removals;
+  removals.reserve(added.size());
+  for (size_t k = added.size(); k-- > 0;) {
+    FormerPlace place{false, static_cast<uint32_t>(archive.count() + k), 0, 0, 0, archive.length(), 0, {}};
+    place.saved_at = slots_at + k * archives::img_entry::kSize;
+    // Past the file's end there is nothing to put back.
+    const size_t from = std::min(slots->size(), k * archives::img_entry::kSize);
+    const size_t to = std::min(slots->size(), from + archives::img_entry::kSize);
+    place.saved.assign(slots->begin() + static_cast<std::ptrdiff_t>(from), slots->begin() + static_cast<std::ptrdiff_t>(to));
+    removals.push_back({std::string(added[k]), std::move(place)});
+  }
+  auto s = m.WriteUndoRecord(action.rIdSimbo(), action.rLinks()[1], [&](base::ByteSink& out) {
+    return write_archive_removals(out, archive_path, removals);
+  });
+  if (!s) return s;
+  for (std::string& key : keys) mark_saved_key(m, std::move(key));
+  return {};
+}
+
 }  // namespace varnel::actions

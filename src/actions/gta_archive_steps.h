@@ -148,6 +148,13 @@ base::Status save_entry_state(engine::TRVActionManager& manager, const engine::T
 // directory are saved with their places, so that an undo moves them back.
 base::Status save_entries_in_way(engine::TRVActionManager& manager, const engine::TRVAction& action,
                                  std::string_view archive_path, OpenImgArchive& open);
+// Before the entries a record adds to the open archive (`names`, as the name fields keep
+// them, none of them in the archive yet) are written: the entries those adds will move
+// out of the directory's way are saved, then one "N4" undo record takes all the added
+// entries out again, newest first, each with the directory slot it will take and the
+// bytes that slot is written over. Names saved earlier in the run are left out.
+base::Status save_adds(engine::TRVActionManager& manager, const engine::TRVAction& action,
+                       std::string_view archive_path, OpenImgArchive& open, const std::vector<std::string>& names);
 // After an undo record's change: the saved bytes go back where nothing uses them, and the
 // file is cut after its last byte in use, not below its former length.
 template <class Archive>

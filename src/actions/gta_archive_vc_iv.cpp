@@ -157,6 +157,7 @@ void TRVGameArchiveInstall::InstallMod() {
   auto count = read_archive_count(in);
   if (!count) (void)fail_record(m, count.code());
   if (count) entries_ahead(count->entries);
+  if (count && m.AutoInstall && m.WritingUninstaller()) save_entries_ahead(m);
   for (uint32_t i = 0; count && i < count->entries; ++i) {
     auto entry = read_archive_entry(in, *count);
     if (!entry) {

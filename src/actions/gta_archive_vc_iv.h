@@ -100,6 +100,10 @@ class TRVGameArchiveInstall : public engine::TRVAction {
   virtual void end_record(engine::TRVActionManager& /*manager*/) { close_archive(); }
   // The number of entries the record holds, known before the first.
   virtual void entries_ahead(uint32_t /*count*/) {}
+  // An automatic install that writes undo records: before the first entry is written, the
+  // record's entries may be saved all at once (so that the journal is flushed once for the
+  // record, not once per entry). What is not saved here is saved entry by entry.
+  virtual void save_entries_ahead(engine::TRVActionManager& /*manager*/) {}
   // The name as the archive keeps it.
   virtual std::string stored_name(std::string_view name) const = 0;
   // Where the entry goes after the renaming by the chosen model (by default through the

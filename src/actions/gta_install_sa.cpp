@@ -7,6 +7,7 @@
 #include "base/path_text.h"
 #include "base/skin_selector.h"
 #include "engine/action_manager.h"
+#include "platform/paths.h"
 
 namespace varnel::actions {
 
@@ -82,6 +83,13 @@ std::string TRVActionGTAInstallSA::stored_name(std::string_view name) const { re
 
 std::optional<ArchiveTarget> TRVActionGTAInstallSA::target_of(engine::TRVActionManager& m,
                                                               const ArchiveEntryBlock& block) {
+  std::optional<ArchiveTarget> target = chosen_target(m, block);
+  if (!target) skin_selector_missing(m);
+  return target;
+}
+
+std::optional<ArchiveTarget> TRVActionGTAInstallSA::chosen_target(engine::TRVActionManager& m,
+                                                                  const ArchiveEntryBlock& block) {
   ArchiveTarget target{block.archive_path, block.entry_name};
   // Undo records hold the names the entries were written under: renaming them again
   // would miss the entries they stand for.
@@ -93,12 +101,38 @@ std::optional<ArchiveTarget> TRVActionGTAInstallSA::target_of(engine::TRVActionM
   // A manual install unpacks into a folder of its own, which never holds the Skin
   // Selector's archive: the user imports by hand.
   if (m.AutoInstall && !m.files().file_exists(base::join_path(m.rGamePath(), kSkinSelectorArchive))) {
-    skin_selector_missing(m);
     return std::nullopt;
   }
   target.archive_path = std::string(kSkinSelectorArchive);
   target.entry_name = skin_selector_entry_name(m.mod_number, block.entry_name);
   return target;
+}
+
+void TRVActionGTAInstallSA::save_entries_ahead(engine::TRVActionManager& m) {
+  engine::PackageSource again = m.RecordPayloadAgain();
+  auto count = read_archive_count(again);
+  // Undo records carry places and are never saved; what cannot be read or placed here is
+  // reported when the entry is written.
+  if (!count || count->with_places) return;
+  std::string archive_path;
+  std::vector<std::string> added;
+  for (uint32_t i = 0; i < count->entries; ++i) {
+    auto entry = read_archive_entry(again, *count);
+    if (!entry || !again.skip(entry->block.data_size)) break;
+    std::optional<ArchiveTarget> target = chosen_target(m, entry->block);
+    if (!target) break;
+    target->entry_name = stored_name(target->entry_name);
+    if (!check_entry_name(target->entry_name) || !platform::check_relative_path(target->archive_path)) continue;
+    if (archive_path.empty()) archive_path = target->archive_path;
+    if (target->archive_path != archive_path || !open_.open_below(m, archive_path)) break;
+    const std::optional<size_t> found = FindFileToIMG(target->entry_name);
+    if (!found) {
+      added.push_back(std::move(target->entry_name));
+      continue;
+    }
+    if (!save_entry_state(m, *this, EntryPlace{archive_path, target->entry_name}, open_, found)) return;
+  }
+  if (open_.is_open() && !added.empty()) (void)save_adds(m, *this, archive_path, open_, added);
 }
 
 TRVActionGTAInstallSA::EntryEnd TRVActionGTAInstallSA::write_entry(engine::TRVActionManager& m,

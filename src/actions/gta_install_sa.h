@@ -55,6 +55,11 @@ class TRVActionGTAInstallSA : public TRVGameArchiveInstall {
   // The renaming by the chosen model, or the Skin Selector's archive; nothing when that
   // archive is needed but missing.
   std::optional<ArchiveTarget> target_of(engine::TRVActionManager& manager, const ArchiveEntryBlock& block) override;
+  // target_of without reporting a missing Skin Selector archive.
+  std::optional<ArchiveTarget> chosen_target(engine::TRVActionManager& manager, const ArchiveEntryBlock& block);
+  // The entries the record replaces in its first archive are saved, and its adds there
+  // are saved as one record (save_adds); it stops at an entry of another archive.
+  void save_entries_ahead(engine::TRVActionManager& manager) override;
   EntryEnd write_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveTarget& target,
                        uint64_t data_size, const FormerPlace* place) override;
   // An undo record's entry back at its former place.

@@ -3,6 +3,7 @@
 // chosen model and the Skin Selector, the marker entry, and the manual unpacking.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 
 #include "actions/archives/img_v2.h"
@@ -98,6 +99,40 @@ TEST_F(GtaInstall, entries_added_earlier_in_a_record_are_found_again_without_reg
   EXPECT_EQ(undo_ids(), (std::vector<std::string>{"N3", "N4"}));
   run_uninstall();
   EXPECT_EQ(describe_changes(before, contents()), "");
+}
+
+// A record's entries are all saved before the first is written, its adds in one undo
+// record: the journal reaches the disk once for the record however many entries it holds,
+// also when the adds move data out of the directory's way.
+TEST_F(GtaInstall, the_journal_reaches_the_disk_once_for_a_record_of_many_entries) {
+  struct Case {
+    size_t replaced;
+    size_t added;
+    std::vector<std::string> undo_ids;
+  };
+  const Case cases[] = {{1, 0, {"N3"}}, {0, 1, {"N3", "N4"}}, {3, 4, {"N3", "N3", "N3", "N3", "N4"}}, {0, 6, {"N3", "N4"}}};
+  std::optional<size_t> flushes_of_one;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.replaced) + " replaced, " + std::to_string(c.added) + " added");
+    // 63 entries leave 24 bytes before the first data: any add moves it.
+    std::vector<ArchiveFile> entries;
+    for (size_t i = 0; i < 63; ++i) entries.push_back({"e" + std::to_string(i) + ".dff", "data " + std::to_string(i)});
+    put_archive(kArchive, entries);
+    const auto before = contents();
+    std::vector<testing::PackedEntry> changes;
+    for (size_t i = 0; i < c.replaced; ++i) changes.push_back({std::string(kArchive), "e" + std::to_string(i + 10) + ".dff", "new"});
+    for (size_t i = 0; i < c.added; ++i) changes.push_back({std::string(kArchive), "n" + std::to_string(i) + ".dff", "add"});
+    files_.reset_counts();
+    auto run = run_install({install_sa_record(changes)});
+    EXPECT_FALSE(run->manager().rollback_started);
+    const size_t flushes = files_.calls(platform::testing::Operation::kFlush);
+    if (!flushes_of_one) flushes_of_one = flushes;
+    EXPECT_EQ(flushes, *flushes_of_one);
+    EXPECT_EQ(undo_ids(), c.undo_ids);
+    EXPECT_EQ(archive_entries(kArchive).size(), 63 + c.added);
+    run_uninstall();
+    EXPECT_EQ(describe_changes(before, contents()), "");
+  }
 }
 
 TEST_F(GtaInstall, consecutive_records_of_one_action_open_the_archive_once) {
