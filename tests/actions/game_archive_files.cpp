@@ -101,6 +101,17 @@ void write_sa_archive(platform::FileSystem& files, const std::string& path, cons
   });
 }
 
+void write_marked_sa_archive(platform::FileSystem& files, const std::string& path,
+                             const std::vector<StoredEntry>& entries) {
+  write_sa_archive(files, path, entries);
+  auto file = files.open(path, platform::Access::kReadWrite, platform::share::kNone, platform::Disposition::kOpenExisting);
+  ASSERT_TRUE(file);
+  auto archive = archives::ImgV2Archive::open(**file);
+  ASSERT_TRUE(archive);
+  auto marked = archive->add_marker();
+  ASSERT_TRUE(marked && *marked);
+}
+
 void write_iv_img(platform::FileSystem& files, const std::string& path, const std::vector<StoredEntry>& entries,
                   bool enciphered) {
   auto file = create_file(files, path);

@@ -26,6 +26,10 @@ std::string test_archive_key_hex();
 void write_vc_archive(platform::FileSystem& files, const std::string& img_path, const std::vector<StoredEntry>& entries);
 // IMG version 2, as San Andreas keeps "models\gta3.img".
 void write_sa_archive(platform::FileSystem& files, const std::string& path, const std::vector<StoredEntry>& entries);
+// The same with the marker the first install into a folder leaves (it stays after an
+// uninstall): a folder that starts with it is the same after install and uninstall.
+void write_marked_sa_archive(platform::FileSystem& files, const std::string& path,
+                             const std::vector<StoredEntry>& entries);
 // Enciphered with the test key when `enciphered`, as the game ships its archives.
 void write_iv_img(platform::FileSystem& files, const std::string& path, const std::vector<StoredEntry>& entries,
                   bool enciphered);

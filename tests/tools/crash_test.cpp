@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "actions/game_archive_files.h"
 #include "app/unattended.h"
 #include "end_to_end_fixture.h"
 #include "platform/testing/faulty_file_system.h"
@@ -25,7 +26,7 @@ using platform::testing::Operation;
 using platform::testing::TempFolder;
 
 // New files in new folders, files written over, a file and a folder deleted, lines of two
-// text files edited.
+// text files edited, an archive entry replaced by a larger one and another added.
 constexpr std::string_view kManifest = R"(
 [[presentation]]
 id = "V1"
@@ -52,6 +53,11 @@ id = "N6"
 entries = [ { path = "data\\carcols.txt", key = "admiral,", value = "34,34" } ]
 
 [[install]]
+id = "N3"
+entries = [ { archive = "models\\gta3.img", name = "bus.dff", source = "car.dff" },
+            { archive = "models\\gta3.img", name = "new.txd", source = "readme.txt" } ]
+
+[[install]]
 id = "N1"
 files = [ { path = "data\\carcols.dat", source = "readme.txt" }, { path = "models\\bus.dff", source = "car.dff" } ]
 )";
@@ -73,6 +79,8 @@ class PowerCut : public ::testing::Test {
                              {"game\\old\\a.txt", "old a"}, {"game\\old\\sub\\b.txt", "old b"},
                              {"game\\data\\handling.cfg", "ADMIRAL 1\r\nBANSHEE 2\r\n"},
                              {"game\\data\\carcols.txt", "admiral, 1,1\r\nbus, 2,2\r\n"}}));
+    actions::testing::write_marked_sa_archive(native_, folder_.join("game\\models\\gta3.img"),
+                                              {{"bus.dff", std::string(3000, 'b')}, {"keep.col", "keep"}});
   }
   int install(platform::FileSystem& files) { return run(program_, files); }
   int uninstall(platform::FileSystem& files) { return run(folder_.join("game\\Torlane\\Uninstall Cut.exe"), files); }

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "actions/game_archive_files.h"
 #include "app/unattended.h"
 #include "end_to_end_fixture.h"
 
@@ -35,6 +36,11 @@ id = "N2"
 entries = [ { path = "data\\carcols.bak" }, { path = "old" } ]
 
 [[install]]
+id = "N3"
+entries = [ { archive = "models\\gta3.img", name = "bus.dff", source = "carcols.dat" },
+            { archive = "models\\gta3.img", name = "new.txd", source = "readme.txt" } ]
+
+[[install]]
 id = "N6"
 entries = [ { path = "data\\carcols.txt", key = "admiral,", value = "34,34" } ]
 )";
@@ -55,6 +61,8 @@ class Kill : public end_to_end::ProgramTest {
                             {{"game\\gta_sa.exe", "exe"}, {"game\\data\\carcols.dat", "original"},
                              {"game\\data\\carcols.bak", "backup"}, {"game\\old\\a.txt", "old a"},
                              {"game\\data\\carcols.txt", "admiral, 1,1\r\nbus, 2,2\r\n"}}));
+    actions::testing::write_marked_sa_archive(files_, folder_.join("game\\models\\gta3.img"),
+                                              {{"bus.dff", std::string(3000, 'b')}, {"keep.col", "keep"}});
   }
   int install(const std::string& environment = "") {
     return run(installer_, "--unattended --game-path " + quoted(native("game")), environment);
