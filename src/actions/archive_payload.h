@@ -8,12 +8,12 @@
 // The entry block (1128 bytes, read as one): archive path field (1024 bytes, relative to
 // the game folder), entry name field (100 bytes, zero-terminated), u32 data size.
 //
-// Undo records of both actions are payloads of one entry (an "N3" restore carries the
-// entry's saved data), or, for "N4", of the entries one record added to one archive: each
-// a block with data size 0. Undo records of this build
-// set kFormerPlaceFlag in the count: each entry's block is then followed by its former
-// place (FormerPlace, 40 bytes and the saved bytes), and an "N3" entry's data comes after
-// that. Package records, and undo records written before, do not set it.
+// An "N3" undo record is a payload of one entry that carries the entry's saved data; an
+// "N4" undo record removes one entry, or the entries one record added to one archive, each
+// a block with data size 0. Undo records of this build set kFormerPlaceFlag in the count:
+// each entry's block is then followed by its former place (FormerPlace, 40 bytes and the
+// saved bytes), and an "N3" entry's data comes after that. Package records, and undo
+// records written before, do not set it.
 #include <cstdint>
 #include <optional>
 #include <span>

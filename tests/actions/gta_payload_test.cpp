@@ -138,6 +138,38 @@ TEST(ArchivePayload, undo_records_carry_the_former_place_and_records_without_one
   EXPECT_FALSE(walk(gta_delete_sa_record_kind(), saved_past_end));
 }
 
+// The adds of one record come back out of one removal record in the order written, each
+// with its own place; a record of no entries is refused, as no reader would take it.
+TEST(ArchivePayload, one_removal_record_carries_the_entries_a_record_added) {
+  std::vector<ArchiveRemoval> removals;
+  for (uint32_t i = 0; i < 3; ++i) {
+    removals.push_back({"n" + std::to_string(i) + ".dff",
+                        FormerPlace{false, 10 + i, 0, 0, 0, 4096, 0x100u + 32 * i, std::vector<uint8_t>(i, uint8_t(i))}});
+  }
+  base::MemorySink sink;
+  ASSERT_TRUE(write_archive_removals(sink, "models\\gta3.img", removals));
+  uint64_t consumed = 0;
+  ASSERT_TRUE(walk(gta_delete_sa_record_kind(), sink.bytes(), &consumed));
+  EXPECT_EQ(consumed, sink.bytes().size());
+  base::MemorySource in(sink.bytes());
+  auto count = read_archive_count(in);
+  ASSERT_TRUE(count);
+  ASSERT_EQ(count->entries, removals.size());
+  for (const ArchiveRemoval& removal : removals) {
+    auto entry = read_archive_entry(in, *count);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->block.archive_path, "models\\gta3.img");
+    EXPECT_EQ(entry->block.entry_name, removal.entry_name);
+    EXPECT_EQ(entry->block.data_size, 0u);
+    ASSERT_TRUE(entry->place);
+    EXPECT_EQ(entry->place->index, removal.place.index);
+    EXPECT_EQ(entry->place->saved_at, removal.place.saved_at);
+    EXPECT_EQ(entry->place->saved, removal.place.saved);
+  }
+  base::MemorySink empty;
+  EXPECT_FALSE(write_archive_removals(empty, "models\\gta3.img", {}));
+}
+
 TEST(ArchivePayload, blocks_round_trip_and_names_that_do_not_fit_their_field_are_refused) {
   base::MemorySink out;
   ASSERT_TRUE(write_archive_entry_block(out, {"models\\gta3.img", std::string(99, 'n'), 77}));
