@@ -120,9 +120,25 @@ base::Status schedule_removal(engine::TRVActionManager& manager, uint8_t kind, u
   return manager.WriteUndoRecord(kind, link, [&](base::ByteSink& out) { return write_delete_payload_one(out, path); });
 }
 
+namespace {
+
+// No phrase table has a sentence for this: the undo steps that fail are this system's own.
+constexpr std::string_view kUndoStepPassedOver =
+    "This undo step was passed over; the others go on, and what is left to undo is kept for the next start.";
+
+}  // namespace
+
+bool undoing(const engine::TRVActionManager& manager) { return !manager.Installator && manager.AutoInstall; }
+
+std::string closing_sentence(const engine::TRVAction& action, size_t rolled_back) {
+  const engine::TRVActionManager* manager = action.rActionManager();
+  if (manager != nullptr && undoing(*manager)) return std::string(kUndoStepPassedOver);
+  return action.rLangPhrase(rolled_back, manager ? manager->rCurrentLanguage() : std::string());
+}
+
 FailureResponse report_failure(engine::TRVAction& action, engine::TRVActionManager& manager,
                                const std::function<void()>& show_box) {
-  if (!manager.Installator && manager.AutoInstall) {
+  if (undoing(manager)) {
     // An undo step that fails is passed over and the others go on; it is shown and counted,
     // and the failure keeps what is left to undo for another try.
     show_box();
@@ -157,7 +173,7 @@ std::string error_box_text(const engine::TRVAction& action, const ErrorBoxPhrase
     cause = action.rLangPhrase(phrases.error_code, language) + " " + std::to_string(code);
   }
   return action.rLangPhrase(phrases.cannot_complete, language) + " " + cause + " " +
-         action.rLangPhrase(phrases.rolled_back, language);
+         closing_sentence(action, phrases.rolled_back);
 }
 
 void show_error_box(const engine::TRVAction& action, const ErrorBoxPhrases& phrases, uint32_t code) {

@@ -89,9 +89,16 @@ struct ErrorBoxPhrases {
   size_t rolled_back;
 };
 
+// Whether the manager carries out undo records (an uninstall, or the rollback of a failed
+// install): a step that fails then is passed over and brings no rollback of its own.
+bool undoing(const engine::TRVActionManager& manager);
+// The last sentence of a failing step's error box: the action's phrase `rolled_back`, which
+// announces the rollback, during an install; while undoing, what happens instead.
+std::string closing_sentence(const engine::TRVAction& action, size_t rolled_back);
+
 // The error box text in the manager's language: the failed step, its cause ("locked by
 // another process" for 32 and 33, "Out of disk space!" for 112, else the error code) and
-// the sentence announcing the rollback.
+// the closing sentence.
 std::string error_box_text(const engine::TRVAction& action, const ErrorBoxPhrases& phrases, uint32_t code);
 // Shows that text under the action's caption (quiet when the installer is silent).
 void show_error_box(const engine::TRVAction& action, const ErrorBoxPhrases& phrases, uint32_t code);

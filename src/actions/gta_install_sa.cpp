@@ -37,8 +37,7 @@ std::string TRVActionGTAInstallSA::ErrorText(uint32_t code) const {
   } else {
     text += "\n" + rLangPhrase(kPhraseErrorCode, language) + " - " + std::to_string(code);
   }
-  // The box is shown only when a rollback follows.
-  return text + "\n" + rLangPhrase(kPhraseRolledBack, language);
+  return text + "\n" + closing_sentence(*this, kPhraseRolledBack);
 }
 
 void TRVActionGTAInstallSA::ShowLinkDialog() {

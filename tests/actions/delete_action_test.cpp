@@ -102,7 +102,8 @@ TEST_F(DeleteAction, locked_file_stops_the_install_with_the_locked_text) {
   EXPECT_EQ(run->boxes, (std::vector<std::string>{"Error!|Unable to complete the deletion! One of the files is locked "
                                                   "by another process! The previous actions will be rolled back.",
                                                   "Error!|Copying cannot be completed! One of the files is locked by "
-                                                  "another process! The previous actions will be rolled back"}));
+                                                  "another process! This undo step was passed over; the others go "
+                                                  "on, and what is left to undo is kept for the next start."}));
   EXPECT_EQ(run->manager.undo_failures, 1u);
   EXPECT_EQ(platform::testing::describe_changes(before, snapshot()), "");
 }

@@ -132,6 +132,23 @@ TEST_F(Reversal, disk_full_while_saving_an_original_cuts_the_partial_record_and_
   }
 }
 
+// An undo step that fails during the rollback says so in its own words: announcing a
+// rollback again would read as if a second one followed.
+TEST_F(Reversal, an_undo_step_that_fails_during_the_rollback_has_its_own_closing_sentence) {
+  put("a.txt", "original");
+  files_.add_fault(Fault{Operation::kWrite, 1, "game\\b.txt", base::error::kDiskFull});
+  // The install's write of a.txt, then the rollback's.
+  files_.add_fault(Fault{Operation::kWrite, 2, "game\\a.txt", base::error::kAccessDenied});
+  auto run = install({copy_record({{"a.txt", "new a"}}), copy_record({{"b.txt", "b"}})});
+  EXPECT_TRUE(run->manager.rollback_started);
+  EXPECT_EQ(run->manager.undo_failures, 1u);
+  EXPECT_EQ(run->boxes,
+            (std::vector<std::string>{
+                "Error!|Copying cannot be completed! Out of disk space! The previous actions will be rolled back",
+                "Error!|Copying cannot be completed! Error code - 5 This undo step was passed over; the others go on, "
+                "and what is left to undo is kept for the next start."}));
+}
+
 TEST_F(Reversal, paths_through_a_file_or_onto_a_folder_fail_without_marking_game_files_for_removal) {
   struct Case {
     std::string name;
