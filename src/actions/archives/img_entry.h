@@ -91,11 +91,6 @@ std::optional<size_t> find_last_img_entry(std::span<const ImgEntry> entries, std
 std::optional<size_t> find_last_img_entry(const ImgDirectory& directory, std::string_view name,
                                           NameMatch match);
 
-// Refuses entries whose data does not lie inside [data_floor, length) of their data file.
-// Empty entries only need to start inside the file.
-Status check_img_entries(std::span<const ImgEntry> entries, uint64_t data_floor, uint64_t length);
-Status check_img_entries(const ImgDirectory& directory, uint64_t data_floor, uint64_t length);
-
 // Sectors that hold `bytes` bytes; refused when the result does not fit the u32 field.
 Result<uint32_t> img_sectors_for(uint64_t bytes);
 // `bytes` as a sector number for an entry's offset field; refused past the u32 range.

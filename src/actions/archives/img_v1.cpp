@@ -42,9 +42,13 @@ Status ImgV1Archive::load() {
   const uint64_t count = *directory_length / img_entry::kSize;
   std::vector<uint8_t> bytes(static_cast<size_t>(count * img_entry::kSize));
   if (Status status = read_at(*directory_, 0, bytes); !status) return status;
-  std::vector<ImgEntry> entries = decode_img_directory(bytes, static_cast<size_t>(count));
-  if (Status status = check_img_entries(entries, 0, *data_length); !status) return status;
-  entries_ = std::move(entries);
+  ConsistencyReport report;
+  check_img_directory(ImgDirectory(bytes), 0, *data_length, report);
+  if (Status status = report.refusal(); !status) return status;
+  entries_ = decode_img_directory(bytes, static_cast<size_t>(count));
+  claimed_end_ = 0;
+  for (const ImgEntry& entry : entries_) claimed_end_ = std::max(claimed_end_, entry.data_end());
+  consistency_ = std::move(report);
   data_length_ = *data_length;
   stale_ = false;
   return {};
@@ -78,7 +82,9 @@ Status ImgV1Archive::read(size_t index, base::ByteSink& out) {
 
 Result<std::vector<uint8_t>> ImgV1Archive::read(size_t index) { return read_into_memory(*this, index); }
 
-Result<uint32_t> ImgV1Archive::end_sector() const { return img_sector_at(data_length_); }
+Result<uint32_t> ImgV1Archive::end_sector() const {
+  return img_sector_at(std::max(round_up_units(data_length_, kSectorSize) * kSectorSize, claimed_end_));
+}
 
 Status ImgV1Archive::write_entry(size_t index, const ImgEntry& entry) {
   return write_at(*directory_, uint64_t{index} * img_entry::kSize, encode_img_entry(entry));
@@ -127,7 +133,8 @@ Status ImgV1Archive::replace(size_t index, std::string_view name, base::ByteSour
   uint32_t offset = entries_[index].offset;
   if (std::optional<uint32_t> former = free_at(at, *sectors, index)) {
     offset = *former;
-  } else if (entries_[index].size < *sectors) {
+  } else if (entries_[index].size < *sectors || !free_at(offset, *sectors, index)) {
+    // Too large for its place, or the place is shared with another entry.
     Result<uint32_t> end = end_sector();
     if (!end) return end.error();
     offset = *end;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "actions/archives/consistency.h"
 #include "actions/archives/img_entry.h"
 
 namespace varnel::archives {
@@ -38,6 +39,8 @@ class ImgV1Archive {
   static Result<ImgV1Archive> open(platform::File& data, platform::File& directory);
 
   const std::vector<ImgEntry>& entries() const { return entries_; }
+  // What the check found when the archive was opened: nothing fatal.
+  const ConsistencyReport& consistency() const { return consistency_; }
   std::optional<size_t> find(std::string_view name, NameMatch match = NameMatch::kExact) const;
   std::optional<size_t> find_last(std::string_view name, NameMatch match = NameMatch::kExact) const;
 
@@ -46,7 +49,8 @@ class ImgV1Archive {
 
   // Appends the data to the data file and the entry to the directory.
   Status add(std::string_view name, base::ByteSource& data, uint64_t size);
-  // Data of the same or fewer sectors is written in place; more goes to the end. An undo
+  // Data of the same or fewer sectors is written in place, unless another entry claims
+  // those sectors too; more goes to the end. An undo
   // passes the entry's former offset `at`: used when those sectors are free.
   Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size,
                  std::optional<uint32_t> at = std::nullopt);
@@ -82,6 +86,10 @@ class ImgV1Archive {
   std::vector<ImgEntry> entries_;
   uint64_t data_length_ = 0;
   bool stale_ = false;
+  ConsistencyReport consistency_;
+  // Bytes up to the furthest end any entry claimed when the archive was opened: appended
+  // data goes past it, so that it never lands where an entry claims data beyond the file.
+  uint64_t claimed_end_ = 0;
 };
 
 }  // namespace varnel::archives

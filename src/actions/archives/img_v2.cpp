@@ -1,6 +1,7 @@
 #include "actions/archives/img_v2.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace varnel::archives {
 
@@ -31,24 +32,41 @@ Status ImgV2Archive::load() {
   room_.clear();
   Result<uint64_t> length = file_length(*file_);
   if (!length) return length.error();
+  ConsistencyReport report;
   if (*length < img_v2::kHeaderSize) {
-    return broken_archive("the header is cut short (" + std::to_string(*length) + " of " +
-                          std::to_string(img_v2::kHeaderSize) + " bytes)");
+    report.add(fatal_finding(FindingKind::kDirectoryPastEnd, "the header is cut short (" + std::to_string(*length) +
+                                                                 " of " + std::to_string(img_v2::kHeaderSize) +
+                                                                 " bytes)"));
+    return report.refusal();
   }
   std::array<uint8_t, img_v2::kHeaderSize> header{};
   if (Status status = read_at(*file_, 0, header); !status) return status;
-  uint32_t count = base::load_u32le(header.data() + img_v2::kCountAt);
-  if (count > (*length - img_v2::kHeaderSize) / img_entry::kSize) {
-    return broken_archive("a directory of " + std::to_string(count) + " entries runs past the end of the file (" +
-                          std::to_string(*length) + " bytes)");
+  if (!std::equal(img_v2::kTag.begin(), img_v2::kTag.end(), header.begin() + img_v2::kTagAt)) {
+    report.add(fatal_finding(FindingKind::kWrongTag, "the tag is not \"VER2\""));
   }
+  uint32_t count = base::load_u32le(header.data() + img_v2::kCountAt);
+  if (directory_end(count) > std::numeric_limits<uint32_t>::max()) {
+    report.add(fatal_finding(FindingKind::kOverflow, "a directory of " + std::to_string(count) +
+                                                         " entries overflows the file's offsets"));
+  } else if (count > (*length - img_v2::kHeaderSize) / img_entry::kSize) {
+    report.add(fatal_finding(FindingKind::kDirectoryPastEnd, "a directory of " + std::to_string(count) +
+                                                                 " entries runs past the end of the file (" +
+                                                                 std::to_string(*length) + " bytes)"));
+  }
+  if (Status status = report.refusal(); !status) return status;
   std::vector<uint8_t> bytes;
   // Read in one, with room left for the entries an install adds.
   bytes.reserve((size_t{count} + count / kSpareEntriesPart + 1) * img_entry::kSize);
   bytes.resize(size_t{count} * img_entry::kSize);
   if (Status status = read_at(*file_, img_v2::kHeaderSize, bytes); !status) return status;
   ImgDirectory directory(std::move(bytes));
-  if (Status status = check_img_entries(directory, directory_end(count), *length); !status) return status;
+  check_img_directory(directory, directory_end(count), *length, report);
+  if (Status status = report.refusal(); !status) return status;
+  claimed_end_ = 0;
+  for (size_t i = 0; i < directory.size(); ++i) {
+    claimed_end_ = std::max(claimed_end_, uint64_t{directory.offset(i)} + directory.sectors(i));
+  }
+  consistency_ = std::move(report);
 
   std::copy_n(header.begin() + img_v2::kTagAt, img_v2::kTagWidth, tag_.begin());
   directory_ = std::move(directory);
@@ -77,7 +95,8 @@ uint64_t ImgV2Archive::directory_end(size_t count) const {
 }
 
 uint64_t ImgV2Archive::end_sector(size_t directory_count) const {
-  return std::max(length_ / kSectorSize, round_up_units(directory_end(directory_count), kSectorSize));
+  return std::max({round_up_units(length_, kSectorSize), claimed_end_,
+                   round_up_units(directory_end(directory_count), kSectorSize)});
 }
 
 std::optional<size_t> ImgV2Archive::find(std::string_view name, NameMatch match) const {

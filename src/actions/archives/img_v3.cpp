@@ -135,13 +135,27 @@ Status ImgV3Archive::parse(const std::vector<uint8_t>& table, uint64_t length) {
     }
     entry.name.assign(names.begin() + static_cast<std::ptrdiff_t>(used), terminator);
     used = static_cast<size_t>(terminator - names.begin()) + 1;
-    std::string which = "entry " + std::to_string(i) + " \"" + entry.name + "\"";
-    if (entry.data_end() > length) {
-      return broken_archive(which + " lies beyond the end of the file (" + std::to_string(length) + " bytes)");
-    }
-    if (entry.blocks > 0 && entry.data_begin() < table.size()) return broken_archive(which + " overlaps the table");
     entries.push_back(std::move(entry));
   }
+  ConsistencyReport report;
+  const uint32_t version = base::load_u32le(table.data() + img_v3::kVersionAt);
+  if (version != img_v3::kCreatedVersion) {
+    report.add(fatal_finding(FindingKind::kWrongTag, "version " + std::to_string(version) + " is not read"));
+  }
+  std::vector<Claim> claims;
+  uint64_t claimed_end = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const ImgV3Entry& entry = entries[i];
+    if (uint64_t{entry.offset} + entry.blocks > std::numeric_limits<uint32_t>::max()) {
+      report.add(fatal_finding(FindingKind::kOverflow, entry_label(i, entry.name) + " ends past the last block"));
+    }
+    claims.push_back({i, entry.name, entry.data_begin(), entry.data_end()});
+    claimed_end = std::max(claimed_end, entry.data_end());
+  }
+  check_claims(claims, table.size(), length, img_v3::kBlockSize, report);
+  if (Status status = report.refusal(); !status) return status;
+  consistency_ = std::move(report);
+  claimed_end_ = claimed_end;
   std::copy_n(table.begin(), img_v3::kHeaderSize, header_.begin());
   entries_ = std::move(entries);
   table_size_ = table_size;
@@ -188,7 +202,8 @@ Status ImgV3Archive::read(size_t index, base::ByteSink& out) {
 Result<std::vector<uint8_t>> ImgV3Archive::read(size_t index) { return read_into_memory(*this, index); }
 
 uint64_t ImgV3Archive::end_block(uint64_t table_end) const {
-  return std::max(length_ / img_v3::kBlockSize, round_up_units(table_end, img_v3::kBlockSize));
+  return std::max({round_up_units(length_, img_v3::kBlockSize), round_up_units(claimed_end_, img_v3::kBlockSize),
+                   round_up_units(table_end, img_v3::kBlockSize)});
 }
 
 Status ImgV3Archive::write_entry(size_t index, const ImgV3Entry& entry) {

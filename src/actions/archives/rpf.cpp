@@ -193,19 +193,26 @@ Status TRPFWriter::parse(std::vector<uint8_t> table, uint64_t length) {
     } else {
       entry.name = std::to_string(entry.name_field);
     }
-    if (!entry.directory && uint64_t{entry.offset} + entry.size > length) {
-      return broken_archive("entry " + std::to_string(i) + " \"" + entry.name +
-                            "\" lies beyond the end of the file (" + std::to_string(length) + " bytes)");
-    }
     entries.push_back(std::move(entry));
   }
   const std::optional<size_t> root = root_index(entries, version);
-  const uint64_t used_end = names_at + names_used;
+  ConsistencyReport report;
+  std::vector<Claim> claims;
+  uint64_t claimed_end = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (!entries[i].directory && entries[i].size > 0 && entries[i].offset < used_end) {
-      return broken_archive("entry " + std::to_string(i) + " \"" + entries[i].name + "\" overlaps the table");
+    const TRPFFile& entry = entries[i];
+    if (entry.directory) continue;
+    const uint64_t end = uint64_t{entry.offset} + entry.size;
+    if (end >= rpf::kDirectoryBit) {
+      report.add(fatal_finding(FindingKind::kOverflow, entry_label(i, entry.name) + " ends past the offsets' range"));
     }
+    claims.push_back({i, entry.name, entry.offset, end});
+    claimed_end = std::max(claimed_end, end);
   }
+  check_claims(claims, names_at + names_used, length, 1, report);
+  if (Status status = report.refusal(); !status) return status;
+  consistency_ = std::move(report);
+  claimed_end_ = claimed_end;
   version_ = version;
   names_.assign(table.begin() + static_cast<std::ptrdiff_t>(names_at),
                 table.begin() + static_cast<std::ptrdiff_t>(names_at + names_used));
@@ -254,7 +261,8 @@ Status TRPFWriter::read(size_t index, base::ByteSink& out) {
 Result<std::vector<uint8_t>> TRPFWriter::read(size_t index) { return read_into_memory(*this, index); }
 
 uint64_t TRPFWriter::append_at(uint64_t needed_end) const {
-  return std::max(round_up_units(length_, rpf::kAlignment), round_up_units(needed_end, rpf::kAlignment)) *
+  return std::max({round_up_units(length_, rpf::kAlignment), round_up_units(claimed_end_, rpf::kAlignment),
+                   round_up_units(needed_end, rpf::kAlignment)}) *
          rpf::kAlignment;
 }
 
@@ -458,7 +466,9 @@ Status TRPFWriter::remove(size_t index, std::optional<uint32_t> table_size) {
 
 Status TRPFWriter::replace(size_t index, std::span<const uint8_t> data) {
   const TRPFFile& entry = entries_[index];
-  return write_data(index, data, data.size() > entry.size ? append_at(0) : entry.offset,
+  // In place only where no other entry claims the bytes too.
+  const bool in_place = data.size() <= entry.size && unused(entry.offset, uint64_t{entry.offset} + data.size(), index);
+  return write_data(index, data, in_place ? entry.offset : append_at(0),
                     entry.resource_type != 0 ? data_flags(data) : entry.last);
 }
 
@@ -469,7 +479,11 @@ Status TRPFWriter::restore(size_t index, base::ByteSource& data, uint32_t size, 
   std::vector<uint8_t> bytes(size);
   if (Status status = base::read_exact(data, bytes); !status) return status;
   uint64_t at = offset;
-  if (!unused(offset, uint64_t{offset} + size, index)) at = size > entries_[index].size ? append_at(0) : entries_[index].offset;
+  if (!unused(offset, uint64_t{offset} + size, index)) {
+    const TRPFFile& entry = entries_[index];
+    const bool in_place = size <= entry.size && unused(entry.offset, uint64_t{entry.offset} + size, index);
+    at = in_place ? entry.offset : append_at(0);
+  }
   Status status = write_data(index, bytes, at, last);
   return status ? status : resync(status);
 }
