@@ -84,6 +84,14 @@ void check_claims(std::span<const Claim> claims, uint64_t floor, uint64_t length
 void check_img_directory(const ImgDirectory& directory, uint64_t floor, uint64_t length,
                          ConsistencyReport& report);
 
+// How far the data [begin, end) counts as in use when an undo cuts the file back, not below
+// `not_below`, its former end: data that starts before that end and reaches past it is an
+// entry that claimed more than the file held (data written since starts at or past it),
+// and the file held only its part up to the former end.
+constexpr uint64_t end_held(uint64_t begin, uint64_t end, uint64_t not_below) {
+  return begin < not_below && end > not_below ? not_below : end;
+}
+
 // How findings name an entry: its number and its name in quotes.
 std::string entry_label(size_t index, std::string_view name);
 

@@ -117,8 +117,17 @@ std::span<const uint8_t> ImgDirectory::bytes_from(size_t index) const {
   return std::span<const uint8_t>(bytes_).subspan(index * img_entry::kSize);
 }
 
+ImgEntryBytes ImgDirectory::encoded_at(size_t index, const ImgEntry& entry) const {
+  ImgEntryBytes bytes = encode_img_entry(entry);
+  if (index >= size() || name(index) != entry.name) return bytes;
+  const auto old = at(index);
+  const size_t tail = img_entry::kNameAt + entry.name.size() + 1;
+  if (tail < img_entry::kSize) std::copy(old.begin() + static_cast<std::ptrdiff_t>(tail), old.end(), bytes.begin() + static_cast<std::ptrdiff_t>(tail));
+  return bytes;
+}
+
 void ImgDirectory::set(size_t index, const ImgEntry& entry) {
-  const ImgEntryBytes bytes = encode_img_entry(entry);
+  const ImgEntryBytes bytes = encoded_at(index, entry);
   std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(index * img_entry::kSize));
 }
 

@@ -71,6 +71,10 @@ class ImgDirectory {
   // The bytes of the entries from `index` on.
   std::span<const uint8_t> bytes_from(size_t index) const;
 
+  // The bytes `entry` takes at `index`: while the name stays, the bytes after its
+  // terminator stay too (other tools leave 0xFF there), so that a rewrite of the entry and
+  // its undo give back the bytes it had.
+  ImgEntryBytes encoded_at(size_t index, const ImgEntry& entry) const;
   void set(size_t index, const ImgEntry& entry);
   void push_back(const ImgEntry& entry);
   void insert(size_t index, const ImgEntry& entry);

@@ -119,9 +119,12 @@ class ImgV2Archive {
   // Whether [begin, end) lies past a directory of `directory_count` entries and no entry
   // but `except` has data there.
   bool unused(uint64_t begin, uint64_t end, size_t directory_count, std::optional<size_t> except) const;
-  // Sector `at` when `sectors` fit there unused, else what the finder picks.
-  uint64_t place_for(std::optional<uint32_t> at, uint32_t sectors, size_t directory_count,
-                     std::optional<size_t> except);
+  // Sector `at` when `sectors` fit there unused, or where other entries claim them, the
+  // data (`size` bytes from `data`, then read into `held`) is the same as the file holds;
+  // else what the finder picks.
+  Result<uint64_t> place_for(std::optional<uint32_t> at, uint32_t sectors, size_t directory_count,
+                             std::optional<size_t> except, base::ByteSource& data, uint64_t size,
+                             std::vector<uint8_t>& held);
   // Reloads after a failed write so that the object matches what the file now holds.
   Status resync(Status failure);
 

@@ -131,6 +131,9 @@ class ImgV3Archive {
   std::vector<size_t> in_way(uint64_t trigger_end, uint64_t needed_end) const;
   // Whether [begin, end) lies past the table and no entry but `except` has data there.
   bool unused(uint64_t begin, uint64_t end, std::optional<size_t> except) const;
+  // Whether an undo may put `data` back at `begin`: past the table, and over other
+  // entries' data only where it shared the same bytes with them.
+  Result<bool> fits_back(uint64_t begin, std::span<const uint8_t> data, size_t except) const;
   Result<std::vector<uint8_t>> read_data(base::ByteSource& data, uint64_t size) const;
   Status write_entry(size_t index, const ImgV3Entry& entry);
   // Appends an entry and its name: data, then the table with the names, then the header.

@@ -255,7 +255,7 @@ Status TRPFWriter::read(size_t index, base::ByteSink& out) {
   if (index >= entries_.size() || entries_[index].directory) {
     return no_such_entry(index);
   }
-  return copy_out(*file_, entries_[index].offset, entries_[index].size, out);
+  return copy_out(*file_, entries_[index].offset, entries_[index].size, length_, out);
 }
 
 Result<std::vector<uint8_t>> TRPFWriter::read(size_t index) { return read_into_memory(*this, index); }
@@ -335,6 +335,16 @@ bool TRPFWriter::unused(uint64_t begin, uint64_t end, std::optional<size_t> exce
   return true;
 }
 
+Result<bool> TRPFWriter::fits_back(uint64_t begin, std::span<const uint8_t> data, size_t except) const {
+  if (begin < table_used_end()) return false;
+  std::vector<std::pair<uint64_t, uint64_t>> claimed;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const TRPFFile& entry = entries_[i];
+    if (i != except && !entry.directory && entry.size > 0) claimed.emplace_back(entry.offset, uint64_t{entry.offset} + entry.size);
+  }
+  return same_where_claimed(*file_, length_, begin, data, claimed);
+}
+
 Result<std::vector<uint8_t>> TRPFWriter::read_bytes(uint64_t at, uint64_t size) {
   return read_before_end(*file_, at, size, length_);
 }
@@ -350,9 +360,9 @@ Status TRPFWriter::cut_unused_end(uint64_t not_below) {
   if (stale_) return stale_archive();
   uint64_t end = std::max(not_below, rpf::kTableAt + table_size());
   for (const TRPFFile& entry : entries_) {
-    if (!entry.directory) end = std::max(end, uint64_t{entry.offset} + entry.size);
+    if (!entry.directory) end = std::max(end, end_held(entry.offset, uint64_t{entry.offset} + entry.size, not_below));
   }
-  end = round_up_units(end, rpf::kAlignment) * rpf::kAlignment;
+  if (end > not_below) end = round_up_units(end, rpf::kAlignment) * rpf::kAlignment;
   if (end >= length_) return {};
   if (Status status = cut_at(*file_, end); !status) return resync(status);
   length_ = end;
@@ -479,7 +489,9 @@ Status TRPFWriter::restore(size_t index, base::ByteSource& data, uint32_t size, 
   std::vector<uint8_t> bytes(size);
   if (Status status = base::read_exact(data, bytes); !status) return status;
   uint64_t at = offset;
-  if (!unused(offset, uint64_t{offset} + size, index)) {
+  Result<bool> fits = fits_back(offset, bytes, index);
+  if (!fits) return fits.error();
+  if (!*fits) {
     const TRPFFile& entry = entries_[index];
     const bool in_place = size <= entry.size && unused(entry.offset, uint64_t{entry.offset} + size, index);
     at = in_place ? entry.offset : append_at(0);

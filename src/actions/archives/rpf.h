@@ -127,6 +127,9 @@ class TRPFWriter {
   std::pair<uint64_t, uint64_t> grown_table(std::string_view name) const;
   // Whether [begin, end) lies past the used table and no file but `except` has data there.
   bool unused(uint64_t begin, uint64_t end, std::optional<size_t> except) const;
+  // Whether an undo may put `data` back at `begin`: past the table, and over other
+  // entries' data only where it shared the same bytes with them.
+  Result<bool> fits_back(uint64_t begin, std::span<const uint8_t> data, size_t except) const;
   Status write_data(size_t index, std::span<const uint8_t> data, uint64_t at, uint32_t last);
   Status move_to_end(size_t index, uint64_t needed_end);
   Status write_entry(size_t index);

@@ -162,7 +162,8 @@ TEST(ImgV1Test, DirectoryIsReplacedThroughANewFileAndARename) {
   const std::vector<ImgEntry> old_entries = {{0, 1, "a.dff"}, {1, 2, "b.txd"}, {3, 1, "c.dff"}};
   const std::vector<uint8_t> old_bytes = encode_img_directory(old_entries);
   ASSERT_TRUE(platform::testing::write_file(files, directory, std::string(old_bytes.begin(), old_bytes.end())));
-  const std::vector<ImgEntry> kept = {old_entries[0], old_entries[2]};
+  const std::vector<ImgEntry> kept_entries = {old_entries[0], old_entries[2]};
+  const ImgDirectory kept(encode_img_directory(kept_entries));
   // Whatever step fails, the old directory stays whole and no new file is left behind.
   for (auto operation : {platform::testing::Operation::kOpen, platform::testing::Operation::kWrite,
                          platform::testing::Operation::kRename}) {
@@ -174,7 +175,7 @@ TEST(ImgV1Test, DirectoryIsReplacedThroughANewFileAndARename) {
     EXPECT_FALSE(files.file_exists(directory + std::string(img_v1::kNewDirectorySuffix)));
   }
   ASSERT_TRUE(replace_img_v1_directory(files, directory, kept));
-  const std::vector<uint8_t> new_bytes = encode_img_directory(kept);
+  const std::vector<uint8_t> new_bytes = encode_img_directory(kept_entries);
   EXPECT_EQ(platform::testing::read_file(files, directory).value(), std::string(new_bytes.begin(), new_bytes.end()));
   EXPECT_FALSE(files.file_exists(directory + std::string(img_v1::kNewDirectorySuffix)));
 }
