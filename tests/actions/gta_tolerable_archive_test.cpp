@@ -213,6 +213,11 @@ TEST_F(TolerableArchive, AFatalArchiveIsRefusedBeforeAnyChangeAndTheRunRollsBack
   auto installed = run_install(GtaArchiveGame::kSanAndreas, {install_sa_record({{img, "a.dff", "data"}})});
   EXPECT_TRUE(installed->manager().rollback_started);
   EXPECT_EQ(get(img), bytes);
+  ASSERT_EQ(installed->base.boxes.size(), 1u);
+  EXPECT_NE(installed->base.boxes[0].find("\"models\\gta3.img\": broken archive: a directory of 200 entries runs past "
+                                          "the end of the file (2048 bytes)"),
+            std::string::npos)
+      << installed->base.boxes[0];
 }
 
 }  // namespace
