@@ -141,6 +141,23 @@ Result<bool> same_where_claimed(platform::File& file, uint64_t length, uint64_t 
   return true;
 }
 
+Result<bool> read_same_where_claimed(platform::File& file, uint64_t length, uint64_t at, base::ByteSource& source,
+                                     uint64_t size, uint64_t padded_size,
+                                     std::span<const std::pair<uint64_t, uint64_t>> claimed,
+                                     std::vector<uint8_t>& held) {
+  held.resize(static_cast<size_t>(size));
+  if (Status status = base::read_exact(source, held); !status) return status.error();
+  held.resize(static_cast<size_t>(std::max(size, padded_size)), 0);
+  return same_where_claimed(file, length, at, held, claimed);
+}
+
+Status write_entry_data(platform::File& file, uint64_t offset, base::ByteSource& source, uint64_t size,
+                        std::span<const uint8_t> held, uint64_t padded_size) {
+  if (held.empty()) return write_padded(file, offset, source, size, padded_size);
+  base::MemorySource from(held);
+  return write_padded(file, offset, from, held.size(), padded_size);
+}
+
 Status write_padded(platform::File& file, uint64_t offset, base::ByteSource& source, uint64_t size,
                     uint64_t padded_size) {
   if (Status status = seek_to(file, offset); !status) return status;

@@ -52,6 +52,18 @@ Status write_unused(platform::File& file, uint64_t at, std::span<const uint8_t> 
 Result<bool> same_where_claimed(platform::File& file, uint64_t length, uint64_t at, std::span<const uint8_t> data,
                                 std::span<const std::pair<uint64_t, uint64_t>> claimed);
 
+// What an undo needs to put an entry back over data it shared: reads `size` bytes of
+// `source` into `held`, zero-padded to `padded_size`, and tells whether, written at `at`,
+// they leave the `claimed` ranges as the file holds them.
+Result<bool> read_same_where_claimed(platform::File& file, uint64_t length, uint64_t at, base::ByteSource& source,
+                                     uint64_t size, uint64_t padded_size,
+                                     std::span<const std::pair<uint64_t, uint64_t>> claimed,
+                                     std::vector<uint8_t>& held);
+// Writes an entry's data at `offset`, padded to `padded_size`: `held` when the data was
+// read already, else `size` bytes from `source`.
+Status write_entry_data(platform::File& file, uint64_t offset, base::ByteSource& source, uint64_t size,
+                        std::span<const uint8_t> held, uint64_t padded_size);
+
 // Copies `length` bytes from `from` to `to`; the regions must not overlap.
 Status copy_within(platform::File& file, uint64_t from, uint64_t to, uint64_t length);
 // Streams `length` bytes at `offset` into `out`: those that lie before `file_length`, then

@@ -131,14 +131,12 @@ Result<std::optional<uint32_t>> ImgV1Archive::back_at(std::optional<uint32_t> at
                                                       std::optional<size_t> except, base::ByteSource& data,
                                                       uint64_t size, std::vector<uint8_t>& held) const {
   if (!at || free_at(at, sectors, except)) return at;
-  held.resize(static_cast<size_t>(size));
-  if (Status status = base::read_exact(data, held); !status) return status.error();
-  held.resize(static_cast<size_t>(uint64_t{sectors} * kSectorSize), 0);
   std::vector<std::pair<uint64_t, uint64_t>> claimed;
   for (size_t i = 0; i < entries_.size(); ++i) {
     if (i != except && entries_[i].size > 0) claimed.emplace_back(entries_[i].data_begin(), entries_[i].data_end());
   }
-  Result<bool> same = same_where_claimed(*data_, data_length_, uint64_t{*at} * kSectorSize, held, claimed);
+  Result<bool> same = read_same_where_claimed(*data_, data_length_, uint64_t{*at} * kSectorSize, data, size,
+                                              uint64_t{sectors} * kSectorSize, claimed, held);
   if (!same) return same.error();
   return *same ? at : std::nullopt;
 }
@@ -161,10 +159,7 @@ Status ImgV1Archive::replace(size_t index, std::string_view name, base::ByteSour
     offset = *end;
   }
   ImgEntry entry{offset, *sectors, img_field_name(name)};
-  base::MemorySource held_source(held);
-  base::ByteSource& source = held.empty() ? data : held_source;
-  if (Status status = write_padded(*data_, entry.data_begin(), source, held.empty() ? size : held.size(), entry.data_bytes());
-      !status) {
+  if (Status status = write_entry_data(*data_, entry.data_begin(), data, size, held, entry.data_bytes()); !status) {
     return resync(status);
   }
   if (Status status = write_entry(index, entry); !status) return resync(status);
@@ -185,10 +180,7 @@ Status ImgV1Archive::insert(size_t index, std::string_view name, base::ByteSourc
   Result<std::optional<uint32_t>> former = back_at(at, *sectors, std::nullopt, data, size, held);
   if (!former) return former.error();
   const ImgEntry entry{former->value_or(*end), *sectors, img_field_name(name)};
-  base::MemorySource held_source(held);
-  base::ByteSource& source = held.empty() ? data : held_source;
-  if (Status status = write_padded(*data_, entry.data_begin(), source, held.empty() ? size : held.size(), entry.data_bytes());
-      !status) {
+  if (Status status = write_entry_data(*data_, entry.data_begin(), data, size, held, entry.data_bytes()); !status) {
     return resync(status);
   }
   const std::span<const uint8_t> after = slots_.bytes_from(index);

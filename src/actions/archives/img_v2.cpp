@@ -236,16 +236,13 @@ Result<uint64_t> ImgV2Archive::place_for(std::optional<uint32_t> at, uint32_t se
   const uint64_t end = begin + uint64_t{sectors} * kSectorSize;
   if (at && unused(begin, end, directory_count, except)) return *at;
   if (at && begin >= directory_end(directory_count)) {
-    held.resize(static_cast<size_t>(size));
-    if (Status status = base::read_exact(data, held); !status) return status.error();
-    held.resize(static_cast<size_t>(end - begin), 0);
     std::vector<std::pair<uint64_t, uint64_t>> claimed;
     for (size_t i = 0; i < count(); ++i) {
       if (i == except || directory_.sectors(i) == 0) continue;
       const uint64_t other = uint64_t{directory_.offset(i)} * kSectorSize;
       claimed.emplace_back(other, other + uint64_t{directory_.sectors(i)} * kSectorSize);
     }
-    Result<bool> same = same_where_claimed(*file_, length_, begin, held, claimed);
+    Result<bool> same = read_same_where_claimed(*file_, length_, begin, data, size, end - begin, claimed, held);
     if (!same) return same.error();
     if (*same) return *at;
   }
@@ -263,10 +260,7 @@ Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSour
   Result<uint32_t> offset = img_sector_at(*place * kSectorSize);
   if (!offset) return offset.error();
   const ImgEntry entry{*offset, *sectors, img_field_name(name)};
-  base::MemorySource held_source(held);
-  base::ByteSource& source = held.empty() ? data : held_source;
-  if (Status status = write_padded(*file_, entry.data_begin(), source, held.empty() ? size : held.size(), entry.data_bytes());
-      !status) {
+  if (Status status = write_entry_data(*file_, entry.data_begin(), data, size, held, entry.data_bytes()); !status) {
     return resync(status);
   }
   if (Status status = write_entry(index, entry); !status) return resync(status);
@@ -288,10 +282,7 @@ Status ImgV2Archive::insert(size_t index, std::string_view name, base::ByteSourc
   Result<uint32_t> offset = img_sector_at(*place * kSectorSize);
   if (!offset) return offset.error();
   const ImgEntry entry{*offset, *sectors, img_field_name(name)};
-  base::MemorySource held_source(held);
-  base::ByteSource& source = held.empty() ? data : held_source;
-  if (Status status = write_padded(*file_, entry.data_begin(), source, held.empty() ? size : held.size(), entry.data_bytes());
-      !status) {
+  if (Status status = write_entry_data(*file_, entry.data_begin(), data, size, held, entry.data_bytes()); !status) {
     return resync(status);
   }
   // The data, then the entries from `index` on, then the count.
