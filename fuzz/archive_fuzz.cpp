@@ -1,5 +1,6 @@
 #include "archive_fuzz.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <span>
 
@@ -34,6 +35,15 @@ bool changed(uint32_t code) {
 // than the input holds are not read, so that a claim of terabytes costs nothing here.
 bool worth_reading(uint64_t claimed, size_t input_size) { return claimed <= input_size; }
 
+// New data goes past every claimed byte: past a claim of terabytes the file in memory would
+// grow as large, so such archives are only read.
+constexpr uint64_t kLargestClaimedEnd = 64 * 1024 * 1024;
+
+template <class Entries, class End>
+bool claims_fit_memory(const Entries& entries, End end) {
+  return std::all_of(entries.begin(), entries.end(), [&](const auto& entry) { return end(entry) <= kLargestClaimedEnd; });
+}
+
 ArchiveKey fuzz_key() {
   ArchiveKey key{};
   key.fill(kKeyByte);
@@ -50,6 +60,7 @@ void read_all(Archive& archive, size_t input_size) {
 template <class Archive>
 void change_img(Archive& archive, const Bytes& data, size_t input_size) {
   read_all(archive, input_size);
+  if (!claims_fit_memory(archive.entries(), [](const ImgEntry& entry) { return entry.data_end(); })) return;
   base::MemorySource added(data);
   if (!changed(archive.add("fuzz.dff", added, data.size()).code())) return;
   base::MemorySource replaced(data);
@@ -97,6 +108,7 @@ void fuzz_img_v3(const Bytes& input, const Bytes& data) {
     archive = ImgV3Archive::open(file);
     require(archive.ok());
   }
+  if (!claims_fit_memory(archive->entries(), [](const ImgV3Entry& entry) { return entry.data_end(); })) return;
   base::MemorySource added(data);
   if (!changed(archive->add("fuzz.wdr", added, data.size()).code())) return;
   base::MemorySource replaced(data);
@@ -118,6 +130,8 @@ void fuzz_rpf(const Bytes& input, const Bytes& data) {
     writer = TRPFWriter::open(file);
     require(writer.ok());
   }
+  const auto end = [](const TRPFFile& entry) { return entry.directory ? 0 : uint64_t{entry.offset} + entry.size; };
+  if (!claims_fit_memory(writer->entries(), end)) return;
   for (const char* name : {"fuzz.wdr", "FUZZ.WDR", "other.dat"}) {
     base::MemorySource source(data);
     if (!changed(writer->add_or_replace(name, source, static_cast<uint32_t>(data.size())).code())) return;
