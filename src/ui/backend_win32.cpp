@@ -11,7 +11,9 @@
 
 #include <windows.h>
 #include <mmsystem.h>
+#include <shobjidl.h>
 #include <windowsx.h>
+#include <wrl/client.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/win32/com.h"
 #include "platform/win32/wide.h"
 #include "ui/layered_frame.h"
 
@@ -27,6 +30,7 @@ namespace varnel::ui {
 
 namespace {
 
+using Microsoft::WRL::ComPtr;
 using platform::win32::narrow;
 using platform::win32::wide;
 
@@ -88,7 +92,7 @@ class Win32Window final : public NativeWindow {
   void capture_pointer(bool capture) override;
   void present(const Picture& frame) override;
   void balloon_changed(const std::optional<BalloonHint>&) override {}
-  void set_taskbar_progress(uint64_t, uint64_t) override {}
+  void set_taskbar_progress(uint64_t value, uint64_t total) override;
   void set_shape(const WindowShape& shape) override;
 
   HWND handle() const { return hwnd_; }
@@ -244,6 +248,18 @@ class Win32Backend final : public Backend {
     return made;
   }
 
+  // The taskbar's progress interface, made at its first use; null where the system has none.
+  ITaskbarList3* taskbar() {
+    if (!taskbar_tried_) {
+      taskbar_tried_ = true;
+      if (FAILED(::CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&taskbar_))) ||
+          FAILED(taskbar_->HrInit())) {
+        taskbar_.Reset();
+      }
+    }
+    return taskbar_.Get();
+  }
+
   void window_opened(Win32Window& window) { windows_.push_back(&window); }
   void window_closed(Win32Window& window) { std::erase(windows_, &window); }
 
@@ -255,6 +271,9 @@ class Win32Backend final : public Backend {
   std::vector<Win32Window*> windows_;  // oldest first
   std::vector<InputEvent> pending_;
   std::map<Cursor, HCURSOR> cursors_;
+  platform::win32::ComScope com_;
+  ComPtr<ITaskbarList3> taskbar_;
+  bool taskbar_tried_ = false;
 };
 
 LRESULT CALLBACK window_procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -330,6 +349,18 @@ void Win32Window::present(const Picture& frame) {
   premultiplied_bgra(frame, shape_, std::span<uint8_t>(surface_bits_, bytes));
   presented_ = true;
   show_surface();
+}
+
+void Win32Window::set_taskbar_progress(uint64_t value, uint64_t total) {
+  ITaskbarList3* taskbar = backend_.taskbar();
+  if (!taskbar || !hwnd_) return;
+  // The button belongs to the window that owns this one.
+  const HWND button = ::GetAncestor(hwnd_, GA_ROOTOWNER);
+  if (total == 0) {
+    taskbar->SetProgressState(button, TBPF_NOPROGRESS);
+    return;
+  }
+  taskbar->SetProgressValue(button, std::min(value, total), total);
 }
 
 void Win32Window::set_shape(const WindowShape& shape) {
