@@ -105,6 +105,8 @@ class Win32Window final : public NativeWindow {
   bool make_surface(int width, int height);
   void free_surface();
   void show_surface();
+  // An event of this window, with the modifier keys held now.
+  InputEvent event(InputKind kind) const;
   void queue_pointer(InputKind kind, LPARAM lparam, MouseButton button = MouseButton::kLeft, int clicks = 1);
   void queue_text(wchar_t unit);
 
@@ -423,11 +425,16 @@ void Win32Window::show_surface() {
   ::UpdateLayeredWindow(hwnd_, nullptr, nullptr, &size, surface_dc_, &origin, 0, &blend, ULW_ALPHA);
 }
 
+InputEvent Win32Window::event(InputKind kind) const {
+  InputEvent out;
+  out.kind = kind;
+  out.window = id_;
+  out.modifiers = modifiers_now();
+  return out;
+}
+
 void Win32Window::queue_pointer(InputKind kind, LPARAM lparam, MouseButton button, int clicks) {
-  InputEvent event;
-  event.kind = kind;
-  event.window = id_;
-  event.modifiers = modifiers_now();
+  InputEvent event = this->event(kind);
   event.at = Point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
   POINT screen{event.at.x, event.at.y};
   ::ClientToScreen(hwnd_, &screen);
@@ -453,10 +460,7 @@ void Win32Window::queue_text(wchar_t unit) {
     typed = {unit};
   }
   high_surrogate_ = 0;
-  InputEvent event;
-  event.kind = InputKind::kText;
-  event.window = id_;
-  event.modifiers = modifiers_now();
+  InputEvent event = this->event(InputKind::kText);
   event.text = narrow(typed);
   backend_.queue(std::move(event));
 }
@@ -478,14 +482,10 @@ LRESULT Win32Window::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPAR
       }
       queue_pointer(InputKind::kPointerMove, lparam);
       return 0;
-    case WM_MOUSELEAVE: {
+    case WM_MOUSELEAVE:
       pointer_inside_ = false;
-      InputEvent event;
-      event.kind = InputKind::kPointerLeave;
-      event.window = id_;
-      backend_.queue(std::move(event));
+      backend_.queue(event(InputKind::kPointerLeave));
       return 0;
-    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       queue_pointer(InputKind::kPointerDown, lparam, MouseButton::kLeft, message == WM_LBUTTONDBLCLK ? kTwoClicks : 1);
@@ -511,26 +511,21 @@ LRESULT Win32Window::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPAR
       // The wheel's point is on the screen; the system counts 120 a notch, as we do.
       POINT at{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
       ::ScreenToClient(hwnd_, &at);
-      InputEvent event;
-      event.kind = InputKind::kWheel;
-      event.window = id_;
-      event.modifiers = modifiers_now();
-      event.at = Point{at.x, at.y};
-      event.screen = Point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
-      event.wheel = GET_WHEEL_DELTA_WPARAM(wparam);
-      backend_.queue(std::move(event));
+      InputEvent wheel = event(InputKind::kWheel);
+      wheel.at = Point{at.x, at.y};
+      wheel.screen = Point{GET_X_LPARAM(lparam), GET_Y_LPARAM(lparam)};
+      wheel.wheel = GET_WHEEL_DELTA_WPARAM(wparam);
+      backend_.queue(std::move(wheel));
       return 0;
     }
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYUP: {
-      InputEvent event;
-      event.kind = message == WM_KEYDOWN || message == WM_SYSKEYDOWN ? InputKind::kKeyDown : InputKind::kKeyUp;
-      event.window = id_;
-      event.modifiers = modifiers_now();
-      event.key = static_cast<int>(wparam);
-      backend_.queue(std::move(event));
+      const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+      InputEvent key = event(down ? InputKind::kKeyDown : InputKind::kKeyUp);
+      key.key = static_cast<int>(wparam);
+      backend_.queue(std::move(key));
       // The system keys keep their meaning (Alt+F4 asks to close the window).
       if (message == WM_SYSKEYDOWN || message == WM_SYSKEYUP) break;
       return 0;
@@ -538,13 +533,9 @@ LRESULT Win32Window::handle_message(HWND hwnd, UINT message, WPARAM wparam, LPAR
     case WM_CHAR:
       queue_text(static_cast<wchar_t>(wparam));
       return 0;
-    case WM_CLOSE: {
-      InputEvent event;
-      event.kind = InputKind::kClose;
-      event.window = id_;
-      backend_.queue(std::move(event));
+    case WM_CLOSE:
+      backend_.queue(event(InputKind::kClose));
       return 0;
-    }
     case WM_SETCURSOR:
       if (LOWORD(lparam) == HTCLIENT) {
         ::SetCursor(cursor_);
