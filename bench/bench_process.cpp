@@ -23,23 +23,26 @@ double seconds_of(const timeval& time) {
 
 double cpu_seconds(const struct rusage& usage) { return seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime); }
 
-}  // namespace
-
-Child run_child(const std::vector<std::string>& arguments, const std::filesystem::path& log,
-                unsigned time_limit_seconds) {
+pid_t spawn(const std::vector<std::string>& arguments, const std::filesystem::path& log, unsigned time_limit_seconds) {
   std::vector<char*> argv;
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
   const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(127);
+  // A pending alarm outlives the exec.
+  if (time_limit_seconds > 0) ::alarm(time_limit_seconds);
+  ::execvp(argv[0], argv.data());
+  ::_exit(127);
+}
+
+}  // namespace
+
+Child run_child(const std::vector<std::string>& arguments, const std::filesystem::path& log,
+                unsigned time_limit_seconds) {
+  const pid_t pid = spawn(arguments, log, time_limit_seconds);
   if (pid < 0) return Child{};
-  if (pid == 0) {
-    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::dup2(fd, STDOUT_FILENO) < 0 || ::dup2(fd, STDERR_FILENO) < 0) ::_exit(127);
-    // A pending alarm outlives the exec.
-    if (time_limit_seconds > 0) ::alarm(time_limit_seconds);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
   int status = 0;
   struct rusage usage {};
   if (::wait4(pid, &status, 0, &usage) != pid) return Child{};
@@ -49,6 +52,17 @@ Child run_child(const std::vector<std::string>& arguments, const std::filesystem
   child.peak_memory = static_cast<uint64_t>(usage.ru_maxrss) * kKiB;
   child.cpu = cpu_seconds(usage);
   return child;
+}
+
+int start_child(const std::vector<std::string>& arguments, const std::filesystem::path& log) {
+  return spawn(arguments, log, 0);
+}
+
+void stop_child(int pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
 }
 
 double own_cpu_seconds() {

@@ -23,6 +23,12 @@ struct Child {
 Child run_child(const std::vector<std::string>& arguments, const std::filesystem::path& log,
                 unsigned time_limit_seconds = 0);
 
+// Starts `arguments` as run_child does but without waiting for it: a server beside the bench.
+// Returns its process id, or -1 when it could not be started.
+int start_child(const std::vector<std::string>& arguments, const std::filesystem::path& log);
+// Ends a child from start_child (SIGTERM) and waits for it.
+void stop_child(int pid);
+
 // User and system seconds this process has used.
 double own_cpu_seconds();
 // This process's resident memory now, in bytes.

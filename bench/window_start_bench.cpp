@@ -6,7 +6,9 @@
 //
 // The installer draws into the headless window backend (VARNEL_BACKEND=headless) and ends
 // with exit code 0 right after presenting its first frame (VARNEL_EXIT_AFTER_FIRST_FRAME=1),
-// so no display is needed and the child's lifetime is the time measured.
+// so no display is needed and the child's lifetime is the time measured. Where Xvfb is
+// installed, the same starts are measured again with a real window (SDL2 on a virtual X
+// display), which adds loading SDL2 and talking to the X server.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "bench_process.h"
@@ -147,6 +150,68 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+struct Medians {
+  double small_ms = 0;
+  double large_ms = 0;
+  uint64_t peak_memory = 0;
+};
+
+// The two installers started in turn, kRuns times each.
+Medians measure_starts(const fs::path& small, const fs::path& large) {
+  std::vector<double> small_times, large_times;
+  uint64_t peak_memory = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    small_times.push_back(run_once(small).milliseconds);
+    const Run run = run_once(large);
+    large_times.push_back(run.milliseconds);
+    peak_memory = std::max(peak_memory, run.peak_memory);
+  }
+  return Medians{median(small_times), median(large_times), peak_memory};
+}
+
+void print_times(const char* how, const Medians& times) {
+  std::printf("process start to the first frame of the Ready page, %s (median of %d runs)\n", how, kRuns);
+  std::printf("  1 MB of install data: %7.1f ms\n", times.small_ms);
+  std::printf("  1 GB of install data: %7.1f ms (target <= %.0f ms: %s)\n", times.large_ms, kTargetMilliseconds,
+              times.large_ms <= kTargetMilliseconds ? "met" : "missed");
+  const double ratio = times.large_ms / times.small_ms;
+  std::printf("  ratio 1 GB / 1 MB: %.2f (target <= %.1f: %s)\n", ratio, kTargetRatio,
+              ratio <= kTargetRatio ? "met" : "missed");
+}
+
+// A virtual X display for the real-window starts, or none where Xvfb is missing.
+class VirtualDisplay {
+ public:
+  explicit VirtualDisplay(const fs::path& folder) {
+    constexpr int kFirstDisplay = 90;
+    constexpr int kDisplays = 40;
+    constexpr int kWaitSteps = 100;
+    constexpr auto kWaitStep = std::chrono::milliseconds(50);
+    int display = kFirstDisplay;
+    while (display < kFirstDisplay + kDisplays && fs::exists(socket_of(display))) ++display;
+    pid_ = bench::start_child({"Xvfb", ":" + std::to_string(display), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+                              folder / "xvfb.log");
+    for (int step = 0; pid_ > 0 && step < kWaitSteps; ++step) {
+      if (fs::exists(socket_of(display))) {
+        name_ = ":" + std::to_string(display);
+        return;
+      }
+      std::this_thread::sleep_for(kWaitStep);
+    }
+  }
+  ~VirtualDisplay() { bench::stop_child(pid_); }
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  // Empty when no display came up.
+  const std::string& name() const { return name_; }
+
+ private:
+  static fs::path socket_of(int display) { return "/tmp/.X11-unix/X" + std::to_string(display); }
+  int pid_ = -1;
+  std::string name_;
+};
+
 void measure(const fs::path& folder) {
   fs::create_directories(folder / "registry");
   ::setenv("VARNEL_REGISTRY", (folder / "registry").c_str(), 1);
@@ -163,29 +228,24 @@ void measure(const fs::path& folder) {
   // Each installer starts as a copy of this process: its peak memory counts what it shares
   // with it until its exec.
   const uint64_t shared_memory = bench::own_resident_memory();
-  std::vector<double> small_times, large_times;
-  uint64_t peak_memory = 0;
-  for (int i = 0; i < kRuns; ++i) {
-    small_times.push_back(run_once(small).milliseconds);
-    const Run run = run_once(large);
-    large_times.push_back(run.milliseconds);
-    peak_memory = std::max(peak_memory, run.peak_memory);
-  }
-
-  const double small_ms = median(small_times), large_ms = median(large_times);
-  const double ratio = large_ms / small_ms;
-  std::printf("process start to the first frame of the Ready page, six 1024 x 768 screenshots (median of %d runs)\n",
-              kRuns);
-  std::printf("  1 MB of install data: %7.1f ms\n", small_ms);
-  std::printf("  1 GB of install data: %7.1f ms (target <= %.0f ms: %s)\n", large_ms, kTargetMilliseconds,
-              large_ms <= kTargetMilliseconds ? "met" : "missed");
-  std::printf("  ratio 1 GB / 1 MB: %.2f (target <= %.1f: %s)\n", ratio, kTargetRatio,
-              ratio <= kTargetRatio ? "met" : "missed");
+  const Medians headless = measure_starts(small, large);
+  print_times("six 1024 x 768 screenshots, headless", headless);
   std::printf("  peak memory of the installer: %.1f MiB (target < %llu MiB: %s)\n",
-              static_cast<double>(peak_memory) / kMiB, static_cast<unsigned long long>(kTargetPeakMemory / kMiB),
-              peak_memory < kTargetPeakMemory ? "met" : "missed");
+              static_cast<double>(headless.peak_memory) / kMiB,
+              static_cast<unsigned long long>(kTargetPeakMemory / kMiB),
+              headless.peak_memory < kTargetPeakMemory ? "met" : "missed");
   std::printf("  (it includes up to %.1f MiB shared with this process until the installer's exec)\n",
               static_cast<double>(shared_memory) / kMiB);
+
+  const VirtualDisplay display(folder);
+  if (display.name().empty()) {
+    std::printf("with a real window: not measured, no Xvfb display could be started\n");
+    return;
+  }
+  ::setenv("DISPLAY", display.name().c_str(), 1);
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::unsetenv("VARNEL_BACKEND");
+  print_times("the same with a real window (SDL2 on Xvfb)", measure_starts(small, large));
 }
 
 }  // namespace

@@ -244,6 +244,16 @@ TRVGameArchiveInstall::EntryEnd TRVGameArchiveInstall::fail_record(engine::TRVAc
   return fail_record(m, [&] { ShowErrorMessageInstall(code); });
 }
 
+TRVGameArchiveInstall::EntryEnd TRVGameArchiveInstall::fail_record(engine::TRVActionManager& m,
+                                                                   std::string_view archive_path,
+                                                                   const base::Error& why) {
+  if (why.code != base::error::kInvalidData) return fail_record(m, why.code);
+  return fail_record(m, [&] {
+    m.ShowErrorBox(rLangPhrase(kErrorBox.caption, m.rCurrentLanguage()),
+                   ErrorText(why.code) + "\n" + named(archive_path, why).message);
+  });
+}
+
 void for_each_removal(engine::TRVActionManager& m,
                       const std::function<RemovalEnd(const ArchiveEntryBlock&, const FormerPlace*)>& remove,
                       const std::function<void(const base::Error& why)>& fail) {

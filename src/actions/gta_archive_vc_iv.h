@@ -116,6 +116,9 @@ class TRVGameArchiveInstall : public engine::TRVAction {
   // A failure that ends the record (the archive cannot be used); `show` shows its box.
   EntryEnd fail_record(engine::TRVActionManager& manager, const std::function<void()>& show);
   EntryEnd fail_record(engine::TRVActionManager& manager, uint32_t code);
+  // The archive at `archive_path` cannot be used: a broken one is named in the box, with
+  // what is wrong with it.
+  EntryEnd fail_record(engine::TRVActionManager& manager, std::string_view archive_path, const base::Error& why);
 
  private:
   EntryEnd install_entry(engine::TRVActionManager& manager, engine::PackageSource& in, const ArchiveEntryBlock& block,

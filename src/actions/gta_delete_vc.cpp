@@ -25,8 +25,8 @@ base::Status TRVActionGTADeleteVC::RemoveFile(std::string_view name) {
 base::Status TRVActionGTADeleteVC::remove_at(size_t index) {
   engine::TRVActionManager* manager = rActionManager();
   if (manager == nullptr || !open_.is_open()) return base::make_error(base::error::kInvalidHandle, "no archive is open");
-  std::vector<archives::ImgEntry> remaining = open_.archive().entries();
-  remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(index));
+  archives::ImgDirectory remaining = open_.archive().directory();
+  remaining.erase(index);
   const std::string data = open_.data_path();
   const std::string directory = open_.directory_path();
   // The open handles would keep the replaced directory: the next entry opens the new one.

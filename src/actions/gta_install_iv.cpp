@@ -144,7 +144,7 @@ TRVActionGTAInstallIV::EntryEnd TRVActionGTAInstallIV::write_img_entry(engine::T
   if (!img_ || !base::equal_ignoring_case(img_path_, file)) {
     close_archive();
     if (!DecryptIMG(file)) return fail_record(m, [this] { ShowCannotOpen(); });
-    if (auto s = OpenIMG(file); !s) return fail_record(m, s.code());
+    if (auto s = OpenIMG(file); !s) return fail_record(m, target.archive_path, s.error());
   }
   const std::optional<size_t> found = place ? img_entry_at(*place, target.entry_name) : FindFileToIMG(target.entry_name);
   if (m.WritingUninstaller()) {

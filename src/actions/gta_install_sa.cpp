@@ -139,7 +139,7 @@ TRVActionGTAInstallSA::EntryEnd TRVActionGTAInstallSA::write_entry(engine::TRVAc
                                                                    const ArchiveTarget& target, uint64_t data_size,
                                                                    const FormerPlace* place) {
   auto file = open_.open_below(m, target.archive_path);
-  if (!file) return fail_record(m, file.code());
+  if (!file) return fail_record(m, target.archive_path, file.error());
   const std::optional<size_t> found = FindFileToIMG(target.entry_name);
   if (m.WritingUninstaller()) {
     const EntryPlace entry{target.archive_path, target.entry_name};

@@ -104,7 +104,7 @@ TRVActionGTAInstallVC::EntryEnd TRVActionGTAInstallVC::write_entry(engine::TRVAc
   const std::string directory = archives::img_v1_directory_path(*file);
   reset_attributes(m.files(), *file);
   reset_attributes(m.files(), directory);
-  if (auto s = OpenIMG(*file); !s) return fail_record(m, s.code());
+  if (auto s = OpenIMG(*file); !s) return fail_record(m, target.archive_path, s.error());
   const std::optional<size_t> found = FindFileToIMG(target.entry_name);
   if (m.WritingUninstaller()) {
     const GameEntryPlace entry_place{target.archive_path, {*file, directory},

@@ -22,10 +22,12 @@ bool environment_is(const char* name, std::string_view value) {
   return set != nullptr && value == set;
 }
 
+#ifndef _WIN32
 bool environment_set(const char* name) {
   const char* set = std::getenv(name);
   return set != nullptr && *set != '\0';
 }
+#endif
 
 ui::BackendKind backend_kind() {
   if (environment_is(kBackendVariable, "headless")) return ui::BackendKind::kHeadless;

@@ -8,6 +8,7 @@
 
 #include <SDL.h>
 #include <SDL_shape.h>
+#include <dlfcn.h>
 
 #include <array>
 #include <map>
@@ -20,11 +21,53 @@ namespace varnel::ui {
 
 namespace {
 
+// SDL2 and what it pulls in (X11, Wayland, sound) take about 20 ms to load at every start, and
+// runs without a window (unattended, hidden) never need them: the library is loaded when the
+// first window backend is made, and stays for the rest of the process.
+constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+
+// Every SDL function used here, called through sdl() once make_sdl_backend found them all.
+#define SDL_ENTRY_POINTS(X) X(CaptureMouse) X(CreateRGBSurfaceWithFormat) X(CreateRGBSurfaceWithFormatFrom) \
+  X(CreateShapedWindow) X(CreateSystemCursor) X(CreateWindow) X(DestroyWindow) X(FreeCursor) X(FreeSurface) \
+  X(GetClipboardText) X(GetCurrentVideoDriver) X(GetError) X(GetGlobalMouseState) X(GetModState) X(GetMouseState) \
+  X(GetWindowID) X(GetWindowPosition) X(GetWindowSize) X(GetWindowSurface) X(HideWindow) X(InitSubSystem) \
+  X(IsShapedWindow) X(PollEvent) X(PushEvent) X(QuitSubSystem) X(RegisterEvents) X(ResetHint) X(SetClipboardText) \
+  X(SetCursor) X(SetHint) X(SetSurfaceBlendMode) X(SetWindowOpacity) X(SetWindowPosition) X(SetWindowShape) \
+  X(SetWindowSize) X(SetWindowTitle) X(ShowMessageBox) X(ShowWindow) X(UpdateWindowSurface) X(UpperBlit) \
+  X(WaitEvent) X(WaitEventTimeout) X(free)
+
+struct SdlLibrary {
+#define SDL_ENTRY_POINT(name) decltype(&::SDL_##name) name = nullptr;
+  SDL_ENTRY_POINTS(SDL_ENTRY_POINT)
+#undef SDL_ENTRY_POINT
+  std::string failure;  // why the library could not be had
+};
+
+const SdlLibrary& sdl() {
+  static const SdlLibrary loaded = [] {
+    SdlLibrary library;
+    void* handle = ::dlopen(kSdlLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      library.failure = std::string("the window library ") + kSdlLibrary + " cannot be loaded: " + ::dlerror();
+      return library;
+    }
+    std::string missing;
+#define SDL_ENTRY_POINT(name)                                                              \
+  library.name = reinterpret_cast<decltype(library.name)>(::dlsym(handle, "SDL_" #name)); \
+  if (library.name == nullptr && missing.empty()) missing = "SDL_" #name;
+    SDL_ENTRY_POINTS(SDL_ENTRY_POINT)
+#undef SDL_ENTRY_POINT
+    if (!missing.empty()) library.failure = std::string("the window library ") + kSdlLibrary + " lacks " + missing;
+    return library;
+  }();
+  return loaded;
+}
+
 constexpr int kFunctionKeys = 12;
 constexpr std::string_view kX11Driver = "x11";
 
 uint32_t modifiers_now() {
-  const SDL_Keymod mod = SDL_GetModState();
+  const SDL_Keymod mod = sdl().GetModState();
   uint32_t out = 0;
   if (mod & KMOD_SHIFT) out |= modifier::kShift;
   if (mod & KMOD_CTRL) out |= modifier::kControl;
@@ -55,7 +98,7 @@ MouseButton mouse_button(uint8_t button) {
 
 Point screen_pointer() {
   Point p;
-  SDL_GetGlobalMouseState(&p.x, &p.y);
+  sdl().GetGlobalMouseState(&p.x, &p.y);
   return p;
 }
 
@@ -68,55 +111,55 @@ class SdlWindow final : public NativeWindow {
   SdlWindow(const SdlWindow&) = delete;
   SdlWindow& operator=(const SdlWindow&) = delete;
 
-  uint32_t id() const override { return SDL_GetWindowID(window_); }
-  void set_title(std::string_view title) override { SDL_SetWindowTitle(window_, std::string(title).c_str()); }
+  uint32_t id() const override { return sdl().GetWindowID(window_); }
+  void set_title(std::string_view title) override { sdl().SetWindowTitle(window_, std::string(title).c_str()); }
   Rect bounds() const override {
     Rect r;
     int w = 0, h = 0;
-    SDL_GetWindowPosition(window_, &r.left, &r.top);
-    SDL_GetWindowSize(window_, &w, &h);
+    sdl().GetWindowPosition(window_, &r.left, &r.top);
+    sdl().GetWindowSize(window_, &w, &h);
     return Rect::of_size(r.left, r.top, w, h);
   }
   void set_bounds(Rect bounds) override {
-    SDL_SetWindowPosition(window_, bounds.left, bounds.top);
+    sdl().SetWindowPosition(window_, bounds.left, bounds.top);
     // A new size takes a shaped window's outline away until the next one comes, and moves
     // the window off the screen until then: only a real change of size is passed on.
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    if (w != bounds.width() || h != bounds.height()) SDL_SetWindowSize(window_, bounds.width(), bounds.height());
+    sdl().GetWindowSize(window_, &w, &h);
+    if (w != bounds.width() || h != bounds.height()) sdl().SetWindowSize(window_, bounds.width(), bounds.height());
   }
   void set_visible(bool visible) override {
     if (visible) {
-      SDL_ShowWindow(window_);
+      sdl().ShowWindow(window_);
     } else {
-      SDL_HideWindow(window_);
+      sdl().HideWindow(window_);
     }
   }
   // Without a compositor the system may not support it; the window then stays opaque.
   void set_opacity(uint8_t opacity) override {
-    SDL_SetWindowOpacity(window_, static_cast<float>(opacity) / static_cast<float>(kOpaque));
+    sdl().SetWindowOpacity(window_, static_cast<float>(opacity) / static_cast<float>(kOpaque));
   }
   void set_cursor(Cursor cursor) override;
-  void capture_pointer(bool capture) override { SDL_CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
+  void capture_pointer(bool capture) override { sdl().CaptureMouse(capture ? SDL_TRUE : SDL_FALSE); }
   void present(const Picture& frame) override {
-    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    SDL_Surface* target = sdl().GetWindowSurface(window_);
     if (!target || frame.empty()) return;
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+    SDL_Surface* source = sdl().CreateRGBSurfaceWithFormatFrom(
         const_cast<uint8_t*>(frame.bytes().data()), frame.width(), frame.height(), static_cast<int>(8 * kBytesPerPixel),
         static_cast<int>(frame.stride()), SDL_PIXELFORMAT_RGBA32);
     if (!source) return;
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-    SDL_BlitSurface(source, nullptr, target, nullptr);
-    SDL_FreeSurface(source);
-    SDL_UpdateWindowSurface(window_);
+    sdl().SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    sdl().UpperBlit(source, nullptr, target, nullptr);
+    sdl().FreeSurface(source);
+    sdl().UpdateWindowSurface(window_);
   }
   void balloon_changed(const std::optional<BalloonHint>&) override {}
   // The desktops of Linux share no taskbar progress that every one of them shows.
   void set_taskbar_progress(uint64_t, uint64_t) override {}
   // SDL cuts the window to the opaque pixels of a surface of the window's size.
   void set_shape(const WindowShape& shape) override {
-    if (!SDL_IsShapedWindow(window_) || shape.width() <= 0 || shape.height() <= 0) return;
-    SDL_Surface* mask = SDL_CreateRGBSurfaceWithFormat(0, shape.width(), shape.height(),
+    if (!sdl().IsShapedWindow(window_) || shape.width() <= 0 || shape.height() <= 0) return;
+    SDL_Surface* mask = sdl().CreateRGBSurfaceWithFormat(0, shape.width(), shape.height(),
                                                        static_cast<int>(8 * kBytesPerPixel), SDL_PIXELFORMAT_RGBA32);
     if (!mask) return;
     for (int y = 0; y < shape.height(); ++y) {
@@ -128,8 +171,8 @@ class SdlWindow final : public NativeWindow {
     SDL_WindowShapeMode mode{};
     mode.mode = ShapeModeBinarizeAlpha;
     mode.parameters.binarizationCutoff = 1;
-    SDL_SetWindowShape(window_, mask, &mode);
-    SDL_FreeSurface(mask);
+    sdl().SetWindowShape(window_, mask, &mode);
+    sdl().FreeSurface(mask);
   }
 
   SDL_Window* handle() const { return window_; }
@@ -141,10 +184,10 @@ class SdlWindow final : public NativeWindow {
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend() : wake_event_(SDL_RegisterEvents(1)) {}
+  SdlBackend() : wake_event_(sdl().RegisterEvents(1)) {}
   ~SdlBackend() override {
-    for (auto& [kind, cursor] : cursors_) SDL_FreeCursor(cursor);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    for (auto& [kind, cursor] : cursors_) sdl().FreeCursor(cursor);
+    sdl().QuitSubSystem(SDL_INIT_VIDEO);
   }
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
@@ -160,23 +203,23 @@ class SdlBackend final : public Backend {
     if (options.transparent_color) {
       // Made at the origin: SDL moves a shaped window to a position given here when its
       // first shape arrives, which would undo every move made before that.
-      window = SDL_CreateShapedWindow(options.title.c_str(), 0, 0, static_cast<unsigned>(options.bounds.width()),
+      window = sdl().CreateShapedWindow(options.title.c_str(), 0, 0, static_cast<unsigned>(options.bounds.width()),
                                       static_cast<unsigned>(options.bounds.height()), flags);
-      if (window) SDL_SetWindowPosition(window, x, y);
+      if (window) sdl().SetWindowPosition(window, x, y);
     }
     // A video driver without shaped windows still shows the window, as a rectangle.
     if (!window) {
-      window = SDL_CreateWindow(options.title.c_str(), x, y, options.bounds.width(), options.bounds.height(), flags);
+      window = sdl().CreateWindow(options.title.c_str(), x, y, options.bounds.width(), options.bounds.height(), flags);
     }
-    if (!window) return base::make_error(base::error::kInvalidHandle, std::string("no window: ") + SDL_GetError());
+    if (!window) return base::make_error(base::error::kInvalidHandle, std::string("no window: ") + sdl().GetError());
     return std::unique_ptr<NativeWindow>(std::make_unique<SdlWindow>(*this, window));
   }
 
   bool wait(std::optional<Millis> timeout, Clock&) override {
     if (timeout) {
-      SDL_WaitEventTimeout(nullptr, static_cast<int>(timeout->count()));
+      sdl().WaitEventTimeout(nullptr, static_cast<int>(timeout->count()));
     } else {
-      SDL_WaitEvent(nullptr);
+      sdl().WaitEvent(nullptr);
     }
     return true;
   }
@@ -184,12 +227,12 @@ class SdlBackend final : public Backend {
   void wake() override {
     SDL_Event event{};
     event.type = wake_event_;
-    SDL_PushEvent(&event);
+    sdl().PushEvent(&event);
   }
 
   void take_events(std::vector<InputEvent>& out) override {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (sdl().PollEvent(&e)) {
       if (e.type == SDL_QUIT) {
         close_every_window(out);
       } else {
@@ -221,19 +264,19 @@ class SdlBackend final : public Backend {
                                   buttons.data(),
                                   nullptr};
     int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0 || pressed < 0) return fallback;
+    if (sdl().ShowMessageBox(&data, &pressed) != 0 || pressed < 0) return fallback;
     return static_cast<MessageResult>(pressed);
   }
 
   std::string clipboard_text() override {
-    char* text = SDL_GetClipboardText();  // "" when there is none, never null unless out of memory
+    char* text = sdl().GetClipboardText();  // "" when there is none, never null unless out of memory
     if (!text) return {};
     std::string out(text);
-    SDL_free(text);
+    sdl().free(text);
     return out;
   }
 
-  void set_clipboard_text(std::string_view text) override { SDL_SetClipboardText(std::string(text).c_str()); }
+  void set_clipboard_text(std::string_view text) override { sdl().SetClipboardText(std::string(text).c_str()); }
 
   SDL_Cursor* cursor(Cursor kind) {
     static constexpr std::array<std::pair<Cursor, SDL_SystemCursor>, 5> kSystem{{
@@ -249,7 +292,7 @@ class SdlBackend final : public Backend {
     for (const auto& [ours, theirs] : kSystem) {
       if (ours == kind) system = theirs;
     }
-    SDL_Cursor* made = SDL_CreateSystemCursor(system);
+    SDL_Cursor* made = sdl().CreateSystemCursor(system);
     if (made) cursors_.emplace(kind, made);
     return made;
   }
@@ -280,7 +323,7 @@ class SdlBackend final : public Backend {
       case SDL_MOUSEWHEEL:
         event.kind = InputKind::kWheel;
         event.window = e.wheel.windowID;
-        SDL_GetMouseState(&event.at.x, &event.at.y);
+        sdl().GetMouseState(&event.at.x, &event.at.y);
         event.screen = screen_pointer();
         event.wheel = (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y) * kWheelNotch;
         break;
@@ -334,31 +377,32 @@ SdlWindow::SdlWindow(SdlBackend& backend, SDL_Window* window) : backend_(backend
 
 SdlWindow::~SdlWindow() {
   backend_.window_closed(id());
-  SDL_DestroyWindow(window_);
+  sdl().DestroyWindow(window_);
 }
 
 void SdlWindow::set_cursor(Cursor cursor) {
-  if (SDL_Cursor* c = backend_.cursor(cursor)) SDL_SetCursor(c);
+  if (SDL_Cursor* c = backend_.cursor(cursor)) sdl().SetCursor(c);
 }
 
 }  // namespace
 
 base::Result<std::unique_ptr<Backend>> make_sdl_backend() {
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  if (!sdl().failure.empty()) return base::make_error(base::error::kInvalidHandle, sdl().failure);
+  sdl().SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   // A click into a window that is just getting the focus (a window that opened under the
   // pointer) is a click, as on Windows; SDL would drop it.
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    return base::make_error(base::error::kInvalidHandle, std::string("no display: ") + SDL_GetError());
+  sdl().SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (sdl().InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    return base::make_error(base::error::kInvalidHandle, std::string("no display: ") + sdl().GetError());
   }
   // X11 windows have a surface of their own that goes straight to the server: our frames are
   // drawn already, and a GL renderer under it would only load a GL stack to copy them. Other
   // drivers may have no such surface and keep SDL's choice. Read at the first window.
-  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* driver = sdl().GetCurrentVideoDriver();
   if (driver && std::string_view(driver) == kX11Driver) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    sdl().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   } else {
-    SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+    sdl().ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
   }
   return std::unique_ptr<Backend>(std::make_unique<SdlBackend>());
 }

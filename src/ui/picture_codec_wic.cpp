@@ -34,14 +34,21 @@ base::Error failed(const char* format, const char* step, HRESULT result) {
 
 // The imaging factory of this thread, made at its first picture. COM stays started on the
 // thread from then on: starting and stopping it around every picture costs as much as
-// decoding the skin's pictures themselves.
+// decoding the skin's pictures themselves. One object, so that at the thread's end the
+// factory is released before COM stops (separate thread-local objects of mingw-w64 may go
+// in the order they were made, and a factory released after COM stopped is freed memory).
+struct ThreadImaging {
+  ThreadImaging()
+      : made(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&factory))) {}
+  platform::win32::ComScope com;
+  ComPtr<IWICImagingFactory> factory;
+  HRESULT made;
+};
+
 HRESULT imaging_factory(IWICImagingFactory** out) {
-  thread_local platform::win32::ComScope com;
-  thread_local ComPtr<IWICImagingFactory> factory;
-  thread_local HRESULT made = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                               IID_PPV_ARGS(&factory));
-  *out = factory.Get();
-  return made;
+  thread_local ThreadImaging imaging;
+  *out = imaging.factory.Get();
+  return imaging.made;
 }
 
 // The factory, and the decoder of one picture.

@@ -321,7 +321,8 @@ TEST_F(GtaInstall, an_archive_that_cannot_be_used_rolls_the_install_back) {
   const Case cases[] = {
       {"missing", "", "Error!|Unable to complete import in IMG archive!\nError code - - 2\nThe previous actions will be rolled back"},
       {"broken", std::string("VER2\xff\xff\xff\x00", 8),
-       "Error!|Unable to complete import in IMG archive!\nError code - - 13\nThe previous actions will be rolled back"},
+       "Error!|Unable to complete import in IMG archive!\nError code - - 13\nThe previous actions will be rolled back\n"
+       "\"models\\gta3.img\": broken archive: a directory of 16777215 entries runs past the end of the file (8 bytes)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -157,6 +157,34 @@ TEST_F(Programs, pack_takes_the_stub_given) {
   EXPECT_EQ(built.substr(built.size() - 4), u32(7));
 }
 
+// A directory entry with 0xFF bytes after the name, as other tools write them.
+std::string tool_entry(uint32_t offset, uint32_t size, std::string_view name) {
+  std::string entry = u32(offset) + u32(size) + std::string(name) + '\0';
+  entry.resize(32, '\xFF');
+  return entry;
+}
+
+TEST_F(Programs, pack_lists_a_tolerable_archive_and_refuses_a_fatal_one_in_one_line) {
+  // The data file holds two sectors; the second entry claims three from sector 1.
+  ASSERT_TRUE(write_file(files_, folder_.join("gta3.img"), std::string(4096, 'x')));
+  ASSERT_TRUE(write_file(files_, folder_.join("gta3.dir"), tool_entry(0, 1, "a.dff") + tool_entry(1, 3, "LANDSTAL.DFF")));
+  Ran ran = run(bin("varnel-pack").string() + " img list " + folder_.native() + "/gta3.img");
+  ASSERT_EQ(ran.exit_code, 0) << ran.err;
+  EXPECT_NE(ran.out.find(" a.dff\n"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find(" LANDSTAL.DFF  [past end]\n"), std::string::npos) << ran.out;
+  EXPECT_NE(ran.out.find("\ntolerable: 1 past end; harmless: 2 names with bytes after them\n"), std::string::npos)
+      << ran.out;
+
+  std::string fatal = "VER2" + u32(200);  // 200 entries in one sector
+  fatal.resize(2048);
+  ASSERT_TRUE(write_file(files_, folder_.join("gta3sa.img"), fatal));
+  const std::string path = folder_.native() + "/gta3sa.img";
+  ran = run(bin("varnel-pack").string() + " img list " + path);
+  EXPECT_EQ(ran.exit_code, 2);
+  EXPECT_EQ(ran.out, "");
+  EXPECT_EQ(ran.err, "varnel-pack: " + path + ": broken archive: a directory of 200 entries runs past the end of the file (2048 bytes)\n");
+}
+
 TEST_F(Programs, pack_refuses_a_bad_manifest_in_one_line_and_writes_nothing) {
   ASSERT_TRUE(write_file(files_, folder_.join("manifest.toml"), std::string(kDescriptionOnly) + "[[install]]\nid = \"N77\"\n"));
   const Ran ran = run(bin("varnel-pack").string() + " build " + folder_.native() + "/manifest.toml -o " +

@@ -112,9 +112,50 @@ Status copy_within(platform::File& file, uint64_t from, uint64_t to, uint64_t le
   return {};
 }
 
-Status copy_out(platform::File& file, uint64_t offset, uint64_t length, base::ByteSink& out) {
-  if (Status status = seek_to(file, offset); !status) return status;
-  return stream(file, out, length);
+Status copy_out(platform::File& file, uint64_t offset, uint64_t length, uint64_t file_length, base::ByteSink& out) {
+  const uint64_t held = std::min(length, file_length - std::min(file_length, offset));
+  if (held > 0) {
+    if (Status status = seek_to(file, offset); !status) return status;
+    if (Status status = stream(file, out, held); !status) return status;
+  }
+  const std::vector<uint8_t> zeros(static_cast<size_t>(std::min<uint64_t>(length - held, kCopyPiece)), 0);
+  for (uint64_t left = length - held; left > 0;) {
+    const size_t part = static_cast<size_t>(std::min<uint64_t>(left, zeros.size()));
+    if (Status status = out.write_all(std::span(zeros).first(part)); !status) return status;
+    left -= part;
+  }
+  return {};
+}
+
+Result<bool> same_where_claimed(platform::File& file, uint64_t length, uint64_t at, std::span<const uint8_t> data,
+                                std::span<const std::pair<uint64_t, uint64_t>> claimed) {
+  for (const auto& [begin, end] : claimed) {
+    const uint64_t low = std::max(begin, at);
+    const uint64_t high = std::min(end, at + data.size());
+    if (low >= high) continue;
+    Result<std::vector<uint8_t>> held = read_before_end(file, low, high - low, length);
+    if (!held) return held.error();
+    held->resize(static_cast<size_t>(high - low), 0);
+    if (!std::equal(held->begin(), held->end(), data.begin() + static_cast<std::ptrdiff_t>(low - at))) return false;
+  }
+  return true;
+}
+
+Result<bool> read_same_where_claimed(platform::File& file, uint64_t length, uint64_t at, base::ByteSource& source,
+                                     uint64_t size, uint64_t padded_size,
+                                     std::span<const std::pair<uint64_t, uint64_t>> claimed,
+                                     std::vector<uint8_t>& held) {
+  held.resize(static_cast<size_t>(size));
+  if (Status status = base::read_exact(source, held); !status) return status.error();
+  held.resize(static_cast<size_t>(std::max(size, padded_size)), 0);
+  return same_where_claimed(file, length, at, held, claimed);
+}
+
+Status write_entry_data(platform::File& file, uint64_t offset, base::ByteSource& source, uint64_t size,
+                        std::span<const uint8_t> held, uint64_t padded_size) {
+  if (held.empty()) return write_padded(file, offset, source, size, padded_size);
+  base::MemorySource from(held);
+  return write_padded(file, offset, from, held.size(), padded_size);
 }
 
 Status write_padded(platform::File& file, uint64_t offset, base::ByteSource& source, uint64_t size,

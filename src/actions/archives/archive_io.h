@@ -46,10 +46,29 @@ Status cut_at(platform::File& file, uint64_t end);
 // `unused` says nothing uses those bytes; the rest is not written.
 Status write_unused(platform::File& file, uint64_t at, std::span<const uint8_t> bytes, uint64_t length,
                     const std::function<bool(uint64_t begin, uint64_t end)>& unused);
+// Whether `data` written at `at` leaves the ranges others claim, [begin, end) each, as the
+// file holds them (zeros past its end, `length`): an undo may put an entry back over the
+// data it shared with another one, as the archive had it.
+Result<bool> same_where_claimed(platform::File& file, uint64_t length, uint64_t at, std::span<const uint8_t> data,
+                                std::span<const std::pair<uint64_t, uint64_t>> claimed);
+
+// What an undo needs to put an entry back over data it shared: reads `size` bytes of
+// `source` into `held`, zero-padded to `padded_size`, and tells whether, written at `at`,
+// they leave the `claimed` ranges as the file holds them.
+Result<bool> read_same_where_claimed(platform::File& file, uint64_t length, uint64_t at, base::ByteSource& source,
+                                     uint64_t size, uint64_t padded_size,
+                                     std::span<const std::pair<uint64_t, uint64_t>> claimed,
+                                     std::vector<uint8_t>& held);
+// Writes an entry's data at `offset`, padded to `padded_size`: `held` when the data was
+// read already, else `size` bytes from `source`.
+Status write_entry_data(platform::File& file, uint64_t offset, base::ByteSource& source, uint64_t size,
+                        std::span<const uint8_t> held, uint64_t padded_size);
+
 // Copies `length` bytes from `from` to `to`; the regions must not overlap.
 Status copy_within(platform::File& file, uint64_t from, uint64_t to, uint64_t length);
-// Streams `length` bytes at `offset` into `out`.
-Status copy_out(platform::File& file, uint64_t offset, uint64_t length, base::ByteSink& out);
+// Streams `length` bytes at `offset` into `out`: those that lie before `file_length`, then
+// zeros for the part an entry claims past the end of the file.
+Status copy_out(platform::File& file, uint64_t offset, uint64_t length, uint64_t file_length, base::ByteSink& out);
 // Writes `size` bytes taken from `source` at `offset`, then zero bytes up to `padded_size`.
 // The data passes through a buffer of 128 KiB with the zeros in its last piece: an entry of
 // up to 128 KiB is one read and one write. (The kernel's copy between files is slower here,

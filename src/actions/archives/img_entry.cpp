@@ -56,22 +56,6 @@ std::optional<size_t> find_last(const Directory& directory, std::string_view nam
   return std::nullopt;
 }
 
-template <class Directory>
-Status check_entries(const Directory& directory, uint64_t data_floor, uint64_t length) {
-  for (size_t i = 0; i < directory.size(); ++i) {
-    const uint64_t sectors = directory.sectors(i);
-    const uint64_t begin = directory.offset(i) * kSectorSize;
-    const auto which = [&] { return "entry " + std::to_string(i) + " \"" + std::string(directory.name(i)) + "\""; };
-    if (begin + sectors * kSectorSize > length) {
-      return broken_archive(which() + " lies beyond the end of the data (" + std::to_string(length) + " bytes)");
-    }
-    if (sectors > 0 && begin < data_floor) {
-      return broken_archive(which() + " overlaps the directory");
-    }
-  }
-  return {};
-}
-
 }  // namespace
 
 ImgEntry decode_img_entry(std::span<const uint8_t, img_entry::kSize> bytes) {
@@ -133,8 +117,17 @@ std::span<const uint8_t> ImgDirectory::bytes_from(size_t index) const {
   return std::span<const uint8_t>(bytes_).subspan(index * img_entry::kSize);
 }
 
+ImgEntryBytes ImgDirectory::encoded_at(size_t index, const ImgEntry& entry) const {
+  ImgEntryBytes bytes = encode_img_entry(entry);
+  if (index >= size() || name(index) != entry.name) return bytes;
+  const auto old = at(index);
+  const size_t tail = img_entry::kNameAt + entry.name.size() + 1;
+  if (tail < img_entry::kSize) std::copy(old.begin() + static_cast<std::ptrdiff_t>(tail), old.end(), bytes.begin() + static_cast<std::ptrdiff_t>(tail));
+  return bytes;
+}
+
 void ImgDirectory::set(size_t index, const ImgEntry& entry) {
-  const ImgEntryBytes bytes = encode_img_entry(entry);
+  const ImgEntryBytes bytes = encoded_at(index, entry);
   std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(index * img_entry::kSize));
 }
 
@@ -175,14 +168,6 @@ std::optional<size_t> find_last_img_entry(std::span<const ImgEntry> entries, std
 std::optional<size_t> find_last_img_entry(const ImgDirectory& directory, std::string_view name,
                                           NameMatch match) {
   return find_last(directory, name, match);
-}
-
-Status check_img_entries(std::span<const ImgEntry> entries, uint64_t data_floor, uint64_t length) {
-  return check_entries(EntryList{entries}, data_floor, length);
-}
-
-Status check_img_entries(const ImgDirectory& directory, uint64_t data_floor, uint64_t length) {
-  return check_entries(directory, data_floor, length);
 }
 
 Result<uint32_t> img_sectors_for(uint64_t bytes) {

@@ -71,6 +71,10 @@ class ImgDirectory {
   // The bytes of the entries from `index` on.
   std::span<const uint8_t> bytes_from(size_t index) const;
 
+  // The bytes `entry` takes at `index`: while the name stays, the bytes after its
+  // terminator stay too (other tools leave 0xFF there), so that a rewrite of the entry and
+  // its undo give back the bytes it had.
+  ImgEntryBytes encoded_at(size_t index, const ImgEntry& entry) const;
   void set(size_t index, const ImgEntry& entry);
   void push_back(const ImgEntry& entry);
   void insert(size_t index, const ImgEntry& entry);
@@ -90,11 +94,6 @@ std::optional<size_t> find_last_img_entry(std::span<const ImgEntry> entries, std
                                           NameMatch match);
 std::optional<size_t> find_last_img_entry(const ImgDirectory& directory, std::string_view name,
                                           NameMatch match);
-
-// Refuses entries whose data does not lie inside [data_floor, length) of their data file.
-// Empty entries only need to start inside the file.
-Status check_img_entries(std::span<const ImgEntry> entries, uint64_t data_floor, uint64_t length);
-Status check_img_entries(const ImgDirectory& directory, uint64_t data_floor, uint64_t length);
 
 // Sectors that hold `bytes` bytes; refused when the result does not fit the u32 field.
 Result<uint32_t> img_sectors_for(uint64_t bytes);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "actions/archives/consistency.h"
 #include "actions/archives/img_entry.h"
 
 namespace varnel::archives {
@@ -25,11 +26,11 @@ inline constexpr std::string_view kNewDirectorySuffix = ".new";
 // The directory file beside a data file: same folder and name, extension ".dir".
 std::string img_v1_directory_path(std::string_view data_path);
 
-// Writes `entries` as the whole directory file at `directory_path`: into a new file beside
+// Writes `directory` as the whole directory file at `directory_path`: into a new file beside
 // it, then renamed over it, so that an interruption leaves the old directory or the new
 // one, never an emptied one. Handles open on the old file keep reading the old one.
 Status replace_img_v1_directory(platform::FileSystem& files, std::string_view directory_path,
-                                std::span<const ImgEntry> entries);
+                                const ImgDirectory& directory);
 
 class ImgV1Archive {
  public:
@@ -38,6 +39,10 @@ class ImgV1Archive {
   static Result<ImgV1Archive> open(platform::File& data, platform::File& directory);
 
   const std::vector<ImgEntry>& entries() const { return entries_; }
+  // The directory as the file holds it, with whatever other tools left after the names.
+  const ImgDirectory& directory() const { return slots_; }
+  // What the check found when the archive was opened: nothing fatal.
+  const ConsistencyReport& consistency() const { return consistency_; }
   std::optional<size_t> find(std::string_view name, NameMatch match = NameMatch::kExact) const;
   std::optional<size_t> find_last(std::string_view name, NameMatch match = NameMatch::kExact) const;
 
@@ -46,7 +51,8 @@ class ImgV1Archive {
 
   // Appends the data to the data file and the entry to the directory.
   Status add(std::string_view name, base::ByteSource& data, uint64_t size);
-  // Data of the same or fewer sectors is written in place; more goes to the end. An undo
+  // Data of the same or fewer sectors is written in place, unless another entry claims
+  // those sectors too; more goes to the end. An undo
   // passes the entry's former offset `at`: used when those sectors are free.
   Status replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size,
                  std::optional<uint32_t> at = std::nullopt);
@@ -75,13 +81,23 @@ class ImgV1Archive {
   Status append_entry(const ImgEntry& entry, base::ByteSource& data, uint64_t size);
   // `at` when `sectors` fit there and no entry but `except` uses them.
   std::optional<uint32_t> free_at(std::optional<uint32_t> at, uint32_t sectors, std::optional<size_t> except) const;
+  // `at` also when other entries claim those sectors but the data (`size` bytes from
+  // `data`, then read into `held`) is the same there as the file holds: an undo puts an
+  // entry back over what it shared.
+  Result<std::optional<uint32_t>> back_at(std::optional<uint32_t> at, uint32_t sectors, std::optional<size_t> except,
+                                          base::ByteSource& data, uint64_t size, std::vector<uint8_t>& held) const;
   Status resync(Status failure);
 
   platform::File* data_;
   platform::File* directory_;
   std::vector<ImgEntry> entries_;
+  ImgDirectory slots_;  // the same entries, as their bytes
   uint64_t data_length_ = 0;
   bool stale_ = false;
+  ConsistencyReport consistency_;
+  // Bytes up to the furthest end any entry claimed when the archive was opened: appended
+  // data goes past it, so that it never lands where an entry claims data beyond the file.
+  uint64_t claimed_end_ = 0;
 };
 
 }  // namespace varnel::archives

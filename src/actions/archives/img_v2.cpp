@@ -1,6 +1,7 @@
 #include "actions/archives/img_v2.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace varnel::archives {
 
@@ -31,24 +32,41 @@ Status ImgV2Archive::load() {
   room_.clear();
   Result<uint64_t> length = file_length(*file_);
   if (!length) return length.error();
+  ConsistencyReport report;
   if (*length < img_v2::kHeaderSize) {
-    return broken_archive("the header is cut short (" + std::to_string(*length) + " of " +
-                          std::to_string(img_v2::kHeaderSize) + " bytes)");
+    report.add(fatal_finding(FindingKind::kDirectoryPastEnd, "the header is cut short (" + std::to_string(*length) +
+                                                                 " of " + std::to_string(img_v2::kHeaderSize) +
+                                                                 " bytes)"));
+    return report.refusal();
   }
   std::array<uint8_t, img_v2::kHeaderSize> header{};
   if (Status status = read_at(*file_, 0, header); !status) return status;
-  uint32_t count = base::load_u32le(header.data() + img_v2::kCountAt);
-  if (count > (*length - img_v2::kHeaderSize) / img_entry::kSize) {
-    return broken_archive("a directory of " + std::to_string(count) + " entries runs past the end of the file (" +
-                          std::to_string(*length) + " bytes)");
+  if (!std::equal(img_v2::kTag.begin(), img_v2::kTag.end(), header.begin() + img_v2::kTagAt)) {
+    report.add(fatal_finding(FindingKind::kWrongTag, "the tag is not \"VER2\""));
   }
+  uint32_t count = base::load_u32le(header.data() + img_v2::kCountAt);
+  if (directory_end(count) > std::numeric_limits<uint32_t>::max()) {
+    report.add(fatal_finding(FindingKind::kOverflow, "a directory of " + std::to_string(count) +
+                                                         " entries overflows the file's offsets"));
+  } else if (count > (*length - img_v2::kHeaderSize) / img_entry::kSize) {
+    report.add(fatal_finding(FindingKind::kDirectoryPastEnd, "a directory of " + std::to_string(count) +
+                                                                 " entries runs past the end of the file (" +
+                                                                 std::to_string(*length) + " bytes)"));
+  }
+  if (Status status = report.refusal(); !status) return status;
   std::vector<uint8_t> bytes;
   // Read in one, with room left for the entries an install adds.
   bytes.reserve((size_t{count} + count / kSpareEntriesPart + 1) * img_entry::kSize);
   bytes.resize(size_t{count} * img_entry::kSize);
   if (Status status = read_at(*file_, img_v2::kHeaderSize, bytes); !status) return status;
   ImgDirectory directory(std::move(bytes));
-  if (Status status = check_img_entries(directory, directory_end(count), *length); !status) return status;
+  check_img_directory(directory, directory_end(count), *length, report);
+  if (Status status = report.refusal(); !status) return status;
+  claimed_end_ = 0;
+  for (size_t i = 0; i < directory.size(); ++i) {
+    claimed_end_ = std::max(claimed_end_, uint64_t{directory.offset(i)} + directory.sectors(i));
+  }
+  consistency_ = std::move(report);
 
   std::copy_n(header.begin() + img_v2::kTagAt, img_v2::kTagWidth, tag_.begin());
   directory_ = std::move(directory);
@@ -77,7 +95,8 @@ uint64_t ImgV2Archive::directory_end(size_t count) const {
 }
 
 uint64_t ImgV2Archive::end_sector(size_t directory_count) const {
-  return std::max(length_ / kSectorSize, round_up_units(directory_end(directory_count), kSectorSize));
+  return std::max({round_up_units(length_, kSectorSize), claimed_end_,
+                   round_up_units(directory_end(directory_count), kSectorSize)});
 }
 
 std::optional<size_t> ImgV2Archive::find(std::string_view name, NameMatch match) const {
@@ -91,7 +110,7 @@ std::optional<size_t> ImgV2Archive::find_last(std::string_view name, NameMatch m
 Status ImgV2Archive::read(size_t index, base::ByteSink& out) {
   if (Status status = check_index(index); !status) return status;
   const ImgEntry at = entry(index);
-  return copy_out(*file_, at.data_begin(), at.data_bytes(), out);
+  return copy_out(*file_, at.data_begin(), at.data_bytes(), length_, out);
 }
 
 Result<std::vector<uint8_t>> ImgV2Archive::read(size_t index) { return read_into_memory(*this, index); }
@@ -109,7 +128,7 @@ TCompressor& ImgV2Archive::free_space(size_t directory_count) {
 }
 
 Status ImgV2Archive::write_entry(size_t index, const ImgEntry& entry) {
-  return write_at(*file_, directory_end(index), encode_img_entry(entry));
+  return write_at(*file_, directory_end(index), directory_.encoded_at(index, entry));
 }
 
 Status ImgV2Archive::write_count(size_t count) {
@@ -210,10 +229,22 @@ bool ImgV2Archive::unused(uint64_t begin, uint64_t end, size_t directory_count, 
   return true;
 }
 
-uint64_t ImgV2Archive::place_for(std::optional<uint32_t> at, uint32_t sectors, size_t directory_count,
-                                 std::optional<size_t> except) {
-  if (at && unused(uint64_t{*at} * kSectorSize, (uint64_t{*at} + sectors) * kSectorSize, directory_count, except)) {
-    return *at;
+Result<uint64_t> ImgV2Archive::place_for(std::optional<uint32_t> at, uint32_t sectors, size_t directory_count,
+                                         std::optional<size_t> except, base::ByteSource& data, uint64_t size,
+                                         std::vector<uint8_t>& held) {
+  const uint64_t begin = uint64_t{at.value_or(0)} * kSectorSize;
+  const uint64_t end = begin + uint64_t{sectors} * kSectorSize;
+  if (at && unused(begin, end, directory_count, except)) return *at;
+  if (at && begin >= directory_end(directory_count)) {
+    std::vector<std::pair<uint64_t, uint64_t>> claimed;
+    for (size_t i = 0; i < count(); ++i) {
+      if (i == except || directory_.sectors(i) == 0) continue;
+      const uint64_t other = uint64_t{directory_.offset(i)} * kSectorSize;
+      claimed.emplace_back(other, other + uint64_t{directory_.sectors(i)} * kSectorSize);
+    }
+    Result<bool> same = read_same_where_claimed(*file_, length_, begin, data, size, end - begin, claimed, held);
+    if (!same) return same.error();
+    if (*same) return *at;
   }
   return free_space(directory_count).FindFreeSpace(sectors, end_sector(directory_count));
 }
@@ -223,10 +254,13 @@ Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSour
   if (Status status = check_index(index); !status) return status;
   Result<uint32_t> sectors = img_sectors_for(size);
   if (!sectors) return sectors.error();
-  Result<uint32_t> offset = img_sector_at(place_for(at, *sectors, count(), index) * kSectorSize);
+  std::vector<uint8_t> held;
+  Result<uint64_t> place = place_for(at, *sectors, count(), index, data, size, held);
+  if (!place) return place.error();
+  Result<uint32_t> offset = img_sector_at(*place * kSectorSize);
   if (!offset) return offset.error();
   const ImgEntry entry{*offset, *sectors, img_field_name(name)};
-  if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
+  if (Status status = write_entry_data(*file_, entry.data_begin(), data, size, held, entry.data_bytes()); !status) {
     return resync(status);
   }
   if (Status status = write_entry(index, entry); !status) return resync(status);
@@ -242,10 +276,13 @@ Status ImgV2Archive::insert(size_t index, std::string_view name, base::ByteSourc
   if (Status status = write_new_entries(); !status) return status;
   const size_t grown = count() + 1;
   if (Status status = make_directory_room(); !status) return resync(status);
-  Result<uint32_t> offset = img_sector_at(place_for(at, *sectors, grown, std::nullopt) * kSectorSize);
+  std::vector<uint8_t> held;
+  Result<uint64_t> place = place_for(at, *sectors, grown, std::nullopt, data, size, held);
+  if (!place) return place.error();
+  Result<uint32_t> offset = img_sector_at(*place * kSectorSize);
   if (!offset) return offset.error();
   const ImgEntry entry{*offset, *sectors, img_field_name(name)};
-  if (Status status = write_padded(*file_, entry.data_begin(), data, size, entry.data_bytes()); !status) {
+  if (Status status = write_entry_data(*file_, entry.data_begin(), data, size, held, entry.data_bytes()); !status) {
     return resync(status);
   }
   // The data, then the entries from `index` on, then the count.
@@ -301,7 +338,11 @@ Status ImgV2Archive::put_back_unused(uint64_t at, std::span<const uint8_t> bytes
 Status ImgV2Archive::cut_unused_end(uint64_t not_below) {
   if (stale_) return stale_archive();
   if (Status status = write_new_entries(); !status) return status;
-  const uint64_t end = std::max(free_space(count()).End() * kSectorSize, not_below);
+  uint64_t end = std::max(round_up_units(directory_end(), kSectorSize) * kSectorSize, not_below);
+  for (size_t i = 0; i < count(); ++i) {
+    const uint64_t begin = uint64_t{directory_.offset(i)} * kSectorSize;
+    end = std::max(end, end_held(begin, begin + uint64_t{directory_.sectors(i)} * kSectorSize, not_below));
+  }
   if (end >= length_) return {};
   if (Status status = cut_at(*file_, end); !status) return resync(status);
   length_ = end;

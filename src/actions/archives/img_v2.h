@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "actions/archives/compressor.h"
+#include "actions/archives/consistency.h"
 #include "actions/archives/img_entry.h"
 
 namespace varnel::archives {
@@ -34,6 +35,8 @@ class ImgV2Archive {
   static Result<ImgV2Archive> open(platform::File& file);
 
   const std::array<uint8_t, img_v2::kTagWidth>& tag() const { return tag_; }
+  // What the check found when the archive was opened: nothing fatal.
+  const ConsistencyReport& consistency() const { return consistency_; }
   // The directory is kept as the file holds it and decoded only when asked for whole:
   // the few entries an install touches are read in place.
   std::vector<ImgEntry> entries() const { return decode_img_directory(directory_.bytes_from(0), count()); }
@@ -94,7 +97,8 @@ class ImgV2Archive {
   Status check_index(size_t index) const;
   uint64_t directory_end(size_t count) const;
   // Where data appended at the end goes with a directory of `directory_count` entries:
-  // the archive's end, past the directory.
+  // past the archive's end (a short last sector included), past every sector an entry
+  // claimed when it was opened, and past the directory.
   uint64_t end_sector(size_t directory_count) const;
   // The finder of free space, made from the entries at its first use and kept in step with
   // every change after that, with its floor under a directory of `directory_count` entries.
@@ -115,9 +119,12 @@ class ImgV2Archive {
   // Whether [begin, end) lies past a directory of `directory_count` entries and no entry
   // but `except` has data there.
   bool unused(uint64_t begin, uint64_t end, size_t directory_count, std::optional<size_t> except) const;
-  // Sector `at` when `sectors` fit there unused, else what the finder picks.
-  uint64_t place_for(std::optional<uint32_t> at, uint32_t sectors, size_t directory_count,
-                     std::optional<size_t> except);
+  // Sector `at` when `sectors` fit there unused, or where other entries claim them, the
+  // data (`size` bytes from `data`, then read into `held`) is the same as the file holds;
+  // else what the finder picks.
+  Result<uint64_t> place_for(std::optional<uint32_t> at, uint32_t sectors, size_t directory_count,
+                             std::optional<size_t> except, base::ByteSource& data, uint64_t size,
+                             std::vector<uint8_t>& held);
   // Reloads after a failed write so that the object matches what the file now holds.
   Status resync(Status failure);
 
@@ -133,6 +140,8 @@ class ImgV2Archive {
   uint64_t room_at_ = 0;
   bool stale_ = false;
   std::optional<TCompressor> free_space_;
+  ConsistencyReport consistency_;
+  uint64_t claimed_end_ = 0;  // sectors
 };
 
 }  // namespace varnel::archives

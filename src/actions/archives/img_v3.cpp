@@ -135,13 +135,27 @@ Status ImgV3Archive::parse(const std::vector<uint8_t>& table, uint64_t length) {
     }
     entry.name.assign(names.begin() + static_cast<std::ptrdiff_t>(used), terminator);
     used = static_cast<size_t>(terminator - names.begin()) + 1;
-    std::string which = "entry " + std::to_string(i) + " \"" + entry.name + "\"";
-    if (entry.data_end() > length) {
-      return broken_archive(which + " lies beyond the end of the file (" + std::to_string(length) + " bytes)");
-    }
-    if (entry.blocks > 0 && entry.data_begin() < table.size()) return broken_archive(which + " overlaps the table");
     entries.push_back(std::move(entry));
   }
+  ConsistencyReport report;
+  const uint32_t version = base::load_u32le(table.data() + img_v3::kVersionAt);
+  if (version != img_v3::kCreatedVersion) {
+    report.add(fatal_finding(FindingKind::kWrongTag, "version " + std::to_string(version) + " is not read"));
+  }
+  std::vector<Claim> claims;
+  uint64_t claimed_end = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const ImgV3Entry& entry = entries[i];
+    if (uint64_t{entry.offset} + entry.blocks > std::numeric_limits<uint32_t>::max()) {
+      report.add(fatal_finding(FindingKind::kOverflow, entry_label(i, entry.name) + " ends past the last block"));
+    }
+    claims.push_back({i, entry.name, entry.data_begin(), entry.data_end()});
+    claimed_end = std::max(claimed_end, entry.data_end());
+  }
+  check_claims(claims, table.size(), length, img_v3::kBlockSize, report);
+  if (Status status = report.refusal(); !status) return status;
+  consistency_ = std::move(report);
+  claimed_end_ = claimed_end;
   std::copy_n(table.begin(), img_v3::kHeaderSize, header_.begin());
   entries_ = std::move(entries);
   table_size_ = table_size;
@@ -182,13 +196,14 @@ Status ImgV3Archive::read(size_t index, base::ByteSink& out) {
   if (index >= entries_.size()) {
     return no_such_entry(index);
   }
-  return copy_out(*file_, entries_[index].data_begin(), entries_[index].data_bytes(), out);
+  return copy_out(*file_, entries_[index].data_begin(), entries_[index].data_bytes(), length_, out);
 }
 
 Result<std::vector<uint8_t>> ImgV3Archive::read(size_t index) { return read_into_memory(*this, index); }
 
 uint64_t ImgV3Archive::end_block(uint64_t table_end) const {
-  return std::max(length_ / img_v3::kBlockSize, round_up_units(table_end, img_v3::kBlockSize));
+  return std::max({round_up_units(length_, img_v3::kBlockSize), round_up_units(claimed_end_, img_v3::kBlockSize),
+                   round_up_units(table_end, img_v3::kBlockSize)});
 }
 
 Status ImgV3Archive::write_entry(size_t index, const ImgV3Entry& entry) {
@@ -239,6 +254,15 @@ bool ImgV3Archive::unused(uint64_t begin, uint64_t end, std::optional<size_t> ex
   return true;
 }
 
+Result<bool> ImgV3Archive::fits_back(uint64_t begin, std::span<const uint8_t> data, size_t except) const {
+  if (begin < table_end()) return false;
+  std::vector<std::pair<uint64_t, uint64_t>> claimed;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (i != except && entries_[i].blocks > 0) claimed.emplace_back(entries_[i].data_begin(), entries_[i].data_end());
+  }
+  return same_where_claimed(*file_, length_, begin, data, claimed);
+}
+
 Result<std::vector<uint8_t>> ImgV3Archive::read_bytes(uint64_t at, uint64_t size) {
   return read_before_end(*file_, at, size, length_);
 }
@@ -253,7 +277,7 @@ Status ImgV3Archive::put_back_unused(uint64_t at, std::span<const uint8_t> bytes
 Status ImgV3Archive::cut_unused_end(uint64_t not_below) {
   if (Status status = check_writable(std::nullopt); !status) return status;
   uint64_t end = std::max(not_below, round_up_units(table_end(), img_v3::kBlockSize) * img_v3::kBlockSize);
-  for (const ImgV3Entry& entry : entries_) end = std::max(end, entry.data_end());
+  for (const ImgV3Entry& entry : entries_) end = std::max(end, end_held(entry.data_begin(), entry.data_end(), not_below));
   if (end >= length_) return {};
   if (Status status = cut_at(*file_, end); !status) return resync(status);
   length_ = end;
@@ -377,7 +401,9 @@ Status ImgV3Archive::replace(size_t index, base::ByteSource& data, uint64_t size
   if (!bytes) return bytes.error();
   const uint16_t blocks = static_cast<uint16_t>(bytes->size() / img_v3::kBlockSize);
   Result<uint32_t> offset = former ? former->offset : 0;
-  if (!former || !unused(former->data_begin(), former->data_begin() + bytes->size(), index)) {
+  Result<bool> fits = former ? fits_back(former->data_begin(), *bytes, index) : false;
+  if (!fits) return fits.error();
+  if (!*fits) {
     TCompressor compressor(round_up_units(table_end(), img_v3::kBlockSize));
     for (const ImgV3Entry& entry : entries_) compressor.AddBlock(entry.offset, entry.blocks);
     offset = block_at(compressor.FindFreeSpace(blocks, end_block(table_end())));

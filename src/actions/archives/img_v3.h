@@ -16,6 +16,7 @@
 
 #include "actions/archives/aes.h"
 #include "actions/archives/archive_io.h"
+#include "actions/archives/consistency.h"
 
 namespace varnel::archives {
 
@@ -76,6 +77,8 @@ class ImgV3Archive {
   static Result<ImgV3Archive> open(platform::File& file, const std::optional<ArchiveKey>& key = std::nullopt);
 
   const std::vector<ImgV3Entry>& entries() const { return entries_; }
+  // What the check found when the archive was opened: nothing fatal.
+  const ConsistencyReport& consistency() const { return consistency_; }
   bool read_only() const { return read_only_; }
   // The first entry with this name, without regard to case.
   std::optional<size_t> find(std::string_view name) const;
@@ -128,6 +131,9 @@ class ImgV3Archive {
   std::vector<size_t> in_way(uint64_t trigger_end, uint64_t needed_end) const;
   // Whether [begin, end) lies past the table and no entry but `except` has data there.
   bool unused(uint64_t begin, uint64_t end, std::optional<size_t> except) const;
+  // Whether an undo may put `data` back at `begin`: past the table, and over other
+  // entries' data only where it shared the same bytes with them.
+  Result<bool> fits_back(uint64_t begin, std::span<const uint8_t> data, size_t except) const;
   Result<std::vector<uint8_t>> read_data(base::ByteSource& data, uint64_t size) const;
   Status write_entry(size_t index, const ImgV3Entry& entry);
   // Appends an entry and its name: data, then the table with the names, then the header.
@@ -145,6 +151,10 @@ class ImgV3Archive {
   std::vector<uint8_t> names_;  // the whole name block as stored
   size_t names_used_ = 0;       // up to and including the last entry's terminator
   uint64_t length_ = 0;
+  ConsistencyReport consistency_;
+  // Bytes up to the furthest end any entry claimed when the archive was opened: data
+  // appended goes past it.
+  uint64_t claimed_end_ = 0;
   bool read_only_ = false;
   bool stale_ = false;
 };

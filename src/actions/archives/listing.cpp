@@ -35,19 +35,19 @@ Result<ArchiveListing> list_img_v1(platform::FileSystem& files, std::string_view
   if (!directory) return directory.error();
   Result<ImgV1Archive> archive = ImgV1Archive::open(**data, **directory);
   if (!archive) return archive.error();
-  return ArchiveListing{ArchiveKind::kImgV1, kSectorSize, img_listing(archive->entries())};
+  return ArchiveListing{ArchiveKind::kImgV1, kSectorSize, img_listing(archive->entries()), archive->consistency()};
 }
 
 Result<ArchiveListing> list_img_v2(platform::File& file) {
   Result<ImgV2Archive> archive = ImgV2Archive::open(file);
   if (!archive) return archive.error();
-  return ArchiveListing{ArchiveKind::kImgV2, kSectorSize, img_listing(archive->entries())};
+  return ArchiveListing{ArchiveKind::kImgV2, kSectorSize, img_listing(archive->entries()), archive->consistency()};
 }
 
 Result<ArchiveListing> list_img_v3(platform::File& file, const std::optional<ArchiveKey>& key) {
   Result<ImgV3Archive> archive = ImgV3Archive::open(file, key);
   if (!archive) return archive.error();
-  ArchiveListing listing{ArchiveKind::kImgV3, img_v3::kBlockSize, {}};
+  ArchiveListing listing{ArchiveKind::kImgV3, img_v3::kBlockSize, {}, archive->consistency()};
   for (const ImgV3Entry& entry : archive->entries()) listing.entries.push_back({entry.name, entry.offset, entry.blocks});
   return listing;
 }
@@ -55,13 +55,44 @@ Result<ArchiveListing> list_img_v3(platform::File& file, const std::optional<Arc
 Result<ArchiveListing> list_rpf(platform::File& file, const std::optional<ArchiveKey>& key) {
   Result<TRPFWriter> archive = TRPFWriter::open(file, key);
   if (!archive) return archive.error();
-  ArchiveListing listing{archive->version() == 2 ? ArchiveKind::kRpf2 : ArchiveKind::kRpf3, 1, {}};
+  ArchiveListing listing{archive->version() == 2 ? ArchiveKind::kRpf2 : ArchiveKind::kRpf3, 1, {},
+                         archive->consistency()};
   for (const TRPFFile& entry : archive->entries()) {
     listing.entries.push_back(
         {entry.name, entry.directory ? 0 : entry.offset, entry.directory ? 0 : entry.size, entry.directory});
   }
   return listing;
 }
+
+// What the listing says after an entry's name: its tolerable findings.
+std::string marks(const ConsistencyReport& report, size_t index) {
+  std::string text;
+  for (const Finding* finding : report.about(index)) {
+    std::string mark;
+    if (finding->kind == FindingKind::kPastEnd) mark = "past end";
+    if (finding->kind == FindingKind::kOverlap) mark = "overlaps with " + std::to_string(*finding->other);
+    if (mark.empty()) continue;
+    text += (text.empty() ? "  [" : ", ") + mark;
+  }
+  return text.empty() ? text : text + "]";
+}
+
+// How the summary counts findings of a kind: one word for one, another for more.
+struct KindWords {
+  FindingKind kind;
+  const char* one;
+  const char* more;
+};
+
+constexpr std::array<KindWords, 7> kKindWords = {{
+    {FindingKind::kPastEnd, "past end", "past end"},
+    {FindingKind::kOverlap, "overlapping", "overlapping"},
+    {FindingKind::kHole, "hole", "holes"},
+    {FindingKind::kEmptyEntry, "empty", "empty"},
+    {FindingKind::kFullWidthName, "name of 24 characters", "names of 24 characters"},
+    {FindingKind::kBytesAfterName, "name with bytes after it", "names with bytes after them"},
+    {FindingKind::kPartialSector, "short last sector", "short last sector"},
+}};
 
 std::string right_aligned(const std::string& text) {
   return text.size() >= kColumnWidth ? text + " " : std::string(kColumnWidth - text.size(), ' ') + text + " ";
@@ -109,14 +140,34 @@ std::string format_listing(const ArchiveListing& listing) {
   std::string text = std::string(archive_kind_name(listing.kind)) + ", " + std::to_string(listing.entries.size()) +
                      " entries, offsets and sizes in " + unit + "\n";
   text += right_aligned("offset") + right_aligned("size") + "name\n";
-  for (const ListedEntry& entry : listing.entries) {
+  for (size_t i = 0; i < listing.entries.size(); ++i) {
+    const ListedEntry& entry = listing.entries[i];
     if (entry.directory) {
-      text += right_aligned("-") + right_aligned("-") + entry.name + " (directory)\n";
+      text += right_aligned("-") + right_aligned("-") + entry.name + " (directory)";
     } else {
-      text += right_aligned(std::to_string(entry.offset)) + right_aligned(std::to_string(entry.size)) + entry.name + "\n";
+      text += right_aligned(std::to_string(entry.offset)) + right_aligned(std::to_string(entry.size)) + entry.name;
     }
+    text += marks(listing.consistency, i) + "\n";
   }
+  if (!listing.consistency.findings().empty()) text += summarize(listing.consistency) + "\n";
   return text;
+}
+
+std::string summarize(const ConsistencyReport& report) {
+  std::string text;
+  // Fatal findings never reach a listing: the archive is refused.
+  for (Severity severity : {Severity::kTolerable, Severity::kHarmless}) {
+    std::string counts;
+    for (const KindWords& words : kKindWords) {
+      const size_t count = report.count(words.kind);
+      if (count == 0 || severity_of(words.kind) != severity) continue;
+      counts += (counts.empty() ? "" : ", ") + std::to_string(count) + " " + (count == 1 ? words.one : words.more);
+    }
+    if (counts.empty()) continue;
+    if (!text.empty()) text += "; ";
+    text += std::string(severity == Severity::kTolerable ? "tolerable: " : "harmless: ") + counts;
+  }
+  return text.empty() ? "no findings" : text;
 }
 
 }  // namespace varnel::archives

@@ -11,6 +11,7 @@
 
 #include "actions/archives/aes.h"
 #include "actions/archives/archive_io.h"
+#include "actions/archives/consistency.h"
 
 namespace varnel::archives {
 
@@ -30,13 +31,20 @@ struct ArchiveListing {
   ArchiveKind kind = ArchiveKind::kImgV2;
   uint64_t unit = 1;  // bytes per offset and size unit: 2048 (sectors, blocks) or 1
   std::vector<ListedEntry> entries;
+  ConsistencyReport consistency;  // what the check found; nothing fatal
 };
 
 // `path` names the archive (for version 1 its ".img" or its ".dir" file).
 Result<ArchiveListing> list_archive(platform::FileSystem& files, std::string_view path,
                                     const std::optional<ArchiveKey>& key);
 
-// A title line, a column heading, then one line per entry: offset, size, name.
+// A title line, a column heading, then one line per entry: offset, size, name, and what is
+// wrong with the entry ("past end", "overlaps with N"); then, when the check found
+// anything, a line that sums it up.
 std::string format_listing(const ArchiveListing& listing);
+
+// The tolerable and harmless findings in one line, the tolerable first: "tolerable: 1 past
+// end, 1 overlapping; harmless: 2 holes".
+std::string summarize(const ConsistencyReport& report);
 
 }  // namespace varnel::archives

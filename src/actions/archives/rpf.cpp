@@ -193,19 +193,26 @@ Status TRPFWriter::parse(std::vector<uint8_t> table, uint64_t length) {
     } else {
       entry.name = std::to_string(entry.name_field);
     }
-    if (!entry.directory && uint64_t{entry.offset} + entry.size > length) {
-      return broken_archive("entry " + std::to_string(i) + " \"" + entry.name +
-                            "\" lies beyond the end of the file (" + std::to_string(length) + " bytes)");
-    }
     entries.push_back(std::move(entry));
   }
   const std::optional<size_t> root = root_index(entries, version);
-  const uint64_t used_end = names_at + names_used;
+  ConsistencyReport report;
+  std::vector<Claim> claims;
+  uint64_t claimed_end = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (!entries[i].directory && entries[i].size > 0 && entries[i].offset < used_end) {
-      return broken_archive("entry " + std::to_string(i) + " \"" + entries[i].name + "\" overlaps the table");
+    const TRPFFile& entry = entries[i];
+    if (entry.directory) continue;
+    const uint64_t end = uint64_t{entry.offset} + entry.size;
+    if (end >= rpf::kDirectoryBit) {
+      report.add(fatal_finding(FindingKind::kOverflow, entry_label(i, entry.name) + " ends past the offsets' range"));
     }
+    claims.push_back({i, entry.name, entry.offset, end});
+    claimed_end = std::max(claimed_end, end);
   }
+  check_claims(claims, names_at + names_used, length, 1, report);
+  if (Status status = report.refusal(); !status) return status;
+  consistency_ = std::move(report);
+  claimed_end_ = claimed_end;
   version_ = version;
   names_.assign(table.begin() + static_cast<std::ptrdiff_t>(names_at),
                 table.begin() + static_cast<std::ptrdiff_t>(names_at + names_used));
@@ -248,13 +255,14 @@ Status TRPFWriter::read(size_t index, base::ByteSink& out) {
   if (index >= entries_.size() || entries_[index].directory) {
     return no_such_entry(index);
   }
-  return copy_out(*file_, entries_[index].offset, entries_[index].size, out);
+  return copy_out(*file_, entries_[index].offset, entries_[index].size, length_, out);
 }
 
 Result<std::vector<uint8_t>> TRPFWriter::read(size_t index) { return read_into_memory(*this, index); }
 
 uint64_t TRPFWriter::append_at(uint64_t needed_end) const {
-  return std::max(round_up_units(length_, rpf::kAlignment), round_up_units(needed_end, rpf::kAlignment)) *
+  return std::max({round_up_units(length_, rpf::kAlignment), round_up_units(claimed_end_, rpf::kAlignment),
+                   round_up_units(needed_end, rpf::kAlignment)}) *
          rpf::kAlignment;
 }
 
@@ -327,6 +335,16 @@ bool TRPFWriter::unused(uint64_t begin, uint64_t end, std::optional<size_t> exce
   return true;
 }
 
+Result<bool> TRPFWriter::fits_back(uint64_t begin, std::span<const uint8_t> data, size_t except) const {
+  if (begin < table_used_end()) return false;
+  std::vector<std::pair<uint64_t, uint64_t>> claimed;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    const TRPFFile& entry = entries_[i];
+    if (i != except && !entry.directory && entry.size > 0) claimed.emplace_back(entry.offset, uint64_t{entry.offset} + entry.size);
+  }
+  return same_where_claimed(*file_, length_, begin, data, claimed);
+}
+
 Result<std::vector<uint8_t>> TRPFWriter::read_bytes(uint64_t at, uint64_t size) {
   return read_before_end(*file_, at, size, length_);
 }
@@ -342,9 +360,9 @@ Status TRPFWriter::cut_unused_end(uint64_t not_below) {
   if (stale_) return stale_archive();
   uint64_t end = std::max(not_below, rpf::kTableAt + table_size());
   for (const TRPFFile& entry : entries_) {
-    if (!entry.directory) end = std::max(end, uint64_t{entry.offset} + entry.size);
+    if (!entry.directory) end = std::max(end, end_held(entry.offset, uint64_t{entry.offset} + entry.size, not_below));
   }
-  end = round_up_units(end, rpf::kAlignment) * rpf::kAlignment;
+  if (end > not_below) end = round_up_units(end, rpf::kAlignment) * rpf::kAlignment;
   if (end >= length_) return {};
   if (Status status = cut_at(*file_, end); !status) return resync(status);
   length_ = end;
@@ -458,7 +476,9 @@ Status TRPFWriter::remove(size_t index, std::optional<uint32_t> table_size) {
 
 Status TRPFWriter::replace(size_t index, std::span<const uint8_t> data) {
   const TRPFFile& entry = entries_[index];
-  return write_data(index, data, data.size() > entry.size ? append_at(0) : entry.offset,
+  // In place only where no other entry claims the bytes too.
+  const bool in_place = data.size() <= entry.size && unused(entry.offset, uint64_t{entry.offset} + data.size(), index);
+  return write_data(index, data, in_place ? entry.offset : append_at(0),
                     entry.resource_type != 0 ? data_flags(data) : entry.last);
 }
 
@@ -469,7 +489,13 @@ Status TRPFWriter::restore(size_t index, base::ByteSource& data, uint32_t size, 
   std::vector<uint8_t> bytes(size);
   if (Status status = base::read_exact(data, bytes); !status) return status;
   uint64_t at = offset;
-  if (!unused(offset, uint64_t{offset} + size, index)) at = size > entries_[index].size ? append_at(0) : entries_[index].offset;
+  Result<bool> fits = fits_back(offset, bytes, index);
+  if (!fits) return fits.error();
+  if (!*fits) {
+    const TRPFFile& entry = entries_[index];
+    const bool in_place = size <= entry.size && unused(entry.offset, uint64_t{entry.offset} + size, index);
+    at = in_place ? entry.offset : append_at(0);
+  }
   Status status = write_data(index, bytes, at, last);
   return status ? status : resync(status);
 }

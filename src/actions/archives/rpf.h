@@ -17,6 +17,7 @@
 
 #include "actions/archives/aes.h"
 #include "actions/archives/archive_io.h"
+#include "actions/archives/consistency.h"
 
 namespace varnel::archives {
 
@@ -72,6 +73,8 @@ class TRPFWriter {
   int version() const { return version_; }
   bool read_only() const { return read_only_; }
   const std::vector<TRPFFile>& entries() const { return entries_; }
+  // What the check found when the archive was opened: nothing fatal.
+  const ConsistencyReport& consistency() const { return consistency_; }
   std::optional<TRPFFile> entry(size_t index) const;
   // The first file entry of this name: version 2 compares names without regard to case,
   // version 3 the hashes of the names without their extensions. Directories are not found.
@@ -124,6 +127,9 @@ class TRPFWriter {
   std::pair<uint64_t, uint64_t> grown_table(std::string_view name) const;
   // Whether [begin, end) lies past the used table and no file but `except` has data there.
   bool unused(uint64_t begin, uint64_t end, std::optional<size_t> except) const;
+  // Whether an undo may put `data` back at `begin`: past the table, and over other
+  // entries' data only where it shared the same bytes with them.
+  Result<bool> fits_back(uint64_t begin, std::span<const uint8_t> data, size_t except) const;
   Status write_data(size_t index, std::span<const uint8_t> data, uint64_t at, uint32_t last);
   Status move_to_end(size_t index, uint64_t needed_end);
   Status write_entry(size_t index);
@@ -145,6 +151,10 @@ class TRPFWriter {
   std::vector<uint8_t> names_;  // version 2: the used part of the name block
   std::optional<size_t> root_;
   uint64_t length_ = 0;
+  ConsistencyReport consistency_;
+  // The furthest end of any file entry's data when the archive was opened: data appended
+  // goes past it.
+  uint64_t claimed_end_ = 0;
   bool read_only_ = false;
   bool stale_ = false;
 };

@@ -162,7 +162,8 @@ TEST(ImgV1Test, DirectoryIsReplacedThroughANewFileAndARename) {
   const std::vector<ImgEntry> old_entries = {{0, 1, "a.dff"}, {1, 2, "b.txd"}, {3, 1, "c.dff"}};
   const std::vector<uint8_t> old_bytes = encode_img_directory(old_entries);
   ASSERT_TRUE(platform::testing::write_file(files, directory, std::string(old_bytes.begin(), old_bytes.end())));
-  const std::vector<ImgEntry> kept = {old_entries[0], old_entries[2]};
+  const std::vector<ImgEntry> kept_entries = {old_entries[0], old_entries[2]};
+  const ImgDirectory kept(encode_img_directory(kept_entries));
   // Whatever step fails, the old directory stays whole and no new file is left behind.
   for (auto operation : {platform::testing::Operation::kOpen, platform::testing::Operation::kWrite,
                          platform::testing::Operation::kRename}) {
@@ -174,7 +175,7 @@ TEST(ImgV1Test, DirectoryIsReplacedThroughANewFileAndARename) {
     EXPECT_FALSE(files.file_exists(directory + std::string(img_v1::kNewDirectorySuffix)));
   }
   ASSERT_TRUE(replace_img_v1_directory(files, directory, kept));
-  const std::vector<uint8_t> new_bytes = encode_img_directory(kept);
+  const std::vector<uint8_t> new_bytes = encode_img_directory(kept_entries);
   EXPECT_EQ(platform::testing::read_file(files, directory).value(), std::string(new_bytes.begin(), new_bytes.end()));
   EXPECT_FALSE(files.file_exists(directory + std::string(img_v1::kNewDirectorySuffix)));
 }
@@ -191,13 +192,34 @@ TEST(ImgV1Test, MarkerIsAddedOnce) {
   EXPECT_EQ(pair.directory.bytes(), directory);
 }
 
-TEST(ImgV1Test, EntryBeyondTheDataFileIsRefused) {
+TEST(ImgV1Test, NewDataKeepsClearOfAnEntryBeyondTheDataFile) {
   Pair pair = build_v1({{"a.dff", 1}, {"b.dff", 2}});
   pair.data.bytes().resize(2 * kSectorSize);
   Result<ImgV1Archive> archive = ImgV1Archive::open(pair.data, pair.directory);
-  ASSERT_FALSE(archive.ok());
-  EXPECT_EQ(archive.code(), base::error::kInvalidData);
-  EXPECT_NE(archive.error().message.find("b.dff"), std::string::npos);
+  ASSERT_TRUE(archive.ok()) << archive.error().message;
+  EXPECT_EQ(archive->consistency().count(FindingKind::kPastEnd), 1u);
+  std::vector<uint8_t> data = pattern(10, 3);
+  base::MemorySource source(data);
+  ASSERT_TRUE(archive->add("c.dff", source, data.size()));
+  // b.dff claims sectors 1 and 2, though the file ends after sector 1.
+  EXPECT_EQ(archive->entries()[2].offset, 3u);
+  EXPECT_EQ(archive->entries()[1], (ImgEntry{1, 2, "b.dff"}));
+}
+
+TEST(ImgV1Test, ReplacementInPlaceKeepsClearOfASharedSector) {
+  Pair pair = build_v1({{"a.dff", 2}, {"b.dff", 1}});
+  // b.dff shares a.dff's second sector.
+  ImgEntry shared{1, 1, "b.dff"};
+  const ImgEntryBytes bytes = encode_img_entry(shared);
+  std::copy(bytes.begin(), bytes.end(), pair.directory.bytes().begin() + img_entry::kSize);
+  ImgV1Archive archive = ImgV1Archive::open(pair.data, pair.directory).value();
+  const std::vector<uint8_t> a_before = archive.read(0).value();
+  std::vector<uint8_t> data = pattern(100, 9);
+  base::MemorySource source(data);
+  ASSERT_TRUE(archive.replace(1, "b.dff", source, data.size()));
+  EXPECT_EQ(archive.read(0).value(), a_before);
+  EXPECT_EQ(archive.entries()[1].offset, 3u);
+  EXPECT_EQ(archive.read(1).value(), padded(data));
 }
 
 }  // namespace

@@ -448,11 +448,6 @@ std::vector<uint8_t> with_count(std::vector<uint8_t> bytes, uint32_t count) {
   return bytes;
 }
 
-std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t size) {
-  bytes.resize(size);
-  return bytes;
-}
-
 class BrokenImgV2Test : public ::testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenImgV2Test, IsRefusedAsInvalidData) {
@@ -469,8 +464,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"header cut short", {'V', 'E', 'R', '2', 1, 0, 0}},
                       BrokenCase{"count beyond the file", with_count(build_v2({{1, 1, "a", 1}}, 2), 64)},
                       BrokenCase{"largest count", with_count(build_v2({}, 1), 0xFFFFFFFF)},
-                      BrokenCase{"empty entry beyond the end", build_v2({{1, 1, "a", 1}, {9, 0, "b", 2}}, 2)},
-                      BrokenCase{"data running past the end", cut(build_v2({{1, 2, "a", 1}}, 3), 2 * kSectorSize + 5)},
                       BrokenCase{"largest offset", build_v2({{0xFFFFFFFF, 1, "a", 1}}, 1)},
                       BrokenCase{"data over the directory", build_v2({{0, 1, "a", 1}}, 1)}));
 

@@ -328,7 +328,6 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"largest table", patched(kGood, img_v3::kTableSizeAt, 0xFFFFFFFF)},
         BrokenCase{"more entries than the table holds", patched(kGood, img_v3::kCountAt, 4)},
         BrokenCase{"names missing", patched(kGood, img_v3::kTableSizeAt, 2 * img_v3::kEntrySize + 7)},
-        BrokenCase{"entry beyond the end", cut(kGood, 2 * kBlock + 100)},
         BrokenCase{"entry over the table", patched(kGood, img_v3::kHeaderSize + img_v3::kOffsetAt, 0)},
         BrokenCase{"largest offset", patched(kGood, img_v3::kHeaderSize + img_v3::kOffsetAt, 0xFFFFFFFF)},
         BrokenCase{"other entry size", patched(kGood, img_v3::kEntrySizeAt, 0x20)}));

@@ -148,6 +148,51 @@ TEST_F(ListingTest, ListsRpfEntriesInBytesWithDirectoriesMarked) {
   EXPECT_NE(format_listing(*listing).find("/ (directory)"), std::string::npos);
 }
 
+// A directory entry as another tool writes it: 0xFF bytes after the name's terminator.
+std::string tool_entry(uint32_t offset, uint32_t size, std::string_view name) {
+  ImgEntryBytes bytes = encode_img_entry({offset, size, std::string(name)});
+  std::fill(bytes.begin() + img_entry::kNameAt + static_cast<std::ptrdiff_t>(name.size()) + 1, bytes.end(), 0xFF);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TEST_F(ListingTest, MarksEntriesPastTheEndAndOverlappingAndSumsUp) {
+  ASSERT_TRUE(platform::testing::write_file(files_, folder_.join("gta3.img"), std::string(2 * kSectorSize, 'x')));
+  ASSERT_TRUE(platform::testing::write_file(
+      files_, folder_.join("gta3.dir"),
+      tool_entry(0, 1, "a.dff") + tool_entry(1, 3, "LANDSTAL.DFF") + tool_entry(1, 1, "c.txd")));
+  Result<ArchiveListing> listing = list_archive(files_, folder_.join("gta3.img"), std::nullopt);
+  ASSERT_TRUE(listing.ok()) << listing.error().message;
+  EXPECT_EQ(format_listing(*listing),
+            "IMG version 1, 3 entries, offsets and sizes in 2048-byte units\n"
+            "      offset         size name\n"
+            "           0            1 a.dff\n"
+            "           1            3 LANDSTAL.DFF  [past end]\n"
+            "           1            1 c.txd  [overlaps with 1]\n"
+            "tolerable: 1 past end, 1 overlapping; harmless: 3 names with bytes after them\n");
+}
+
+TEST_F(ListingTest, SumsUpHarmlessFindingsAlone) {
+  ArchiveListing listing{ArchiveKind::kImgV2, kSectorSize, {{"a.dff", 1, 1}}, {}};
+  listing.consistency.add({FindingKind::kHole, std::nullopt, std::nullopt, "a hole"});
+  listing.consistency.add({FindingKind::kHole, std::nullopt, std::nullopt, "another hole"});
+  listing.consistency.add({FindingKind::kFullWidthName, 0, std::nullopt, "a long name"});
+  EXPECT_EQ(summarize(listing.consistency), "harmless: 2 holes, 1 name of 24 characters");
+  // A harmless finding puts no mark on its entry.
+  EXPECT_NE(format_listing(listing).find("a.dff\nharmless"), std::string::npos);
+}
+
+TEST_F(ListingTest, AFatalArchiveIsRefusedWithWhatWasFound) {
+  std::string bytes("VER2", 4);
+  bytes += std::string("\xC8\0\0\0", 4);  // 200 entries in a file of one sector
+  bytes.resize(kSectorSize);
+  ASSERT_TRUE(platform::testing::write_file(files_, folder_.join("gta3.img"), bytes));
+  Result<ArchiveListing> listing = list_archive(files_, folder_.join("gta3.img"), std::nullopt);
+  ASSERT_FALSE(listing.ok());
+  EXPECT_EQ(listing.code(), base::error::kInvalidData);
+  EXPECT_NE(listing.error().message.find("a directory of 200 entries runs past the end"), std::string::npos)
+      << listing.error().message;
+}
+
 TEST_F(ListingTest, OtherFilesAreRefused) {
   ASSERT_TRUE(platform::testing::write_file(files_, folder_.join("notes.txt"), "hello, world"));
   Result<ArchiveListing> listing = list_archive(files_, folder_.join("notes.txt"), std::nullopt);

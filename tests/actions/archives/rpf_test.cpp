@@ -272,7 +272,6 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{"table beyond the file", patched(rpf::kTableSizeAt, 0x10000)},
                       BrokenCase{"count beyond the file", patched(rpf::kCountAt, 0x10000000)},
                       BrokenCase{"name outside the table", patched(kSecondEntry + rpf::kNameAt, 0x7FFFFFFF)},
-                      BrokenCase{"data beyond the end", patched(kSecondEntry + rpf::kSizeAt, 0x100000)},
                       BrokenCase{"data over the table", patched(kSecondEntry + rpf::kOffsetAt, 0x800)},
                       BrokenCase{"table cut short", cut(rpf::kTableAt + 8)}));
 
