@@ -35,6 +35,7 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   using namespace varnel;
+  platform::attach_parent_console();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
     std::cout << kUsage;

@@ -9,6 +9,12 @@
 
 namespace varnel::platform {
 
+// A program started without a console of its own (the installer on Windows is a windowed
+// program, so that a double click opens no console beside its window) writes its output and
+// errors into the console of the program that started it, when that has one and did not
+// redirect them. Nothing to do on Linux.
+void attach_parent_console();
+
 // The file of the running program in Windows form; empty when it cannot be found.
 std::string running_program_path();
 

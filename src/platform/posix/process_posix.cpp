@@ -86,6 +86,8 @@ bool runs(const std::string& folder, std::string_view wanted) {
 
 }  // namespace
 
+void attach_parent_console() {}
+
 std::string running_program_path() {
   std::optional<std::string> program = read_link(kOwnProgram);
   return program ? windows_path_from_native(*program) : std::string();

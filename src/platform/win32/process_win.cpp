@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
+#include <cstdio>
+
 #include "base/text.h"
 #include "platform/process.h"
 #include "platform/win32/wide.h"
@@ -11,6 +13,10 @@ namespace varnel::platform {
 
 namespace {
 
+bool has_handle(DWORD which) {
+  const HANDLE handle = ::GetStdHandle(which);
+  return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+}
 
 // Closes a snapshot when it goes.
 struct Snapshot {
@@ -21,6 +27,14 @@ struct Snapshot {
 };
 
 }  // namespace
+
+void attach_parent_console() {
+  // Output the starter redirected (into a pipe or a file) already goes where it should.
+  const bool output = has_handle(STD_OUTPUT_HANDLE), errors = has_handle(STD_ERROR_HANDLE);
+  if ((output && errors) || !::AttachConsole(ATTACH_PARENT_PROCESS)) return;
+  if (!output) (void)std::freopen("CONOUT$", "w", stdout);
+  if (!errors) (void)std::freopen("CONOUT$", "w", stderr);
+}
 
 std::string running_program_path() {
   std::wstring path(MAX_PATH, L'\0');

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstring>
+
 #include "app/unattended.h"
 #include "base/bytes.h"
 #include "base/path_text.h"
@@ -205,6 +207,21 @@ TEST_F(WindowsEndToEnd, the_installer_carries_a_manifest_asking_for_administrato
   ::FreeLibrary(program);
   EXPECT_NE(manifest.find("level=\"requireAdministrator\""), std::string::npos) << manifest;
   EXPECT_NE(manifest.find(">true</longPathAware>"), std::string::npos) << manifest;
+}
+
+// A double click opens the installer's window and no console beside it; the tests above read
+// its output all the same, as a console that starts it would.
+TEST_F(WindowsEndToEnd, the_installer_is_a_windowed_program) {
+  const base::Result<std::string> image = read_file(files_, bin("varnel.exe"));
+  ASSERT_TRUE(image);
+  IMAGE_DOS_HEADER dos{};
+  IMAGE_NT_HEADERS64 nt{};
+  ASSERT_GE(image->size(), sizeof(dos));
+  std::memcpy(&dos, image->data(), sizeof(dos));
+  ASSERT_GE(image->size(), static_cast<size_t>(dos.e_lfanew) + sizeof(nt));
+  std::memcpy(&nt, image->data() + dos.e_lfanew, sizeof(nt));
+  ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
+  EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
 }
 
 // The mod manager's SQLite library exists only where it is installed; a test machine names
