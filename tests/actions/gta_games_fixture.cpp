@@ -18,6 +18,14 @@ uint32_t game_number(GtaArchiveGame game) {
 
 }  // namespace
 
+Record failing_record() { return delete_sa_record({{"models\\missing.img", "x.dff", ""}}); }
+
+std::string pattern(size_t size, char seed) {
+  std::string data(size, '\0');
+  for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>(seed + i % 23);
+  return data;
+}
+
 GameInstaller::GameInstaller(platform::FileSystem& files, GtaArchiveGame game,
                              const std::optional<archives::ArchiveKey>& key)
     : base(files), archive_actions(make_gta_archive_actions(game, files)) {

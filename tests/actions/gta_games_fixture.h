@@ -26,6 +26,11 @@ struct GameInstaller {
   engine::TRVActionManager& manager() { return base.manager; }
 };
 
+// A step that fails after the archive steps: the run rolls back.
+Record failing_record();
+// `size` bytes, different for each `seed`, that repeat only every 23 bytes.
+std::string pattern(size_t size, char seed);
+
 class GameArchiveRun : public ActionRun {
  protected:
   // Archives of the game folder (game_archive_files.h).

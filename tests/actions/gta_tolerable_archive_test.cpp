@@ -21,7 +21,9 @@ namespace varnel::actions {
 namespace {
 
 using testing::delete_sa_record;
+using testing::failing_record;
 using testing::install_sa_record;
+using testing::pattern;
 using testing::Record;
 using testing::StoredEntry;
 
@@ -30,13 +32,6 @@ constexpr std::string_view kDir = "models\\gta3.dir";
 constexpr std::string_view kIvImg = "pc\\models\\cdimages\\vehicles.img";
 constexpr std::string_view kRpf = "pc\\audio\\sfx.rpf";
 
-Record failing_record() { return delete_sa_record({{"models\\missing.img", "x.dff", ""}}); }
-
-std::string pattern(size_t size, char seed) {
-  std::string data(size, '\0');
-  for (size_t i = 0; i < size; ++i) data[i] = static_cast<char>(seed + i % 23);
-  return data;
-}
 
 void add_to_u32(std::string& bytes, size_t at, uint32_t more) {
   auto* field = reinterpret_cast<uint8_t*>(bytes.data() + at);
