@@ -397,6 +397,7 @@ void TfrmMain::UpdateModerationNotice() {
 }
 
 void TfrmMain::show_error_box(const std::string& text, const std::string& caption) {
+  if (services_.log_error) services_.log_error(caption.empty() ? text : caption + ": " + text);
   if (manager().silent) return;
   application_.message_box(ui::MessageBoxRequest{
       .caption = caption, .text = text, .icon = ui::MessageIcon::kError, .task_modal = true});

@@ -68,6 +68,9 @@ struct MainWindowServices {
   std::function<void(TkxLangManager& languages, ui::Window* owner)> pick_language;
   // Tells the mod manager's main window that the installed mods changed.
   std::function<void()> notify_mod_manager;
+  // Receives every error the window shows (its caption and text on one line), for the run's
+  // log: a script or a test that started the window reads there why a run failed.
+  std::function<void(const std::string& line)> log_error;
   // The drive of the system folder, which an installer's default game folder starts with.
   std::string system_drive = "C:";
 };

@@ -70,9 +70,15 @@ int run_window(const std::string& program, std::ostream& log) {
     return kExitNothingDone;
   }
   ui::Application& app = **application;
-  TfrmMain main(app, native_main_window_services(app));
+  MainWindowServices services = native_main_window_services(app);
+  bool error_logged = false;
+  services.log_error = [&log, &error_logged](const std::string& line) {
+    log << "varnel: " << line << "\n";
+    error_logged = true;
+  };
+  TfrmMain main(app, std::move(services));
   if (auto created = main.FormCreate(program); !created) {
-    log << "varnel: " << created.error().message << "\n";
+    if (!error_logged) log << "varnel: " << created.error().message << "\n";  // else its box said it
     return kExitNothingDone;
   }
   main.on_closed = [&app] { app.quit(); };

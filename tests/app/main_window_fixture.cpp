@@ -100,6 +100,7 @@ base::Status MainWindowFixture::open(const std::string& installer) {
     languages.ChangeLanguage(language_picked_);
   };
   services.notify_mod_manager = [this] { ++mod_manager_told_; };
+  services.log_error = [this](const std::string& line) { logged_errors_.push_back(line); };
   main_ = std::make_unique<TfrmMain>(*harness_.app, std::move(services));
   main_->start_toolbar_download = [this] { ++downloads_started_; };
   base::Status created = main_->FormCreate(installer);

@@ -70,6 +70,7 @@ class MainWindowFixture {
   bool game_running_ = false;
   std::vector<std::string> opened_addresses_;
   int mod_manager_told_ = 0;
+  std::vector<std::string> logged_errors_;
   int downloads_started_ = 0;
   std::string browse_answer_;
 

@@ -176,6 +176,8 @@ TEST_F(MainWindow, refused_runs_say_why_and_change_nothing) {
   EXPECT_EQ(boxes[0].text, "Attention! To install the modification You should finish the game!");
   EXPECT_EQ(boxes[1].text, "The selected folder does not contain GTA San Andreas!");
   EXPECT_TRUE(boxes[1].task_modal);
+  // The run's log says the same.
+  EXPECT_EQ(logged_errors_, (std::vector<std::string>{boxes[0].text, boxes[1].text}));
   EXPECT_EQ(main().state(), State::kReady);
   EXPECT_EQ(game_file("data\\carcols.dat"), "old colours\r\n");
 }
