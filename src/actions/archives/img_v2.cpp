@@ -249,22 +249,30 @@ Result<uint64_t> ImgV2Archive::place_for(std::optional<uint32_t> at, uint32_t se
   return free_space(directory_count).FindFreeSpace(sectors, end_sector(directory_count));
 }
 
+Result<ImgEntry> ImgV2Archive::write_data(std::optional<uint32_t> at, uint32_t sectors, size_t directory_count,
+                                          std::optional<size_t> except, std::string_view name,
+                                          base::ByteSource& data, uint64_t size) {
+  std::vector<uint8_t> held;
+  Result<uint64_t> place = place_for(at, sectors, directory_count, except, data, size, held);
+  if (!place) return place.error();
+  Result<uint32_t> offset = img_sector_at(*place * kSectorSize);
+  if (!offset) return offset.error();
+  const ImgEntry entry{*offset, sectors, img_field_name(name)};
+  if (Status status = write_entry_data(*file_, entry.data_begin(), data, size, held, entry.data_bytes()); !status) {
+    return resync(status).error();
+  }
+  return entry;
+}
+
 Status ImgV2Archive::replace(size_t index, std::string_view name, base::ByteSource& data, uint64_t size,
                              std::optional<uint32_t> at) {
   if (Status status = check_index(index); !status) return status;
   Result<uint32_t> sectors = img_sectors_for(size);
   if (!sectors) return sectors.error();
-  std::vector<uint8_t> held;
-  Result<uint64_t> place = place_for(at, *sectors, count(), index, data, size, held);
-  if (!place) return place.error();
-  Result<uint32_t> offset = img_sector_at(*place * kSectorSize);
-  if (!offset) return offset.error();
-  const ImgEntry entry{*offset, *sectors, img_field_name(name)};
-  if (Status status = write_entry_data(*file_, entry.data_begin(), data, size, held, entry.data_bytes()); !status) {
-    return resync(status);
-  }
-  if (Status status = write_entry(index, entry); !status) return resync(status);
-  move_entry(index, entry);
+  Result<ImgEntry> entry = write_data(at, *sectors, count(), index, name, data, size);
+  if (!entry) return entry.error();
+  if (Status status = write_entry(index, *entry); !status) return resync(status);
+  move_entry(index, *entry);
   return {};
 }
 
@@ -276,15 +284,9 @@ Status ImgV2Archive::insert(size_t index, std::string_view name, base::ByteSourc
   if (Status status = write_new_entries(); !status) return status;
   const size_t grown = count() + 1;
   if (Status status = make_directory_room(); !status) return resync(status);
-  std::vector<uint8_t> held;
-  Result<uint64_t> place = place_for(at, *sectors, grown, std::nullopt, data, size, held);
-  if (!place) return place.error();
-  Result<uint32_t> offset = img_sector_at(*place * kSectorSize);
-  if (!offset) return offset.error();
-  const ImgEntry entry{*offset, *sectors, img_field_name(name)};
-  if (Status status = write_entry_data(*file_, entry.data_begin(), data, size, held, entry.data_bytes()); !status) {
-    return resync(status);
-  }
+  Result<ImgEntry> written = write_data(at, *sectors, grown, std::nullopt, name, data, size);
+  if (!written) return written.error();
+  const ImgEntry& entry = *written;
   // The data, then the entries from `index` on, then the count.
   const std::span<const uint8_t> after = directory_.bytes_from(index);
   ImgDirectory shifted(std::vector<uint8_t>(after.begin(), after.end()));

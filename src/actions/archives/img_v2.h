@@ -125,6 +125,11 @@ class ImgV2Archive {
   Result<uint64_t> place_for(std::optional<uint32_t> at, uint32_t sectors, size_t directory_count,
                              std::optional<size_t> except, base::ByteSource& data, uint64_t size,
                              std::vector<uint8_t>& held);
+  // Places `sectors` for the data of entry `name` (`size` bytes from `data`) as place_for
+  // does and writes them there; the entry that points at them.
+  Result<ImgEntry> write_data(std::optional<uint32_t> at, uint32_t sectors, size_t directory_count,
+                              std::optional<size_t> except, std::string_view name, base::ByteSource& data,
+                              uint64_t size);
   // Reloads after a failed write so that the object matches what the file now holds.
   Status resync(Status failure);
 
